@@ -1,0 +1,210 @@
+// The SQLite layer under the library: connections, cached statements, typed columns, transactions.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <concepts>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velto::storage {
+
+/// A failure of the library database: SQLite's extended result code and its message.
+struct DbError {
+    int code = SQLITE_ERROR;
+    std::string message;
+};
+
+template <class T>
+using Result = std::expected<T, DbError>;
+using Status = Result<void>;
+
+class StatementCache;
+
+/// A prepared statement borrowed from its connection's cache. Destroying it resets it, clears its
+/// bindings and gives it back, so the fixed SQL of each operation is compiled once per connection.
+class Statement {
+public:
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    /// Binds one parameter; indexes start at 1.
+    Status bind(int index, std::int64_t value);
+    Status bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Status bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    Status bind(int index, double value);
+    Status bind(int index, std::string_view text);
+    Status bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Status bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    Status bind(int index, std::nullptr_t);
+    template <class T>
+    Status bind(int index, const std::optional<T>& value) {
+        return value ? bind(index, *value) : bind(index, nullptr);
+    }
+
+    /// Binds the arguments to parameters 1, 2, 3 ... in order.
+    template <class... Args>
+    Status bind_all(const Args&... args) {
+        int index = 0;
+        Status status;
+        ((status = status ? bind(++index, args) : status), ...);
+        return status;
+    }
+
+    /// Runs one step: true when a row is ready, false when the statement is done.
+    Result<bool> step();
+    /// Steps until done; returns the number of rows the statement changed.
+    Result<int> run();
+
+    /// Reads a column of the current row. Integers, texts and reals must be stored as such (an
+    /// integer column also reads as a real); NULL reads only into std::optional.
+    template <class T>
+    Result<T> get(int column) const;
+
+    bool is_null(int column) const;
+    sqlite3_stmt* raw() const { return stmt_; }
+
+private:
+    friend class StatementCache;
+    Statement(StatementCache* cache, std::string sql, sqlite3_stmt* stmt);
+    DbError error(int rc) const;
+    DbError type_error(int column, std::string_view wanted) const;
+    Result<std::int64_t> get_int(int column) const;
+    Result<double> get_real(int column) const;
+    Result<std::string> get_text(int column) const;
+
+    StatementCache* cache_ = nullptr;
+    std::string sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+/// One connection to a database file, used by the one thread that opened it.
+class Connection {
+public:
+    /// Opens `path` with the given sqlite3_open_v2 flags and a 5000 ms busy timeout.
+    static Result<Connection> open(const std::filesystem::path& path, int flags);
+
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    /// Prepares `sql` through the statement cache (16 statements are kept).
+    Result<Statement> prepare(std::string_view sql);
+
+    /// Runs a batch of fixed SQL with no parameters (schema and pragma batches only).
+    Status execute_batch(const std::string& sql);
+
+    /// Prepares, binds and runs one statement; returns the number of rows it changed.
+    template <class... Args>
+    Result<int> execute(std::string_view sql, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return std::unexpected(stmt.error());
+        if (auto bound = stmt->bind_all(args...); !bound) return std::unexpected(bound.error());
+        return stmt->run();
+    }
+
+    /// The first column of the first row, or nothing when there is no row.
+    template <class T, class... Args>
+    Result<std::optional<T>> query_value(std::string_view sql, const Args&... args) {
+        auto stmt = prepare(sql);
+        if (!stmt) return std::unexpected(stmt.error());
+        if (auto bound = stmt->bind_all(args...); !bound) return std::unexpected(bound.error());
+        auto row = stmt->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return std::optional<T>();
+        auto value = stmt->template get<T>(0);
+        if (!value) return std::unexpected(value.error());
+        return std::optional<T>(std::move(*value));
+    }
+
+    std::int64_t last_insert_rowid() const;
+    bool in_transaction() const;
+    /// The error SQLite holds for this connection after a failed call.
+    DbError last_error(int rc) const;
+    sqlite3* raw() const { return db_; }
+
+private:
+    Connection(sqlite3* db);
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> cache_;
+};
+
+/// A transaction that rolls back unless committed.
+class Transaction {
+public:
+    enum class Kind { Deferred, Immediate };
+
+    static Result<Transaction> begin(Connection& conn, Kind kind = Kind::Deferred);
+
+    Transaction(Transaction&& other) noexcept : conn_(std::exchange(other.conn_, nullptr)) {}
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    ~Transaction();
+
+    /// Commits; when COMMIT fails while still inside the transaction, rolls back and returns
+    /// COMMIT's error.
+    Status commit();
+
+private:
+    explicit Transaction(Connection& conn) : conn_(&conn) {}
+    Connection* conn_;
+};
+
+/// Steps through every row, reading each with `read_row(const Statement&) -> Result<T>`. The first
+/// error ends the whole read: no partial list is returned.
+template <class T, class ReadRow>
+Result<std::vector<T>> collect_rows(Statement& stmt, ReadRow read_row) {
+    std::vector<T> rows;
+    for (;;) {
+        auto row = stmt.step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return rows;
+        Result<T> value = read_row(stmt);
+        if (!value) return std::unexpected(value.error());
+        rows.push_back(std::move(*value));
+    }
+}
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+Result<T> Statement::get(int column) const {
+    if constexpr (is_optional<T>::value) {
+        if (is_null(column)) return T();
+        auto inner = get<typename T::value_type>(column);
+        if (!inner) return std::unexpected(inner.error());
+        return T(std::move(*inner));
+    } else if constexpr (std::same_as<T, std::string>) {
+        return get_text(column);
+    } else if constexpr (std::same_as<T, double>) {
+        return get_real(column);
+    } else if constexpr (std::same_as<T, bool>) {
+        auto value = get_int(column);
+        if (!value) return std::unexpected(value.error());
+        return *value != 0;
+    } else {
+        static_assert(std::integral<T>, "unsupported column type");
+        auto value = get_int(column);
+        if (!value) return std::unexpected(value.error());
+        if (!std::in_range<T>(*value)) return std::unexpected(type_error(column, "a smaller integer"));
+        return static_cast<T>(*value);
+    }
+}
+
+}  // namespace velto::storage

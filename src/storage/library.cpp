@@ -1,0 +1,83 @@
+// The two openers of the library file and the one-time backup made before a migration.
+#include "storage/library.hpp"
+
+#include "storage/migrations.hpp"
+
+#include <system_error>
+
+namespace velto::storage {
+
+namespace {
+
+constexpr const char* CONNECTION_SETTINGS =
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA synchronous = NORMAL;"
+    "PRAGMA mmap_size = 268435456;"
+    "PRAGMA cache_size = -32768;";
+
+// Copies the library as it is to "<file>.before-v<next>", once: a backup that exists is kept.
+// The copy is written under a ".part" name and moved into place, so a crash mid-copy never leaves
+// a truncated file that would stand in for the real backup later.
+Status back_up_before(Connection& conn, std::int64_t next_version) {
+    const char* main_file = sqlite3_db_filename(conn.raw(), "main");
+    if (main_file == nullptr || *main_file == '\0') return {};
+    const std::filesystem::path backup = std::string(main_file) + ".before-v" + std::to_string(next_version);
+    std::error_code ec;
+    if (std::filesystem::exists(backup, ec)) return {};
+
+    std::filesystem::path part = backup;
+    part += ".part";
+    std::filesystem::remove(part, ec);
+    auto stmt = conn.prepare("VACUUM INTO ?");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind(1, part.string()); !bound) return bound;
+    if (auto copied = stmt->run(); !copied) {
+        std::filesystem::remove(part, ec);
+        return std::unexpected(copied.error());
+    }
+    std::filesystem::rename(part, backup, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        return std::unexpected(DbError{SQLITE_CANTOPEN, "cannot write the backup " + backup.string() + ": " +
+                                                            ec.message()});
+    }
+    return {};
+}
+
+Status set_up_read_write(Connection& conn) {
+    // WAL is a property of the file; the mode SQLite reports back is not needed.
+    if (auto done = conn.execute_batch("PRAGMA journal_mode = WAL;"); !done) return done;
+    if (auto done = conn.execute_batch(CONNECTION_SETTINGS); !done) return done;
+    auto version = query_user_version(conn);
+    if (!version) return std::unexpected(version.error());
+    if (*version < 0 || *version >= LIBRARY_VERSION) return {};  // current, or newer than this build
+    if (*version >= 1) {
+        if (auto done = back_up_before(conn, *version + 1); !done) return done;
+    }
+    return migrate_to(conn, LIBRARY_VERSION);
+}
+
+}  // namespace
+
+Result<std::int64_t> query_user_version(Connection& conn) {
+    auto version = conn.query_value<std::int64_t>("PRAGMA user_version");
+    if (!version) return std::unexpected(version.error());
+    return version->value_or(0);
+}
+
+Result<Connection> open_library_db(const std::filesystem::path& path) {
+    auto conn = Connection::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                           SQLITE_OPEN_NOMUTEX);
+    if (!conn) return conn;
+    if (auto ready = set_up_read_write(*conn); !ready) return std::unexpected(ready.error());
+    return conn;
+}
+
+Result<Connection> open_library_read_only(const std::filesystem::path& path) {
+    auto conn = Connection::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (!conn) return conn;
+    if (auto done = conn->execute_batch(CONNECTION_SETTINGS); !done) return std::unexpected(done.error());
+    return conn;
+}
+
+}  // namespace velto::storage

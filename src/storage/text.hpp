@@ -1,0 +1,20 @@
+// Small text helpers shared by the storage operations.
+#pragma once
+
+#include "storage/db.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velto::storage {
+
+/// `text` without the characters of Unicode's White_Space property at either end (UTF-8).
+std::string_view trim_white_space(std::string_view text);
+
+/// The trimmed `wished` name (or `fallback` when nothing is left), followed by " 2", " 3" ... until
+/// `taken` says the name is free. An error of `taken` ends the search.
+Result<std::string> first_free_name(std::string_view wished, std::string_view fallback,
+                                    const std::function<Result<bool>(const std::string&)>& taken);
+
+}  // namespace velto::storage

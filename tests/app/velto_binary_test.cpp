@@ -1,0 +1,119 @@
+// The velto program as a person starts it: exit codes, what it prints, and the library it leaves.
+#include "storage/library.hpp"
+#include "storage/migrations.hpp"
+#include "support/run_process.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velto::app {
+namespace {
+
+using testing::run_process;
+using testing::TempDir;
+
+const std::string USAGE_LINE =
+    "usage: velto [--mode manage|play] [--fullscreen] [--data-dir FOLDER] [--reduced-motion] [--self-check]\n";
+
+testing::ProcessResult velto(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+    env.emplace("DISPLAY", "");
+    env.emplace("WAYLAND_DISPLAY", "");
+    return run_process(VELTO_BINARY, args, env);
+}
+
+TEST(VeltoProgram, OptionErrorsPrintTheMessageAndTheUsageLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--data-dir"}, "--data-dir needs a folder"},
+        {{"--mode", "x"}, "unknown mode x"},
+        {{"--fullscreen", "--mode"}, "--mode needs manage or play"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto result = velto(c.args);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err, c.message + "\n" + USAGE_LINE);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+struct LibraryState {
+    std::int64_t version = -1;
+    std::string journal_mode;
+    std::int64_t profile_me = 0;
+};
+
+LibraryState inspect(const std::filesystem::path& file) {
+    auto conn = storage::open_library_read_only(file);
+    if (!conn) return {};
+    LibraryState state;
+    state.version = storage::query_user_version(*conn).value_or(-1);
+    state.journal_mode = conn->query_value<std::string>("PRAGMA journal_mode").value().value_or("");
+    state.profile_me =
+        conn->query_value<std::int64_t>("SELECT count(*) FROM profiles WHERE id = 1 AND name = 'Me'").value().value_or(0);
+    return state;
+}
+
+std::vector<std::string> backups(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".before-v") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(VeltoProgram, EmptyDataFolderGetsANewLibrary) {
+    TempDir dir;
+    const auto data = dir / "nested" / "Library";
+    const auto result = velto({"--data-dir", data.string()}, {{"VELTO_LOG", "info"}});
+
+    // The window is not in this build: the program says so and never pretends it ran.
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("Velto could not start: the main window is not part of this build yet\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(" velto::app: library ready in "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos);  // no colour codes
+
+    const auto state = inspect(data / "library.db");
+    EXPECT_EQ(state.version, 9);
+    EXPECT_EQ(state.journal_mode, "wal");
+    EXPECT_EQ(state.profile_me, 1);
+    EXPECT_EQ(backups(data), std::vector<std::string>{});
+}
+
+TEST(VeltoProgram, OlderLibraryIsMigratedWithOneBackup) {
+    TempDir dir;
+    {
+        auto conn = storage::Connection::open(dir / "library.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).value();
+        ASSERT_TRUE(storage::migrate_to(conn, 5).has_value());
+        ASSERT_TRUE(conn.execute_batch("INSERT INTO platforms (id, name) VALUES (1, 'PC');"
+                                       "INSERT INTO games (title, sort_title, platform_id, favorite) VALUES ('A', 'a', 1, 1);")
+                        .has_value());
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(velto({"--data-dir", dir.path().string()}).exit_code, 1);
+        EXPECT_EQ(inspect(dir / "library.db").version, 9);
+        EXPECT_EQ(backups(dir.path()), std::vector<std::string>{"library.db.before-v6"});
+    }
+}
+
+TEST(VeltoProgram, DataFolderThatCannotBeMadeIsAStartError) {
+    TempDir dir;
+    std::ofstream(dir / "file") << "not a folder";
+    const auto folder = dir / "file" / "Library";
+    const auto result = velto({"--data-dir", folder.string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err.rfind("Velto could not start: cannot create " + folder.string() + ": ", 0), 0u) << result.err;
+}
+
+}  // namespace
+}  // namespace velto::app
