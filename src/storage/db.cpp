@@ -143,6 +143,8 @@ Result<int> Statement::run() {
     return sqlite3_changes(sqlite3_db_handle(stmt_));
 }
 
+void Statement::reset() { sqlite3_reset(stmt_); }
+
 bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 Result<std::int64_t> Statement::get_int(int column) const {

@@ -66,6 +66,8 @@ public:
     Result<bool> step();
     /// Steps until done; returns the number of rows the statement changed.
     Result<int> run();
+    /// Makes a held statement ready to run again; its bindings stay.
+    void reset();
 
     /// Reads a column of the current row. Integers, texts and reals must be stored as such (an
     /// integer column also reads as a real); NULL reads only into std::optional.

@@ -17,7 +17,9 @@ constexpr std::array<std::string_view, FIELD_COUNT> KEYS = {
     "status", "min_stars", "tag", "developer", "year_from", "year_to", "controller", "deck", "never_played",
 };
 
-std::optional<std::string>* text_field(Rules& rules, int field) {
+// The text or integer field behind a key, for reading (Rules) and writing (const Rules) alike.
+template <class R>
+auto text_field(R& rules, int field) -> decltype(&rules.status) {
     switch (field) {
     case STATUS: return &rules.status;
     case TAG: return &rules.tag;
@@ -28,7 +30,8 @@ std::optional<std::string>* text_field(Rules& rules, int field) {
     }
 }
 
-std::optional<std::int64_t>* integer_field(Rules& rules, int field) {
+template <class R>
+auto integer_field(R& rules, int field) -> decltype(&rules.min_stars) {
     switch (field) {
     case MIN_STARS: return &rules.min_stars;
     case YEAR_FROM: return &rules.year_from;
@@ -159,24 +162,20 @@ private:
 }  // namespace
 
 std::string write_collection_rules(const Rules& rules) {
-    std::string out = "{\"status\":";
-    write_text(out, rules.status);
-    out += ",\"min_stars\":";
-    write_integer(out, rules.min_stars);
-    out += ",\"tag\":";
-    write_text(out, rules.tag);
-    out += ",\"developer\":";
-    write_text(out, rules.developer);
-    out += ",\"year_from\":";
-    write_integer(out, rules.year_from);
-    out += ",\"year_to\":";
-    write_integer(out, rules.year_to);
-    out += ",\"controller\":";
-    write_text(out, rules.controller);
-    out += ",\"deck\":";
-    write_text(out, rules.deck);
-    out += ",\"never_played\":";
-    out += rules.never_played ? "true" : "false";
+    std::string out = "{";
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (field > 0) out += ',';
+        out += '"';
+        out += KEYS[field];
+        out += "\":";
+        if (const auto* text = text_field(rules, field)) {
+            write_text(out, *text);
+        } else if (const auto* number = integer_field(rules, field)) {
+            write_integer(out, *number);
+        } else {
+            out += rules.never_played ? "true" : "false";
+        }
+    }
     out += '}';
     return out;
 }

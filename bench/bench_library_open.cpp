@@ -1,0 +1,273 @@
+// Benchmarks of opening the library file (migrating a version-5 one, opening a current one) beside their SQLite floors.
+#include "library_generator.hpp"
+
+#include "storage/library.hpp"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace velto::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage::DbError;
+using storage::Result;
+using storage::Status;
+
+constexpr int SMALL = 10000;
+constexpr int LARGE = 100000;
+
+/// A folder of its own for this process's libraries, removed at exit. Each template library is
+/// generated once, on first use, so a filtered run only pays for the ones it needs.
+class Workspace {
+public:
+    static Workspace& get() {
+        static Workspace workspace;
+        return workspace;
+    }
+
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+
+    Result<fs::path> library(int games, int version) {
+        if (folder_.empty()) return std::unexpected(DbError{SQLITE_CANTOPEN, "no temporary folder"});
+        const auto found = libraries_.find({games, version});
+        if (found != libraries_.end()) return found->second;
+        const fs::path path = file(fmt::format("template-{}-v{}.db", games, version));
+        const auto started = std::chrono::steady_clock::now();
+        if (auto made = generate_library(path, {.games = games, .version = version, .seed = 1}); !made) {
+            return std::unexpected(made.error());
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        std::error_code ec;
+        fmt::print(stderr, "generated {} games at version {} in {:.2f} s ({} MB)\n", games, version, took.count(),
+                   fs::file_size(path, ec) >> 20);
+        libraries_.emplace(std::pair{games, version}, path);
+        return path;
+    }
+
+    fs::path file(std::string_view name) const { return folder_ / name; }
+
+private:
+    Workspace() {
+        std::random_device entropy;
+        std::error_code ec;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const fs::path candidate =
+                fs::temp_directory_path(ec) / fmt::format("velto-bench-{}-{:08x}", ::getpid(), entropy());
+            if (!ec && fs::create_directory(candidate, ec) && !ec) {
+                folder_ = candidate;
+                return;
+            }
+        }
+    }
+
+    fs::path folder_;
+    std::map<std::pair<int, int>, fs::path> libraries_;
+};
+
+/// Removes a library with its WAL files and the backups an opener leaves beside it.
+void remove_library(const fs::path& path) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix, ec);
+    for (int version = 2; version <= storage::LIBRARY_VERSION; ++version) {
+        const std::string backup = fmt::format("{}.before-v{}", path.string(), version);
+        fs::remove(backup, ec);
+        fs::remove(backup + ".part", ec);
+    }
+}
+
+Status copy_library(const fs::path& from, const fs::path& to) {
+    remove_library(to);
+    std::error_code ec;
+    if (!fs::copy_file(from, to, ec) || ec) {
+        return std::unexpected(
+            DbError{SQLITE_CANTOPEN, fmt::format("cannot copy to {}: {}", to.string(), ec.message())});
+    }
+    return {};
+}
+
+void skip(benchmark::State& state, const DbError& error) {
+    state.SkipWithError(fmt::format("{} ({})", error.message, error.code).c_str());
+}
+
+// --- The bare SQLite work, through the C API only ---
+
+/// A raw connection, closed on every way out.
+class RawDb {
+public:
+    explicit RawDb(const fs::path& path, int flags) { rc_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    ~RawDb() { sqlite3_close_v2(db_); }
+
+    sqlite3* get() const { return db_; }
+    int open_rc() const { return rc_; }
+    DbError error(int rc) const { return DbError{rc, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)}; }
+
+private:
+    sqlite3* db_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+/// Prepares `sql`, lets `use` bind and step it, and finalizes it; `use` returns the last result code.
+template <class Use>
+Status with_statement(const RawDb& db, const char* sql, int done_rc, Use use) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = use(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != done_rc) return std::unexpected(db.error(rc));
+    return {};
+}
+
+Status vacuum_into(const fs::path& from, const fs::path& to) {
+    const RawDb db(from, SQLITE_OPEN_READWRITE);
+    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
+    return with_statement(db, "VACUUM INTO ?", SQLITE_DONE, [&](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_bind_text(stmt, 1, to.c_str(), -1, SQLITE_TRANSIENT);
+        return rc == SQLITE_OK ? sqlite3_step(stmt) : rc;
+    });
+}
+
+/// Steps through every column of every game, as rebuilding the games table has to.
+Result<std::int64_t> scan_games(const fs::path& path) {
+    const RawDb db(path, SQLITE_OPEN_READWRITE);
+    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
+    std::int64_t rows = 0;
+    auto scanned = with_statement(db, "SELECT * FROM games", SQLITE_DONE, [&](sqlite3_stmt* stmt) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++rows;
+        return rc;
+    });
+    if (!scanned) return std::unexpected(scanned.error());
+    return rows;
+}
+
+Result<std::int64_t> bare_user_version(const fs::path& path) {
+    const RawDb db(path, SQLITE_OPEN_READWRITE);
+    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
+    std::int64_t version = 0;
+    auto read = with_statement(db, "PRAGMA user_version", SQLITE_ROW, [&](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) version = sqlite3_column_int64(stmt, 0);
+        return rc;
+    });
+    if (!read) return std::unexpected(read.error());
+    return version;
+}
+
+// After the timed loop: the file really reached the current version with every game.
+Status check_migrated(const fs::path& path, int games) {
+    auto conn = storage::open_library_read_only(path);
+    if (!conn) return std::unexpected(conn.error());
+    auto version = storage::query_user_version(*conn);
+    if (!version) return std::unexpected(version.error());
+    auto count = conn->query_value<std::int64_t>("SELECT count(*) FROM games");
+    if (!count) return std::unexpected(count.error());
+    if (*version != storage::LIBRARY_VERSION || count->value_or(0) != games) {
+        return std::unexpected(DbError{SQLITE_CORRUPT, fmt::format("migrated to version {} with {} games", *version,
+                                                                   count->value_or(0))});
+    }
+    return {};
+}
+
+// --- Benchmarks ---
+
+// Every iteration migrates a fresh copy of the version-5 file: the backup (VACUUM INTO) and
+// migrations 6 to 9. Closing is timed too: it checkpoints the migrated pages into the file.
+void BM_OpenMigrateV5(benchmark::State& state, int games) {
+    auto source = Workspace::get().library(games, 5);
+    if (!source) return skip(state, source.error());
+    const fs::path work = Workspace::get().file(fmt::format("migrate-{}.db", games));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copied = copy_library(*source, work);
+        state.ResumeTiming();
+        if (!copied) return skip(state, copied.error());
+        auto conn = storage::open_library_db(work);
+        if (!conn) return skip(state, conn.error());
+    }
+    if (auto checked = check_migrated(work, games); !checked) return skip(state, checked.error());
+    remove_library(work);
+}
+
+// Floor: the backup copy alone, of the same file.
+void BM_FloorVacuumInto(benchmark::State& state, int games) {
+    auto source = Workspace::get().library(games, 5);
+    if (!source) return skip(state, source.error());
+    const fs::path copy = Workspace::get().file(fmt::format("vacuum-{}.db", games));
+    for (auto _ : state) {
+        state.PauseTiming();
+        remove_library(copy);
+        state.ResumeTiming();
+        if (auto copied = vacuum_into(*source, copy); !copied) return skip(state, copied.error());
+    }
+    remove_library(copy);
+}
+
+// Floor: one full read of the games table, which migration 7 rewrites.
+void BM_FloorScanGames(benchmark::State& state, int games) {
+    auto source = Workspace::get().library(games, 5);
+    if (!source) return skip(state, source.error());
+    for (auto _ : state) {
+        auto rows = scan_games(*source);
+        if (!rows) return skip(state, rows.error());
+        benchmark::DoNotOptimize(*rows);
+    }
+}
+
+// Opening a library that needs no migration, then closing it.
+void BM_OpenCurrent(benchmark::State& state, int games) {
+    auto source = Workspace::get().library(games, storage::LIBRARY_VERSION);
+    if (!source) return skip(state, source.error());
+    const fs::path work = Workspace::get().file(fmt::format("current-{}.db", games));
+    if (auto copied = copy_library(*source, work); !copied) return skip(state, copied.error());
+    for (auto _ : state) {
+        auto conn = storage::open_library_db(work);
+        if (!conn) return skip(state, conn.error());
+    }
+    remove_library(work);
+}
+
+// Floor: sqlite3_open_v2, the user version, close.
+void BM_FloorBareOpen(benchmark::State& state, int games) {
+    auto source = Workspace::get().library(games, storage::LIBRARY_VERSION);
+    if (!source) return skip(state, source.error());
+    for (auto _ : state) {
+        auto version = bare_user_version(*source);
+        if (!version) return skip(state, version.error());
+        benchmark::DoNotOptimize(*version);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_OpenMigrateV5, 100k, LARGE)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_FloorVacuumInto, 100k, LARGE)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_FloorScanGames, 100k, LARGE)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_OpenCurrent, 100k, LARGE)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_FloorBareOpen, 100k, LARGE)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_OpenMigrateV5, 10k, SMALL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_FloorVacuumInto, 10k, SMALL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_FloorScanGames, 10k, SMALL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
+
+}  // namespace velto::bench
+
+BENCHMARK_MAIN();
