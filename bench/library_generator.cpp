@@ -2,6 +2,7 @@
 #include "library_generator.hpp"
 
 #include "storage/library.hpp"
+#include "storage/settings.hpp"
 #include "storage/migrations.hpp"
 #include "storage/rules.hpp"
 
@@ -1172,10 +1173,7 @@ Status write_settings(Connection& conn, int version) {
         {"steam_art", "cover,banner,background,logo"},          {"steam_shots", "true"},
     };
     for (const auto& [key, value] : settings) {
-        auto done = conn.execute(
-            "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-            key, value);
-        if (!done) return std::unexpected(done.error());
+        if (auto done = storage::put_setting(conn, key, value); !done) return done;
     }
     return {};
 }
