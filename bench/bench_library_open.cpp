@@ -126,9 +126,12 @@ private:
     int rc_ = SQLITE_OK;
 };
 
-/// Prepares `sql`, lets `use` bind and step it, and finalizes it; `use` returns the last result code.
+/// Opens `path`, prepares `sql`, lets `use` bind and step it, then finalizes and closes; `use`
+/// returns the last result code, which must be `done_rc`.
 template <class Use>
-Status with_statement(const RawDb& db, const char* sql, int done_rc, Use use) {
+Status with_statement(const fs::path& path, const char* sql, int done_rc, Use use) {
+    const RawDb db(path, SQLITE_OPEN_READWRITE);
+    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr);
     if (rc == SQLITE_OK) rc = use(stmt);
@@ -138,9 +141,7 @@ Status with_statement(const RawDb& db, const char* sql, int done_rc, Use use) {
 }
 
 Status vacuum_into(const fs::path& from, const fs::path& to) {
-    const RawDb db(from, SQLITE_OPEN_READWRITE);
-    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
-    return with_statement(db, "VACUUM INTO ?", SQLITE_DONE, [&](sqlite3_stmt* stmt) {
+    return with_statement(from, "VACUUM INTO ?", SQLITE_DONE, [&](sqlite3_stmt* stmt) {
         const int rc = sqlite3_bind_text(stmt, 1, to.c_str(), -1, SQLITE_TRANSIENT);
         return rc == SQLITE_OK ? sqlite3_step(stmt) : rc;
     });
@@ -148,10 +149,8 @@ Status vacuum_into(const fs::path& from, const fs::path& to) {
 
 /// Steps through every column of every game, as rebuilding the games table has to.
 Result<std::int64_t> scan_games(const fs::path& path) {
-    const RawDb db(path, SQLITE_OPEN_READWRITE);
-    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
     std::int64_t rows = 0;
-    auto scanned = with_statement(db, "SELECT * FROM games", SQLITE_DONE, [&](sqlite3_stmt* stmt) {
+    auto scanned = with_statement(path, "SELECT * FROM games", SQLITE_DONE, [&](sqlite3_stmt* stmt) {
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++rows;
         return rc;
@@ -161,10 +160,8 @@ Result<std::int64_t> scan_games(const fs::path& path) {
 }
 
 Result<std::int64_t> bare_user_version(const fs::path& path) {
-    const RawDb db(path, SQLITE_OPEN_READWRITE);
-    if (db.open_rc() != SQLITE_OK) return std::unexpected(db.error(db.open_rc()));
     std::int64_t version = 0;
-    auto read = with_statement(db, "PRAGMA user_version", SQLITE_ROW, [&](sqlite3_stmt* stmt) {
+    auto read = with_statement(path, "PRAGMA user_version", SQLITE_ROW, [&](sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) version = sqlite3_column_int64(stmt, 0);
         return rc;
