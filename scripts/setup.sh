@@ -19,6 +19,8 @@ packages=(
   libsqlite3-dev libsdl2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
+  # Unicode lower-casing of titles
+  libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
