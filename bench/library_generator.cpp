@@ -2,6 +2,7 @@
 #include "library_generator.hpp"
 
 #include "storage/library.hpp"
+#include "storage/lower_case.hpp"
 #include "storage/settings.hpp"
 #include "storage/migrations.hpp"
 #include "storage/rules.hpp"
@@ -251,23 +252,6 @@ std::string cat(std::initializer_list<std::string_view> parts) {
 
 std::string_view article(std::string_view word) {
     return !word.empty() && std::string_view("aeiou").find(word.front()) != std::string_view::npos ? "an" : "a";
-}
-
-// Lower-cases ASCII and the Latin-1 capitals (U+00C0 to U+00DE but U+00D7), the only capitals the
-// word lists hold.
-std::string lower_case(std::string_view text) {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 0x20);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return out;
 }
 
 // A file name from a lower-cased title: letters, digits and UTF-8 kept, anything else one '-'.
@@ -611,7 +595,7 @@ Game draw_game(Random& rng, std::int64_t id, KeyCounters& counters) {
     Game game;
     game.id = id;
     game.title = draw_title(rng);
-    game.sort_title = lower_case(game.title);
+    game.sort_title = storage::lower_case(game.title);
     game.slug = slug_of(game.sort_title);
     game.folder = folder_of(game.title);
     if (rng.chance(90)) game.edition = rng.pick(EDITIONS);
