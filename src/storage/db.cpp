@@ -238,4 +238,16 @@ Status Transaction::commit() {
     return committed;
 }
 
+// --- InterruptHandle ---------------------------------------------------------------------------
+
+void InterruptHandle::interrupt() {
+    std::lock_guard lock(mutex_);
+    if (db_ != nullptr) sqlite3_interrupt(db_);
+}
+
+void InterruptHandle::clear() {
+    std::lock_guard lock(mutex_);
+    db_ = nullptr;
+}
+
 }  // namespace velto::storage

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,6 +145,24 @@ private:
     std::unique_ptr<StatementCache> cache_;
 };
 
+/// Lets another thread stop whatever statement one connection is running. The connection's owner
+/// clears the handle before closing the connection; from then on `interrupt` does nothing, so the
+/// handle can never reach a closed connection.
+class InterruptHandle {
+public:
+    static std::shared_ptr<InterruptHandle> of(Connection& conn) {
+        return std::make_shared<InterruptHandle>(conn.raw());
+    }
+    explicit InterruptHandle(sqlite3* db) : db_(db) {}
+
+    void interrupt();
+    void clear();
+
+private:
+    std::mutex mutex_;
+    sqlite3* db_;
+};
+
 /// A transaction that rolls back unless committed.
 class Transaction {
 public:
@@ -180,6 +199,10 @@ Result<std::vector<T>> collect_rows(Statement& stmt, ReadRow read_row) {
     }
 }
 
+/// Reads columns 0, 1, 2 ... of the current row into `out...` in order; the first error ends it.
+template <class... Ts>
+Status read_columns(const Statement& stmt, Ts&... out);
+
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
@@ -207,6 +230,20 @@ Result<T> Statement::get(int column) const {
         if (!std::in_range<T>(*value)) return std::unexpected(type_error(column, "a smaller integer"));
         return static_cast<T>(*value);
     }
+}
+
+template <class... Ts>
+Status read_columns(const Statement& stmt, Ts&... out) {
+    int column = 0;
+    Status status;
+    auto read_one = [&](auto& target) {
+        if (!status) return;
+        auto value = stmt.get<std::remove_reference_t<decltype(target)>>(column++);
+        if (value) target = std::move(*value);
+        else status = std::unexpected(value.error());
+    };
+    (read_one(out), ...);
+    return status;
 }
 
 }  // namespace velto::storage

@@ -5,8 +5,6 @@
 
 namespace velto::storage {
 
-namespace {
-
 bool is_white_space(char32_t c) {
     switch (c) {
     case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0020:
@@ -18,9 +16,7 @@ bool is_white_space(char32_t c) {
     }
 }
 
-// Decodes the UTF-8 sequence that starts at `text[at]`; returns its length, or 0 when it is not
-// well formed (such bytes are never white space).
-std::size_t decode_at(std::string_view text, std::size_t at, char32_t& out) {
+std::size_t decode_utf8_at(std::string_view text, std::size_t at, char32_t& out) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
     if (length == 0 || at + length > text.size()) return 0;
@@ -33,6 +29,8 @@ std::size_t decode_at(std::string_view text, std::size_t at, char32_t& out) {
     out = c;
     return length;
 }
+
+namespace {
 
 // The start of the UTF-8 sequence that ends just before `end`.
 std::size_t sequence_start(std::string_view text, std::size_t end) {
@@ -47,14 +45,14 @@ std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     char32_t c = 0;
     while (begin < text.size()) {
-        const std::size_t length = decode_at(text, begin, c);
+        const std::size_t length = decode_utf8_at(text, begin, c);
         if (length == 0 || !is_white_space(c)) break;
         begin += length;
     }
     std::size_t end = text.size();
     while (end > begin) {
         const std::size_t start = sequence_start(text, end);
-        if (decode_at(text, start, c) != end - start || !is_white_space(c)) break;
+        if (decode_utf8_at(text, start, c) != end - start || !is_white_space(c)) break;
         end = start;
     }
     return text.substr(begin, end - begin);

@@ -9,6 +9,13 @@
 
 namespace velto::storage {
 
+/// Decodes the UTF-8 sequence that starts at `text[at]` into `out`; returns its length in bytes, or
+/// 0 when the bytes there are not well-formed UTF-8.
+std::size_t decode_utf8_at(std::string_view text, std::size_t at, char32_t& out);
+
+/// Whether `c` has Unicode's White_Space property.
+bool is_white_space(char32_t c);
+
 /// `text` without the characters of Unicode's White_Space property at either end (UTF-8).
 std::string_view trim_white_space(std::string_view text);
 

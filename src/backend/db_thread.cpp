@@ -1,0 +1,247 @@
+// The database thread's passes and the UI side of its queue.
+#include "backend/db_thread.hpp"
+
+#include "logging/logging.hpp"
+#include "media/image_decode.hpp"
+#include "storage/settings.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace velto::backend {
+
+namespace {
+
+using storage::DbError;
+
+// What one pass took from the queue.
+struct Work {
+    std::deque<std::pair<std::string, std::string>> settings;
+    bool lists = false;
+    bool stop = false;
+    std::optional<PendingQuery> query;
+    std::optional<DetailsRequest> details;
+    std::optional<PageEntry> page;
+    std::uint8_t thumb_kind = 0;
+
+    DbStep heavy_step() const {
+        if (query) return DbStep::Query;
+        if (details) return DbStep::Details;
+        if (page) return DbStep::Page;
+        return DbStep::Idle;
+    }
+};
+
+bool has_work(const DbQueue& q) {
+    return q.stop || q.reload_lists || q.pending_query || q.details_request || !q.page_jobs.empty() ||
+           !q.setting_writes.empty();
+}
+
+Work take_work(DbQueue& q) {
+    std::unique_lock lock(q.lock);
+    q.wake.wait(lock, [&] { return has_work(q); });
+    Work work;
+    work.settings = std::exchange(q.setting_writes, {});
+    work.lists = std::exchange(q.reload_lists, false);
+    work.stop = q.stop;
+    work.query = std::exchange(q.pending_query, std::nullopt);
+    if (!work.query) work.details = std::exchange(q.details_request, std::nullopt);
+    if (!work.query && !work.details && !q.page_jobs.empty()) {
+        work.page = std::move(q.page_jobs.front());
+        q.page_jobs.pop_front();
+    }
+    work.thumb_kind = q.thumb_kind;
+    q.running = work.lists ? DbStep::Lists : work.heavy_step();
+    return work;
+}
+
+void set_running(DbQueue& q, DbStep step) {
+    std::lock_guard lock(q.lock);
+    q.running = step;
+}
+
+void send(DbThreadContext& context, DbResult result) {
+    if (context.sink) context.sink(std::move(result));
+}
+
+void send_error(DbThreadContext& context, const DbError& error) {
+    send(context, db_result::Error{error.message});
+}
+
+// Lists and details are never superseded by a newer query, so when one is interrupted all the same
+// it goes back into the queue (unless a newer request took its place) instead of being lost.
+void run_lists(DbThreadContext& context, DbQueue& q) {
+    db_result::Lists lists;
+    auto platforms = storage::list_platforms_or_sources(context.read, storage::NamedList::Platforms);
+    auto sources = platforms ? storage::list_platforms_or_sources(context.read, storage::NamedList::Sources)
+                             : decltype(platforms)(std::unexpected(platforms.error()));
+    auto collections = sources ? storage::list_collections(context.read)
+                               : storage::Result<std::vector<storage::Collection>>(std::unexpected(sources.error()));
+    if (!collections) {
+        if (storage::is_interrupt(collections.error())) {
+            std::lock_guard lock(q.lock);
+            q.reload_lists = true;
+        } else {
+            send_error(context, collections.error());
+        }
+        return;
+    }
+    send(context, db_result::Lists{std::move(*platforms), std::move(*sources), std::move(*collections)});
+}
+
+void run_query(DbThreadContext& context, PendingQuery& pending) {
+    const auto started = std::chrono::steady_clock::now();
+    auto result = storage::query_library_ids(context.read, pending.query, pending.order);
+    const auto elapsed = std::max(std::chrono::steady_clock::now() - started, std::chrono::steady_clock::duration::zero());
+    if (!result) {
+        if (!storage::is_interrupt(result.error())) send_error(context, result.error());
+        return;
+    }
+    send(context, db_result::QueryDone{std::move(result->ids), std::move(result->initials), pending.generation,
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)});
+}
+
+std::optional<QImage> decode_picture(const PictureDecoder& decoder, const std::filesystem::path& folder,
+                                     const std::optional<std::string>& relative) {
+    if (!relative || !decoder) return std::nullopt;
+    return decoder(folder / *relative);
+}
+
+void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& request) {
+    auto details = storage::load_game_details(context.read, request.game_id);
+    if (!details) {
+        if (storage::is_interrupt(details.error())) {
+            std::lock_guard lock(q.lock);
+            if (!q.details_request) q.details_request = request;
+        } else {
+            send_error(context, details.error());
+        }
+        return;
+    }
+    db_result::Details answer{std::move(*details), request.game_id, std::nullopt, std::nullopt};
+    if (request.with_pictures) {
+        answer.background = decode_picture(context.decode_rgb, context.data_folder, answer.details.background);
+        answer.logo = decode_picture(context.decode_rgba, context.data_folder, answer.details.logo);
+    }
+    send(context, std::move(answer));
+}
+
+void run_page(DbThreadContext& context, PageEntry& entry, std::uint8_t thumb_kind) {
+    // Style 1 shows banners, so their thumbnails come first; every other style shows covers.
+    auto rows = storage::load_game_rows(context.read, entry.ids, thumb_kind == 1 ? 1 : 0);
+    if (!rows) {
+        if (!storage::is_interrupt(rows.error())) send_error(context, rows.error());
+        return;
+    }
+    send(context, db_result::Page{std::move(*rows), entry.generation, entry.page});
+}
+
+std::optional<QImage> decode_or_none(std::expected<QImage, std::string> decoded) {
+    if (!decoded) return std::nullopt;
+    return std::move(*decoded);
+}
+
+// Changes the queue under its lock and wakes the thread once.
+template <class Change>
+void change_queue(DbHandle& db, Change change) {
+    {
+        std::lock_guard lock(db.queue->lock);
+        change(*db.queue);
+    }
+    db.queue->wake.notify_one();
+}
+
+}  // namespace
+
+void db_thread_loop(DbThreadContext& context, DbQueue& q) {
+    for (;;) {
+        Work work = take_work(q);
+        for (auto& [key, value] : work.settings) {
+            if (auto written = storage::put_setting(context.write, key, value); !written)
+                send(context, db_result::SettingWriteFailed{key, written.error().message});
+        }
+        if (work.stop) return;
+        if (work.lists) {
+            run_lists(context, q);
+            if (work.heavy_step() != DbStep::Idle) set_running(q, work.heavy_step());
+        }
+        if (work.query) run_query(context, *work.query);
+        if (work.details) run_details(context, q, *work.details);
+        if (work.page) run_page(context, *work.page, work.thumb_kind);
+    }
+}
+
+void db_thread_main(DbThreadContext context, std::shared_ptr<DbQueue> queue,
+                    std::shared_ptr<storage::InterruptHandle> interrupt) {
+    pthread_setname_np(pthread_self(), "velto-db");
+    if (!context.decode_rgb) context.decode_rgb = [](const auto& path) { return decode_or_none(media::decode_image_file_rgb(path)); };
+    if (!context.decode_rgba) context.decode_rgba = [](const auto& path) { return decode_or_none(media::decode_image_file_rgba(path)); };
+    db_thread_loop(context, *queue);
+    // The UI thread may still hold the interrupt handle: it must not reach the closing connection.
+    if (interrupt) interrupt->clear();
+}
+
+std::expected<std::unique_ptr<DbHandle>, std::string> start_db_thread(DbThreadContext context) {
+    auto db = std::make_unique<DbHandle>();
+    db->interrupt = storage::InterruptHandle::of(context.read);
+    try {
+        db->thread = std::thread(db_thread_main, std::move(context), db->queue, db->interrupt);
+    } catch (const std::system_error& error) {
+        db->interrupt->clear();
+        return std::unexpected(std::string(error.what()));
+    }
+    return db;
+}
+
+DbHandle::~DbHandle() { db_thread_stop(*this); }
+
+std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage::SortOrder order) {
+    const std::uint64_t generation = ++db.generation;
+    change_queue(db, [&](DbQueue& q) {
+        q.pending_query = PendingQuery{std::move(query), generation, order};
+        q.page_jobs.clear();
+        // Issued before the lock is released, so it can only reach work taken before this query.
+        if (db.interrupt && (q.running == DbStep::Query || q.running == DbStep::Page)) db.interrupt->interrupt();
+    });
+    return generation;
+}
+
+void db_request_pages(DbHandle& db, std::uint64_t generation, std::vector<storage::PageJob> jobs) {
+    change_queue(db, [&](DbQueue& q) {
+        q.page_jobs.clear();
+        for (auto& job : jobs) q.page_jobs.push_back(PageEntry{std::move(job.ids), generation, job.page});
+    });
+}
+
+void db_request_details(DbHandle& db, std::int64_t game_id) {
+    change_queue(db, [&](DbQueue& q) { q.details_request = DetailsRequest{game_id, false}; });
+}
+
+void db_request_details_with_art(DbHandle& db, std::int64_t game_id) {
+    change_queue(db, [&](DbQueue& q) { q.details_request = DetailsRequest{game_id, true}; });
+}
+
+void db_request_lists(DbHandle& db) {
+    change_queue(db, [](DbQueue& q) { q.reload_lists = true; });
+}
+
+void db_set_thumb_kind(DbHandle& db, std::uint8_t style) {
+    change_queue(db, [&](DbQueue& q) {
+        q.thumb_kind = style;
+        q.page_jobs.clear();
+    });
+}
+
+void db_queue_setting(DbHandle& db, std::string key, std::string value) {
+    change_queue(db, [&](DbQueue& q) { q.setting_writes.emplace_back(std::move(key), std::move(value)); });
+}
+
+void db_thread_stop(DbHandle& db) {
+    if (!db.queue) return;
+    change_queue(db, [](DbQueue& q) { q.stop = true; });
+    if (db.thread.joinable()) db.thread.join();
+}
+
+}  // namespace velto::backend

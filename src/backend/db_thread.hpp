@@ -1,0 +1,173 @@
+// The database thread "velto-db": it answers the grid, the details screens and the filter choosers
+// from its own connections, and writes the settings the interface changes, so the UI thread never
+// waits on the disk. The UI thread talks to it only through the short-locked queue below.
+#pragma once
+
+#include "storage/collections.hpp"
+#include "storage/db.hpp"
+#include "storage/games.hpp"
+#include "storage/query.hpp"
+
+#include <QImage>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace velto::backend {
+
+using storage::PAGE;
+
+/// The answers the thread sends.
+namespace db_result {
+
+struct Lists {
+    std::vector<storage::NamedId> platforms;
+    std::vector<storage::NamedId> sources;
+    std::vector<storage::Collection> collections;
+};
+
+struct QueryDone {
+    std::shared_ptr<const std::vector<std::int64_t>> ids;
+    std::shared_ptr<const std::vector<storage::Initial>> initials;
+    std::uint64_t generation = 0;
+    std::chrono::nanoseconds elapsed{0};
+};
+
+struct Page {
+    std::vector<storage::GameRow> rows;
+    std::uint64_t generation = 0;
+    std::uint64_t page = 0;
+};
+
+struct Details {
+    storage::GameDetails details;
+    std::int64_t game_id = 0;
+    std::optional<QImage> background;  ///< RGB
+    std::optional<QImage> logo;        ///< RGBA
+};
+
+/// A failed read of the library.
+struct Error {
+    std::string message;
+};
+
+/// A setting that could not be written: the interface says so in its own words, since the value it
+/// shows was not kept.
+struct SettingWriteFailed {
+    std::string key;
+    std::string message;
+};
+
+}  // namespace db_result
+
+using DbResult = std::variant<db_result::Lists, db_result::QueryDone, db_result::Page, db_result::Details,
+                              db_result::Error, db_result::SettingWriteFailed>;
+
+/// Receives every answer on the database thread; it must not block.
+using DbResultSink = std::function<void(DbResult)>;
+
+/// One page load as the queue keeps it: the page's ids and the query generation they come from.
+struct PageEntry {
+    std::vector<std::int64_t> ids;
+    std::uint64_t generation = 0;
+    std::uint64_t page = 0;
+};
+
+struct PendingQuery {
+    storage::LibraryQuery query;
+    std::uint64_t generation = 0;
+    storage::SortOrder order = storage::SortOrder::TitleAscending;
+};
+
+struct DetailsRequest {
+    std::int64_t game_id = 0;
+    bool with_pictures = false;
+};
+
+/// The kind of step the thread is running, so a new query interrupts only work it supersedes.
+enum class DbStep { Idle, Lists, Query, Details, Page };
+
+/// The requests shared by the UI thread and the database thread; every field is guarded by `lock`.
+struct DbQueue {
+    std::mutex lock;
+    std::condition_variable wake;
+
+    std::optional<PendingQuery> pending_query;
+    std::deque<PageEntry> page_jobs;
+    std::deque<std::pair<std::string, std::string>> setting_writes;
+    std::optional<DetailsRequest> details_request;
+    bool reload_lists = true;
+    bool stop = false;
+    std::uint8_t thumb_kind = 0;
+    DbStep running = DbStep::Idle;
+};
+
+/// The UI thread's handle on the database thread. Dropping it stops and joins the thread.
+struct DbHandle {
+    std::shared_ptr<DbQueue> queue = std::make_shared<DbQueue>();
+    std::shared_ptr<storage::InterruptHandle> interrupt;
+    std::uint64_t generation = 0;
+    std::thread thread;
+
+    DbHandle() = default;
+    DbHandle(const DbHandle&) = delete;
+    DbHandle& operator=(const DbHandle&) = delete;
+    ~DbHandle();
+};
+
+/// Decodes a picture file; none when it is missing or unreadable.
+using PictureDecoder = std::function<std::optional<QImage>(const std::filesystem::path&)>;
+
+/// What the thread owns besides the queue.
+struct DbThreadContext {
+    storage::Connection read;
+    storage::Connection write;
+    std::filesystem::path data_folder;  ///< picture paths are relative to it
+    DbResultSink sink;
+    PictureDecoder decode_rgb;   ///< backgrounds; defaults to media::decode_image_file_rgb
+    PictureDecoder decode_rgba;  ///< logos; defaults to media::decode_image_file_rgba
+};
+
+/// Starts "velto-db" with its two connections. Fails only when the thread cannot be created.
+std::expected<std::unique_ptr<DbHandle>, std::string> start_db_thread(DbThreadContext context);
+
+// --- UI side: each call takes the lock briefly, changes the queue and wakes the thread. --------
+
+/// Replaces the pending query, drops the pending pages and interrupts a running query or page
+/// load; returns the new query's generation (the first is 1).
+std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage::SortOrder order);
+/// Replaces the pending page loads with `jobs`, in order, for query `generation`.
+void db_request_pages(DbHandle& db, std::uint64_t generation, std::vector<storage::PageJob> jobs);
+void db_request_details(DbHandle& db, std::int64_t game_id);
+void db_request_details_with_art(DbHandle& db, std::int64_t game_id);
+void db_request_lists(DbHandle& db);
+/// Sets the grid art style the pages are loaded for and drops the pending pages.
+void db_set_thumb_kind(DbHandle& db, std::uint8_t style);
+/// Queues a settings write; writes happen in queue order and are all done before the thread ends.
+void db_queue_setting(DbHandle& db, std::string key, std::string value);
+/// Stops the thread after its current pass and the settings still queued, and waits for it.
+void db_thread_stop(DbHandle& db);
+
+// --- Thread side. -----------------------------------------------------------------------------
+
+/// The body of "velto-db": the loop, then the interrupt handle is cleared and both connections close.
+void db_thread_main(DbThreadContext context, std::shared_ptr<DbQueue> queue,
+                    std::shared_ptr<storage::InterruptHandle> interrupt);
+
+/// Runs passes until the queue says stop: settings writes, then the lists when asked, then one of
+/// the newest query, the newest details request or the first page load.
+void db_thread_loop(DbThreadContext& context, DbQueue& queue);
+
+}  // namespace velto::backend

@@ -1,0 +1,91 @@
+// The library query: the interface's filters, search text and sort order turned into the ordered
+// game ids that the grid shows, with the initials that letter-jumps move between.
+#pragma once
+
+#include "storage/db.hpp"
+#include "storage/rules.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto::storage {
+
+/// What the grid is filtered by. Every absent or clear field narrows nothing.
+struct LibraryQuery {
+    std::optional<std::int64_t> platform_id;
+    std::optional<std::int64_t> source_id;      ///< a store: games with a launch target there
+    std::optional<std::int64_t> collection_id;  ///< games listed in that collection
+    Rules rules;
+    std::string search;                         ///< as typed
+    bool installed_only = false;
+    bool favorites_only = false;
+    bool hidden_view = false;                   ///< only hidden games instead of only visible ones
+
+    bool operator==(const LibraryQuery&) const = default;
+};
+
+enum class SortOrder : std::uint8_t {
+    TitleAscending = 0,
+    TitleDescending = 1,
+    Newest = 2,
+    Oldest = 3,
+    LastPlayed = 4,
+    MostPlayed = 5,
+    BestReviewed = 6,
+    RecentlyAdded = 7,
+};
+
+inline constexpr std::size_t SORT_ORDER_COUNT = 8;
+
+/// The label the interface shows for a sort order.
+std::string_view sort_order_label(SortOrder order);
+/// The text that follows " ORDER BY " for a sort order.
+std::string_view sort_order_sql(SortOrder order);
+/// The sort order with this number, or none when it is out of range.
+std::optional<SortOrder> sort_order_from_index(std::int64_t index);
+
+/// A search text as the query applies it: nothing, a full-text match, or a LIKE pattern.
+struct SearchClause {
+    enum class Kind { None, Fts, Like };
+    Kind kind = Kind::None;
+    std::string text;  ///< the match expression or the pattern
+
+    bool operator==(const SearchClause&) const = default;
+};
+
+/// The search clause for a typed text: its first 200 characters (NULs dropped), trimmed; words
+/// with a letter or digit become quoted prefix terms, and a text without such a word is matched
+/// anywhere in titles with LIKE.
+SearchClause build_search_clause(std::string_view search);
+
+/// The first row of a run of rows whose sort titles share an initial: an upper-case ASCII letter,
+/// '#' for other ASCII and empty titles, or U+2026 for anything outside ASCII.
+struct Initial {
+    char32_t initial = U'#';
+    std::uint32_t position = 0;
+
+    bool operator==(const Initial&) const = default;
+};
+
+/// The query's answer, shared without copying between the database thread and the interface.
+struct LibraryIds {
+    std::shared_ptr<const std::vector<std::int64_t>> ids;
+    std::shared_ptr<const std::vector<Initial>> initials;
+};
+
+/// The initial of one sort title.
+char32_t sort_title_initial(std::string_view sort_title);
+
+/// The ids of the current profile's games that pass `query`, in `order`. An interrupted run
+/// returns SQLite's interrupt error (see `is_interrupt`).
+Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order);
+
+/// Whether an error means that another thread interrupted the statement.
+bool is_interrupt(const DbError& error);
+
+}  // namespace velto::storage

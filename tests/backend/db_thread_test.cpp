@@ -1,0 +1,356 @@
+// The database thread: which answers come, in which order, and which never come.
+#include "backend/db_thread.hpp"
+
+#include "library_generator.hpp"
+#include "storage/library.hpp"
+#include "storage/settings.hpp"
+#include "support/temp_dir.hpp"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace velto::backend {
+namespace {
+
+using namespace std::chrono_literals;
+using storage::LibraryQuery;
+using storage::SortOrder;
+
+constexpr auto PATIENCE = 20s;  // only ever reached when an answer never comes
+
+// Records every answer; can hold the thread inside its first delivery until released.
+class RecordingSink {
+public:
+    explicit RecordingSink(bool hold_first = false) : holding_(hold_first) {}
+
+    DbResultSink sink() {
+        return [this](DbResult result) {
+            std::unique_lock lock(mutex_);
+            results_.push_back(std::move(result));
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !holding_; });
+        };
+    }
+
+    // Waits until `count` answers have come and returns them all.
+    std::vector<DbResult> wait_for(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        const bool arrived = changed_.wait_for(lock, PATIENCE, [&] { return results_.size() >= count; });
+        EXPECT_TRUE(arrived) << "only " << results_.size() << " of " << count << " answers came";
+        return results_;
+    }
+
+    void release() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        changed_.notify_all();
+    }
+
+    std::size_t count() {
+        std::lock_guard lock(mutex_);
+        return results_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<DbResult> results_;
+    bool holding_;
+};
+
+// Stops the read connection inside a statement until the test lets it go, through SQLite's
+// progress callback, so a request can be made while a given kind of statement is running.
+class StatementGate {
+public:
+    void install(sqlite3* db) { sqlite3_progress_handler(db, 1, &StatementGate::on_progress, this); }
+
+    void arm() { armed_ = true; }
+
+    void wait_until_inside() {
+        std::unique_lock lock(mutex_);
+        const bool entered = changed_.wait_for(lock, PATIENCE, [&] { return inside_; });
+        ASSERT_TRUE(entered) << "no statement ran";
+    }
+
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static int on_progress(void* self) {
+        auto* gate = static_cast<StatementGate*>(self);
+        if (!gate->armed_.exchange(false)) return 0;
+        std::unique_lock lock(gate->mutex_);
+        gate->inside_ = true;
+        gate->changed_.notify_all();
+        gate->changed_.wait(lock, [&] { return gate->open_; });
+        return 0;
+    }
+
+    std::atomic<bool> armed_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool inside_ = false;
+    bool open_ = false;
+};
+
+template <class T>
+const T& as(const DbResult& result) {
+    const T* value = std::get_if<T>(&result);
+    if (value == nullptr) {
+        ADD_FAILURE() << "answer of kind " << result.index() << " where another was expected";
+        static const T empty{};
+        return empty;
+    }
+    return *value;
+}
+
+class DbThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bench::generate_library(path_, {.games = 150, .version = storage::LIBRARY_VERSION, .seed = 3}));
+        auto write = storage::open_library_db(path_);
+        ASSERT_TRUE(write);
+        visible_games_ = write->query_value<std::int64_t>(
+                             "SELECT count(*) FROM games g WHERE NOT EXISTS (SELECT 1 FROM profile_game pg "
+                             "WHERE pg.game_id = g.id AND pg.profile_id = 1 AND pg.hidden = 1)")
+                             ->value();
+        first_game_ = write->query_value<std::int64_t>("SELECT min(id) FROM games")->value();
+    }
+
+    DbThreadContext context(DbResultSink sink) {
+        auto read = storage::open_library_read_only(path_);
+        auto write = storage::open_library_db(path_);
+        EXPECT_TRUE(read && write);
+        gate_.install(read->raw());
+        return DbThreadContext{std::move(*read), std::move(*write), dir_.path(), std::move(sink), {}, {}};
+    }
+
+    // A handle whose thread starts only when `start` is called, so requests can be queued before
+    // the first pass.
+    void start(DbHandle& db, DbThreadContext ctx) {
+        db.interrupt = storage::InterruptHandle::of(ctx.read);
+        db.thread = std::thread(db_thread_main, std::move(ctx), db.queue, db.interrupt);
+    }
+
+    std::unique_ptr<DbHandle> start_now(DbResultSink sink) {
+        auto db = start_db_thread(context(std::move(sink)));
+        EXPECT_TRUE(db);
+        return std::move(*db);
+    }
+
+    testing::TempDir dir_;
+    std::filesystem::path path_ = dir_.path() / storage::LIBRARY_FILE_NAME;
+    std::int64_t visible_games_ = 0;
+    std::int64_t first_game_ = 0;
+    StatementGate gate_;
+};
+
+TEST_F(DbThreadTest, FirstPassSendsListsUnasked) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    const auto results = sink.wait_for(1);
+    const auto& lists = as<db_result::Lists>(results[0]);
+    EXPECT_FALSE(lists.platforms.empty());
+    EXPECT_FALSE(lists.sources.empty());
+}
+
+TEST_F(DbThreadTest, OnlyTheNewestOfTwoQueriesIsAnswered) {
+    RecordingSink sink;
+    DbHandle db;
+    LibraryQuery everything;
+    EXPECT_EQ(db_submit_query(db, everything, SortOrder::TitleAscending), 1u);
+    EXPECT_EQ(db_submit_query(db, everything, SortOrder::RecentlyAdded), 2u);
+    start(db, context(sink.sink()));
+    sink.wait_for(2);
+    db_request_lists(db);  // a last answer, so anything sent in between would show
+    const auto results = sink.wait_for(3);
+    ASSERT_EQ(results.size(), 3u);
+    const auto& done = as<db_result::QueryDone>(results[1]);
+    EXPECT_EQ(done.generation, 2u);
+    ASSERT_EQ(done.ids->size(), static_cast<std::size_t>(visible_games_));
+    EXPECT_GT(done.ids->front(), done.ids->back()) << "the second query's order";
+    as<db_result::Lists>(results[2]);
+}
+
+TEST_F(DbThreadTest, QueryComesBeforeDetailsAndDetailsBeforePages) {
+    RecordingSink sink;
+    DbHandle db;
+    const std::uint64_t generation = db_submit_query(db, {}, SortOrder::TitleAscending);
+    db_request_pages(db, generation, {{0, {first_game_, first_game_ + 1}}, {1, {first_game_ + 2}}});
+    db_request_details(db, first_game_ + 5);
+    start(db, context(sink.sink()));
+    const auto results = sink.wait_for(5);
+    ASSERT_EQ(results.size(), 5u);
+    as<db_result::Lists>(results[0]);
+    EXPECT_EQ(as<db_result::QueryDone>(results[1]).generation, generation);
+    EXPECT_EQ(as<db_result::Details>(results[2]).game_id, first_game_ + 5);
+    const auto& first = as<db_result::Page>(results[3]);
+    EXPECT_EQ(first.page, 0u);
+    EXPECT_EQ(first.generation, generation);
+    ASSERT_EQ(first.rows.size(), 2u);
+    EXPECT_EQ(first.rows[0].id, first_game_);
+    EXPECT_EQ(as<db_result::Page>(results[4]).page, 1u);
+}
+
+TEST_F(DbThreadTest, OnlyTheNewestDetailsRequestIsAnswered) {
+    RecordingSink sink;
+    DbHandle db;
+    db_request_details(db, first_game_ + 5);
+    db_request_details(db, first_game_ + 7);
+    start(db, context(sink.sink()));
+    sink.wait_for(2);
+    db_request_lists(db);
+    const auto results = sink.wait_for(3);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(as<db_result::Details>(results[1]).game_id, first_game_ + 7);
+    as<db_result::Lists>(results[2]);
+}
+
+TEST_F(DbThreadTest, StopWritesEveryQueuedSettingAndAnswersNothingElse) {
+    RecordingSink sink;
+    DbHandle db;
+    db_queue_setting(db, "sounds", "false");
+    db_queue_setting(db, "volume", "20");
+    db_queue_setting(db, "volume", "40");
+    db_submit_query(db, {}, SortOrder::TitleAscending);
+    db_request_details(db, first_game_);
+    db_thread_stop(db);  // no thread yet: only sets the flag
+    auto ctx = context(sink.sink());
+    db_thread_loop(ctx, *db.queue);
+
+    EXPECT_EQ(sink.count(), 0u);
+    EXPECT_EQ(*storage::get_setting(ctx.write, "sounds"), "false");
+    EXPECT_EQ(*storage::get_setting(ctx.write, "volume"), "40");
+}
+
+TEST_F(DbThreadTest, FailedSettingWriteIsReportedAndTheNextOneStillGoes) {
+    {
+        auto conn = storage::open_library_db(path_);
+        ASSERT_TRUE(conn->execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'music' "
+                                        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;"));
+    }
+    RecordingSink sink;
+    DbHandle db;
+    db_queue_setting(db, "music", "true");
+    db_queue_setting(db, "sounds", "false");
+    db_thread_stop(db);
+    auto ctx = context(sink.sink());
+    db_thread_loop(ctx, *db.queue);
+
+    const auto results = sink.wait_for(1);
+    ASSERT_EQ(results.size(), 1u);
+    const auto& failed = as<db_result::SettingWriteFailed>(results[0]);
+    EXPECT_EQ(failed.key, "music");
+    EXPECT_NE(failed.message.find("the disk is full"), std::string::npos);
+    EXPECT_EQ(*storage::get_setting(ctx.write, "sounds"), "false");
+}
+
+TEST_F(DbThreadTest, NewQueryInterruptsTheRunningOneWithoutAnAnswer) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    sink.wait_for(1);
+    gate_.arm();
+    db_submit_query(*db, {}, SortOrder::TitleAscending);
+    gate_.wait_until_inside();
+    const std::uint64_t newest = db_submit_query(*db, {}, SortOrder::RecentlyAdded);
+    gate_.open();
+    sink.wait_for(2);
+    db_request_lists(*db);
+    const auto results = sink.wait_for(3);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(as<db_result::QueryDone>(results[1]).generation, newest);
+    as<db_result::Lists>(results[2]);
+}
+
+TEST_F(DbThreadTest, NewQueryInterruptsARunningPageAndDropsTheRest) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    sink.wait_for(1);
+    const std::uint64_t old = db_submit_query(*db, {}, SortOrder::TitleAscending);
+    sink.wait_for(2);
+    gate_.arm();
+    db_request_pages(*db, old, {{0, {first_game_}}, {1, {first_game_ + 1}}});
+    gate_.wait_until_inside();
+    const std::uint64_t newest = db_submit_query(*db, {}, SortOrder::TitleAscending);
+    gate_.open();
+    sink.wait_for(3);
+    db_request_lists(*db);
+    const auto results = sink.wait_for(4);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(as<db_result::QueryDone>(results[2]).generation, newest);
+    as<db_result::Lists>(results[3]);
+}
+
+TEST_F(DbThreadTest, RunningDetailsLoadSurvivesANewQuery) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    sink.wait_for(1);
+    gate_.arm();
+    db_request_details(*db, first_game_ + 3);
+    gate_.wait_until_inside();
+    const std::uint64_t generation = db_submit_query(*db, {}, SortOrder::TitleAscending);
+    gate_.open();
+    const auto results = sink.wait_for(3);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(as<db_result::Details>(results[1]).game_id, first_game_ + 3);
+    EXPECT_EQ(as<db_result::QueryDone>(results[2]).generation, generation);
+}
+
+TEST_F(DbThreadTest, InterruptHandleOutlivesTheThreadHarmlessly) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    sink.wait_for(1);
+    auto interrupt = db->interrupt;
+    db.reset();  // stops and joins; the read connection is closed now
+    interrupt->interrupt();
+}
+
+TEST_F(DbThreadTest, DetailsWithArtDecodeWhatTheyCanAndThumbKindPrefersBanners) {
+    const std::int64_t game = first_game_;
+    {
+        auto conn = storage::open_library_db(path_);
+        ASSERT_TRUE(conn->execute("DELETE FROM media_assets WHERE game_id = ?", game));
+        ASSERT_TRUE(conn->execute("INSERT INTO media_assets (game_id, kind, path, thumb_path) VALUES "
+                                  "(?1, 'background', 'missing/background.jpg', NULL), "
+                                  "(?1, 'logo', 'logo.png', NULL), (?1, 'cover', 'c.jpg', 'thumbs/c.jpg'), "
+                                  "(?1, 'banner', 'b.jpg', 'thumbs/b.jpg')",
+                                  game));
+    }
+    QImage logo(8, 4, QImage::Format_RGBA8888);
+    logo.fill(QColor(10, 20, 30, 40));
+    ASSERT_TRUE(logo.save(QString::fromStdString((dir_ / "logo.png").string())));
+
+    RecordingSink sink;
+    DbHandle db;
+    db_request_pages(db, 1, {{0, {game}}});
+    db_set_thumb_kind(db, 1);  // drops the page asked for with the old kind
+    db_request_details_with_art(db, game);
+    start(db, context(sink.sink()));
+    sink.wait_for(2);
+    db_request_pages(db, 1, {{0, {game}}});
+    const auto results = sink.wait_for(3);
+    ASSERT_EQ(results.size(), 3u);
+
+    const auto& details = as<db_result::Details>(results[1]);
+    EXPECT_FALSE(details.background.has_value());
+    ASSERT_TRUE(details.logo.has_value());
+    EXPECT_EQ(details.logo->size(), QSize(8, 4));
+    EXPECT_EQ(details.logo->format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(qAlpha(details.logo->pixel(0, 0)), 40);
+
+    const auto& page = as<db_result::Page>(results[2]);
+    ASSERT_EQ(page.rows.size(), 1u);
+    EXPECT_EQ(page.rows[0].thumb, "thumbs/b.jpg");
+}
+
+}  // namespace
+}  // namespace velto::backend

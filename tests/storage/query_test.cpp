@@ -1,0 +1,259 @@
+// The library query over the fixture library: filters, search, sort orders and initials.
+#include "storage/query.hpp"
+
+#include "storage/library.hpp"
+#include "storage/settings.hpp"
+#include "support/fixture_library.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace velto::storage {
+namespace {
+
+using testing::fixture::EPIC;
+using testing::fixture::MY_COUCH;
+using testing::fixture::STEAM;
+using testing::fixture::SWITCH;
+using Ids = std::vector<std::int64_t>;
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto conn = testing::make_fixture_library(dir_.path() / LIBRARY_FILE_NAME);
+        ASSERT_TRUE(conn) << conn.error().message;
+        conn_.emplace(std::move(*conn));
+    }
+
+    Ids ids(const LibraryQuery& query, SortOrder order = SortOrder::TitleAscending) {
+        auto result = query_library_ids(*conn_, query, order);
+        EXPECT_TRUE(result) << result.error().message;
+        return result ? *result->ids : Ids{};
+    }
+
+    Ids sorted_ids(const LibraryQuery& query) {
+        Ids found = ids(query);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    testing::TempDir dir_;
+    std::optional<Connection> conn_;
+};
+
+LibraryQuery with_rules(void (*set)(Rules&)) {
+    LibraryQuery query;
+    set(query.rules);
+    return query;
+}
+
+LibraryQuery with(void (*set)(LibraryQuery&)) {
+    LibraryQuery query;
+    set(query);
+    return query;
+}
+
+LibraryQuery searching(std::string text) {
+    LibraryQuery query;
+    query.search = std::move(text);
+    return query;
+}
+
+TEST_F(QueryTest, FiltersNarrowTheCurrentProfilesGames) {
+    const Ids everyone_but_hidden{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 18, 19, 20};
+    struct Case {
+        const char* name;
+        LibraryQuery query;
+        Ids expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing: every game not hidden, rows or not", {}, everyone_but_hidden},
+        {"hidden view", with([](LibraryQuery& q) { q.hidden_view = true; }), {11, 17}},
+        {"hidden view with favourites", with([](LibraryQuery& q) { q.favorites_only = q.hidden_view = true; }), {17}},
+        {"favourites", with([](LibraryQuery& q) { q.favorites_only = true; }), {1, 4, 8}},
+        {"status unplayed includes no status and no row",
+         with_rules([](Rules& r) { r.status = "unplayed"; }), {3, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 19, 20}},
+        {"status beaten exactly", with_rules([](Rules& r) { r.status = "beaten"; }), {2, 5}},
+        {"status compared case-sensitively", with_rules([](Rules& r) { r.status = "Beaten"; }), {}},
+        {"at least three stars", with_rules([](Rules& r) { r.min_stars = 3; }), {1, 2, 5, 18}},
+        {"tag as a whole entry after a comma and a space", with_rules([](Rules& r) { r.tag = "RPG"; }),
+         {1, 2, 5, 7}},
+        {"tag with spaces around it in the text does not match", with_rules([](Rules& r) { r.tag = "Shooter"; }),
+         {}},
+        {"developer", with_rules([](Rules& r) { r.developer = "Pixel Forge"; }), {3, 5, 10, 19}},
+        {"years inclusive at both ends", with_rules([](Rules& r) {
+             r.year_from = 2001;
+             r.year_to = 2006;
+         }),
+         {1, 5, 16, 20}},
+        {"year from leaves out unknown years", with_rules([](Rules& r) { r.year_from = 2015; }),
+         {4, 6, 8, 9, 10, 18, 19}},
+        {"full controller support only", with_rules([](Rules& r) { r.controller = "full"; }), {1, 3, 6, 8, 10, 19}},
+        {"any other controller level is at least partial", with_rules([](Rules& r) { r.controller = "partial"; }),
+         {1, 2, 3, 4, 6, 8, 9, 10, 14, 18, 19}},
+        {"deck verified only", with_rules([](Rules& r) { r.deck = "verified"; }), {1, 6, 8, 19}},
+        {"any other deck level is verified or playable", with_rules([](Rules& r) { r.deck = "Playable"; }),
+         {1, 2, 6, 7, 8, 14, 18, 19}},
+        {"never played: no minutes or zero", with_rules([](Rules& r) { r.never_played = true; }),
+         {5, 6, 9, 12, 13, 14, 15, 16}},
+        {"platform", with([](LibraryQuery& q) { q.platform_id = SWITCH; }), {3, 9, 10, 19}},
+        {"store", with([](LibraryQuery& q) { q.source_id = EPIC; }), {1, 2, 4, 10, 18}},
+        {"installed", with([](LibraryQuery& q) { q.installed_only = true; }), {1, 2, 4, 5, 8, 13, 16, 18, 20}},
+        {"collection without its hidden game", with([](LibraryQuery& q) { q.collection_id = MY_COUCH; }), {3, 9, 10}},
+        {"store and never played together", with([](LibraryQuery& q) {
+             q.source_id = STEAM;
+             q.rules.never_played = true;
+         }), {12, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sorted_ids(c.query), c.expected);
+    }
+}
+
+TEST_F(QueryTest, AnotherProfileSeesItsOwnHiddenGames) {
+    ASSERT_TRUE(put_setting(*conn_, "profile", "2"));
+    EXPECT_EQ(sorted_ids(with([](LibraryQuery& q) { q.hidden_view = true; })), (Ids{1, 12}));
+    EXPECT_EQ(sorted_ids(with([](LibraryQuery& q) { q.favorites_only = true; })), (Ids{2}));
+}
+
+TEST_F(QueryTest, SearchMatchesWordPrefixesFoldingCaseAndAccents) {
+    struct Case {
+        const char* search;
+        Ids expected;
+    };
+    const std::vector<Case> cases = {
+        {"alpha", {1}},
+        {"ALP sta", {1}},
+        {"sta alp", {1}},
+        {"cafe", {4}},
+        {"eclair", {6}},
+        {"okami", {5}},
+        {"zeta switch", {9}},  // the edition is searched too
+        {"hop & skip", {10}},  // the lone ampersand is dropped
+        {"1942", {7}},
+        {"100%", {13}},
+        {"&", {10}},     // no word: LIKE
+        {"_", {13}},     // a literal underscore, not any character
+        {"%", {13}},
+        {"%_", {}},
+        {"ze\"ta", {}},  // the quote stays inside one term
+        {"   ", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 18, 19, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(sorted_ids(searching(c.search)), c.expected);
+    }
+    EXPECT_EQ(sorted_ids(searching(std::string("al\0pha", 6))), (Ids{1})) << "a NUL is read as absent";
+    EXPECT_EQ(sorted_ids(searching("alpha" + std::string(195, ' ') + "zeta")), (Ids{1}))
+        << "only the first 200 characters count";
+}
+
+TEST(SearchClauseTest, AwkwardTexts) {
+    using Kind = SearchClause::Kind;
+    struct Case {
+        const char* name;
+        std::string search;
+        SearchClause expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"blank", " \t\u3000 ", {}},
+        {"one word", "mario", {Kind::Fts, "\"mario\"*"}},
+        {"many spaces between words", "  mario    kart ", {Kind::Fts, "\"mario\"* \"kart\"*"}},
+        {"punctuation word among words", "mario & luigi", {Kind::Fts, "\"mario\"* \"luigi\"*"}},
+        {"digits count as a word", "1942", {Kind::Fts, "\"1942\"*"}},
+        {"letters outside ASCII", "ōkami", {Kind::Fts, "\"ōkami\"*"}},
+        {"ideographic space splits words", "a\u3000b", {Kind::Fts, "\"a\"* \"b\"*"}},
+        {"quotes doubled", "say \"hi\"", {Kind::Fts, "\"say\"* \"\"\"hi\"\"\"*"}},
+        {"punctuation only", "???", {Kind::Like, "%???%"}},
+        {"percent and underscore escaped", "%_", {Kind::Like, "%\\%\\_%"}},
+        {"backslash doubled first", "\\%", {Kind::Like, "%\\\\\\%%"}},
+        {"NUL dropped", std::string("ab\0c", 4), {Kind::Fts, "\"abc\"*"}},
+        {"NUL only", std::string("\0\0", 2), {}},
+        {"cut at 200 characters", std::string(199, 'x') + " " + std::string(50, 'y'),
+         {Kind::Fts, "\"" + std::string(199, 'x') + "\"*"}},
+        {"characters, not bytes", std::string(100, 'a') + std::string(150, ' ') + "b",
+         {Kind::Fts, "\"" + std::string(100, 'a') + "\"*"}},
+        {"200 two-byte characters kept whole", [] {
+             std::string s;
+             for (int i = 0; i < 250; ++i) s += "é";
+             return s;
+         }(),
+         {Kind::Fts, [] {
+              std::string s = "\"";
+              for (int i = 0; i < 200; ++i) s += "é";
+              return s + "\"*";
+          }()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build_search_clause(c.search), c.expected);
+    }
+}
+
+TEST_F(QueryTest, EverySortOrderIsTotalWithItsTieBreaks) {
+    struct Case {
+        SortOrder order;
+        Ids expected;
+    };
+    const std::vector<Case> cases = {
+        {SortOrder::TitleAscending, {7, 1, 2, 3, 13, 4, 20, 12, 10, 18, 14, 15, 19, 16, 8, 9, 6, 5}},
+        {SortOrder::TitleDescending, {5, 6, 9, 8, 16, 19, 15, 14, 18, 10, 12, 20, 4, 13, 3, 2, 1, 7}},
+        {SortOrder::Newest, {19, 9, 8, 18, 10, 4, 6, 12, 14, 3, 5, 20, 16, 1, 2, 7, 13, 15}},
+        {SortOrder::Oldest, {7, 2, 1, 16, 20, 5, 3, 12, 14, 4, 6, 10, 18, 8, 9, 19, 13, 15}},
+        {SortOrder::LastPlayed, {1, 2, 3, 4, 8, 18, 20, 19, 7, 10, 6, 13, 12, 14, 15, 16, 9, 5}},
+        {SortOrder::MostPlayed, {1, 2, 3, 18, 19, 20, 4, 7, 8, 10, 14, 6, 13, 12, 15, 16, 9, 5}},
+        {SortOrder::BestReviewed, {1, 7, 8, 2, 4, 6, 10, 3, 13, 20, 12, 18, 14, 15, 19, 16, 9, 5}},
+        {SortOrder::RecentlyAdded, {20, 19, 18, 16, 15, 14, 13, 12, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sort_order_label(c.order));
+        EXPECT_EQ(ids({}, c.order), c.expected);
+    }
+    EXPECT_EQ(sort_order_label(SortOrder::BestReviewed), "Best reviewed");
+    EXPECT_FALSE(sort_order_from_index(8));
+}
+
+TEST_F(QueryTest, InitialsMarkEachRunOfRows) {
+    auto result = query_library_ids(*conn_, {}, SortOrder::TitleAscending);
+    ASSERT_TRUE(result);
+    const std::vector<Initial> expected{{U'#', 0},  {U'A', 1},  {U'B', 3},  {U'C', 5},  {U'E', 6},
+                                        {U'H', 7},  {U'L', 9},  {U'Q', 10}, {U'R', 11}, {U'S', 12},
+                                        {U'T', 13}, {U'Z', 14}, {U'\u2026', 16}};
+    EXPECT_EQ(*result->initials, expected);
+}
+
+TEST(InitialsTest, RunsOfTheExampleTitles) {
+    testing::TempDir dir;
+    auto conn = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    // Inserted so that "Recently added" lists them in this order.
+    ASSERT_TRUE(conn->execute_batch(
+        "INSERT INTO platforms (id, name) VALUES (1, 'PC');"
+        "INSERT INTO games (id, title, sort_title, platform_id) VALUES (6, 'alpha', 'alpha', 1),"
+        " (5, 'Avalon', 'Avalon', 1), (4, 'beta', 'beta', 1), (3, '9 Lives', '9 lives', 1),"
+        " (2, 'Été', 'été', 1), (1, '', '', 1);"));
+    auto result = query_library_ids(*conn, {}, SortOrder::RecentlyAdded);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result->ids, (Ids{6, 5, 4, 3, 2, 1}));
+    const std::vector<Initial> expected{{U'A', 0}, {U'B', 2}, {U'#', 3}, {U'\u2026', 4}, {U'#', 5}};
+    EXPECT_EQ(*result->initials, expected);
+}
+
+TEST_F(QueryTest, InterruptIsReportedAsSuch) {
+    auto interrupt = InterruptHandle::of(*conn_);
+    sqlite3_progress_handler(
+        conn_->raw(), 1, [](void* handle) { static_cast<InterruptHandle*>(handle)->interrupt(); return 0; },
+        interrupt.get());
+    auto result = query_library_ids(*conn_, {}, SortOrder::TitleAscending);
+    sqlite3_progress_handler(conn_->raw(), 0, nullptr, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(is_interrupt(result.error()));
+    EXPECT_TRUE(query_library_ids(*conn_, {}, SortOrder::TitleAscending)) << "the next query runs normally";
+}
+
+}  // namespace
+}  // namespace velto::storage
