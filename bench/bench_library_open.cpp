@@ -1,18 +1,13 @@
 // Benchmarks of opening the library file (migrating a version-5 one, opening a current one) beside their SQLite floors.
-#include "library_generator.hpp"
+#include "bench_support.hpp"
 
 #include "storage/library.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <map>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -28,59 +23,6 @@ using storage::Status;
 
 constexpr int SMALL = 10000;
 constexpr int LARGE = 100000;
-
-/// A folder of its own for this process's libraries, removed at exit. Each template library is
-/// generated once, on first use, so a filtered run only pays for the ones it needs.
-class Workspace {
-public:
-    static Workspace& get() {
-        static Workspace workspace;
-        return workspace;
-    }
-
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-    ~Workspace() {
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-
-    Result<fs::path> library(int games, int version) {
-        if (folder_.empty()) return std::unexpected(DbError{SQLITE_CANTOPEN, "no temporary folder"});
-        const auto found = libraries_.find({games, version});
-        if (found != libraries_.end()) return found->second;
-        const fs::path path = file(fmt::format("template-{}-v{}.db", games, version));
-        const auto started = std::chrono::steady_clock::now();
-        if (auto made = generate_library(path, {.games = games, .version = version, .seed = 1}); !made) {
-            return std::unexpected(made.error());
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        std::error_code ec;
-        fmt::print(stderr, "generated {} games at version {} in {:.2f} s ({} MB)\n", games, version, took.count(),
-                   fs::file_size(path, ec) >> 20);
-        libraries_.emplace(std::pair{games, version}, path);
-        return path;
-    }
-
-    fs::path file(std::string_view name) const { return folder_ / name; }
-
-private:
-    Workspace() {
-        std::random_device entropy;
-        std::error_code ec;
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            const fs::path candidate =
-                fs::temp_directory_path(ec) / fmt::format("velto-bench-{}-{:08x}", ::getpid(), entropy());
-            if (!ec && fs::create_directory(candidate, ec) && !ec) {
-                folder_ = candidate;
-                return;
-            }
-        }
-    }
-
-    fs::path folder_;
-    std::map<std::pair<int, int>, fs::path> libraries_;
-};
 
 /// Removes a library with its WAL files and the backups an opener leaves beside it.
 void remove_library(const fs::path& path) {
@@ -102,29 +44,6 @@ Status copy_library(const fs::path& from, const fs::path& to) {
     }
     return {};
 }
-
-void skip(benchmark::State& state, const DbError& error) {
-    state.SkipWithError(fmt::format("{} ({})", error.message, error.code).c_str());
-}
-
-// --- The bare SQLite work, through the C API only ---
-
-/// A raw connection, closed on every way out.
-class RawDb {
-public:
-    explicit RawDb(const fs::path& path, int flags) { rc_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
-    ~RawDb() { sqlite3_close_v2(db_); }
-
-    sqlite3* get() const { return db_; }
-    int open_rc() const { return rc_; }
-    DbError error(int rc) const { return DbError{rc, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)}; }
-
-private:
-    sqlite3* db_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
 
 /// Opens `path`, prepares `sql`, lets `use` bind and step it, then finalizes and closes; `use`
 /// returns the last result code, which must be `done_rc`.

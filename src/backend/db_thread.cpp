@@ -1,7 +1,6 @@
 // The database thread's passes and the UI side of its queue.
 #include "backend/db_thread.hpp"
 
-#include "logging/logging.hpp"
 #include "media/image_decode.hpp"
 #include "storage/settings.hpp"
 
