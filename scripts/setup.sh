@@ -21,6 +21,8 @@ packages=(
   libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the credential-store test: a private session bus with a keyring daemon
+  dbus-daemon gnome-keyring libglib2.0-bin
 )
 
 missing=()
