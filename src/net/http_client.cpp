@@ -247,6 +247,12 @@ private:
         auto url = Url::parse(address);
         if (!url) return std::unexpected(std::string(kBuilderError));
         if (!is_web_scheme(url->scheme())) return std::unexpected(failure(kBuilderError, url->text()));
+        // A token that carries a line break would add headers of its own to the request.
+        for (const auto& line : request.headers) {
+            if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+                return std::unexpected(failure(kBuilderError, url->text()));
+            }
+        }
         CURL* easy = take();
         if (easy == nullptr) return std::unexpected(failure(kBuilderError, url->text()));
         auto result = follow(easy, std::move(*url), std::move(request));

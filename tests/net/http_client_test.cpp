@@ -285,6 +285,16 @@ TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsQuery) {
     }
 }
 
+TEST_F(HttpClientTest, TokensThatWouldAddHeadersAreRefused) {
+    server_.route("/me", HttpTestResponse::text(200, "me"));
+    for (const std::string& token : {std::string("a\r\nx-injected: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
+        const auto answer = client().http_get_bearer(server_.url("/me?t=1"), token);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "builder error for url (" + server_.url("/me") + ")");
+    }
+    EXPECT_TRUE(server_.requests().empty());
+}
+
 TEST_F(HttpClientTest, ProxiesComeFromTheEnvironment) {
     HttpTestServer proxy([](const HttpTestRequest&) { return HttpTestResponse::text(200, "via proxy"); });
     server_.route("/where", HttpTestResponse::text(200, "direct"));
