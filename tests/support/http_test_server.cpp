@@ -170,10 +170,10 @@ struct HttpTestServer::State {
         constexpr std::size_t kChunk = 64 * 1024;
         char size_line[32];
         for (std::size_t at = 0; at < response.body.size(); at += kChunk) {
-            const std::string_view piece = std::string_view(response.body).substr(at, kChunk);
-            const int length = std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+            const std::string_view part_of_body = std::string_view(response.body).substr(at, kChunk);
+            const int length = std::snprintf(size_line, sizeof size_line, "%zx\r\n", part_of_body.size());
             if (!send_all(fd, std::string_view(size_line, static_cast<std::size_t>(length))) ||
-                !send_all(fd, piece) || !send_all(fd, "\r\n")) {
+                !send_all(fd, part_of_body) || !send_all(fd, "\r\n")) {
                 return false;
             }
         }
