@@ -23,6 +23,8 @@ packages=(
   libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the credential-store test: a private session bus with a keyring daemon
+  dbus-daemon gnome-keyring libglib2.0-bin
 )
 
 missing=()
