@@ -4,7 +4,7 @@
 namespace velto::net {
 
 std::string url_encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -16,8 +16,8 @@ std::string url_encode(std::string_view text) {
             out += c;
         } else {
             out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0x0F];
         }
     }
     return out;
@@ -40,7 +40,7 @@ std::string encode_form_body(const FormPairs& pairs) {
 }
 
 std::string base64_encode(std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -48,18 +48,18 @@ std::string base64_encode(std::string_view bytes) {
         const unsigned triple = static_cast<unsigned char>(bytes[i]) << 16 |
                                 static_cast<unsigned char>(bytes[i + 1]) << 8 |
                                 static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[triple >> 18 & 0x3F];
-        out += kAlphabet[triple >> 12 & 0x3F];
-        out += kAlphabet[triple >> 6 & 0x3F];
-        out += kAlphabet[triple & 0x3F];
+        out += ALPHABET[triple >> 18 & 0x3F];
+        out += ALPHABET[triple >> 12 & 0x3F];
+        out += ALPHABET[triple >> 6 & 0x3F];
+        out += ALPHABET[triple & 0x3F];
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
         unsigned triple = static_cast<unsigned char>(bytes[i]) << 16;
         if (rest == 2) triple |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kAlphabet[triple >> 18 & 0x3F];
-        out += kAlphabet[triple >> 12 & 0x3F];
-        out += rest == 2 ? kAlphabet[triple >> 6 & 0x3F] : '=';
+        out += ALPHABET[triple >> 18 & 0x3F];
+        out += ALPHABET[triple >> 12 & 0x3F];
+        out += rest == 2 ? ALPHABET[triple >> 6 & 0x3F] : '=';
         out += '=';
     }
     return out;

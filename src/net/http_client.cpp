@@ -17,16 +17,16 @@ namespace velto::net {
 
 namespace {
 
-constexpr const char* kUserAgentHeader = "user-agent: Velto/0.1.0";
-constexpr const char* kAcceptHeader = "accept: */*";
-constexpr std::chrono::milliseconds kRequestTimeout{30'000};
-constexpr int kMaxRedirects = 10;
+constexpr const char* USER_AGENT_HEADER = "user-agent: Velto/0.1.0";
+constexpr const char* ACCEPT_HEADER = "accept: */*";
+constexpr std::chrono::milliseconds REQUEST_TIMEOUT{30'000};
+constexpr int MAX_REDIRECTS = 10;
 
-constexpr std::string_view kBuilderError = "builder error";
-constexpr std::string_view kSendError = "error sending request";
-constexpr std::string_view kRedirectError = "error following redirect";
-constexpr std::string_view kBodyError = "request or response body error";
-constexpr std::string_view kDecodeError = "error decoding response body";
+constexpr std::string_view BUILDER_ERROR = "builder error";
+constexpr std::string_view SEND_ERROR = "error sending request";
+constexpr std::string_view REDIRECT_ERROR = "error following redirect";
+constexpr std::string_view BODY_ERROR = "request or response body error";
+constexpr std::string_view DECODE_ERROR = "error decoding response body";
 
 // Error texts name the address without its query, where keys and tokens travel.
 std::string failure(std::string_view kind, std::string_view address) {
@@ -119,7 +119,7 @@ struct Request {
     bool post = false;
     std::vector<std::string> headers;  // the request's own, "name: value"
     std::string body;
-    std::size_t max_body = kJsonBodyLimit;
+    std::size_t max_body = JSON_BODY_LIMIT;
 };
 
 // What one hop brought back, filled by libcurl's callbacks.
@@ -245,28 +245,28 @@ private:
 
     HttpResult send(std::string_view address, Request request) {
         auto url = Url::parse(address);
-        if (!url) return std::unexpected(std::string(kBuilderError));
-        if (!is_web_scheme(url->scheme())) return std::unexpected(failure(kBuilderError, url->text()));
+        if (!url) return std::unexpected(std::string(BUILDER_ERROR));
+        if (!is_web_scheme(url->scheme())) return std::unexpected(failure(BUILDER_ERROR, url->text()));
         // A token that carries a line break would add headers of its own to the request.
         for (const auto& line : request.headers) {
             if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-                return std::unexpected(failure(kBuilderError, url->text()));
+                return std::unexpected(failure(BUILDER_ERROR, url->text()));
             }
         }
         CURL* easy = take();
-        if (easy == nullptr) return std::unexpected(failure(kBuilderError, url->text()));
+        if (easy == nullptr) return std::unexpected(failure(BUILDER_ERROR, url->text()));
         auto result = follow(easy, std::move(*url), std::move(request));
         give_back(easy);
         return result;
     }
 
     HttpResult follow(CURL* easy, Url url, Request request) {
-        const auto deadline = std::chrono::steady_clock::now() + kRequestTimeout;
+        const auto deadline = std::chrono::steady_clock::now() + REQUEST_TIMEOUT;
         for (int redirects = 0;; ++redirects) {
             const std::string address = url.text();
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left <= std::chrono::milliseconds::zero()) return std::unexpected(failure(kSendError, address));
+            if (left <= std::chrono::milliseconds::zero()) return std::unexpected(failure(SEND_ERROR, address));
 
             Hop hop;
             hop.max_body = request.max_body;
@@ -277,10 +277,10 @@ private:
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
 
             if (is_redirect(status) && hop.location) {
-                if (redirects == kMaxRedirects) return std::unexpected(failure(kRedirectError, address));
+                if (redirects == MAX_REDIRECTS) return std::unexpected(failure(REDIRECT_ERROR, address));
                 auto next = url.resolve(*hop.location);
                 if (!next || !is_web_scheme(next->scheme())) {
-                    return std::unexpected(failure(kRedirectError, address));
+                    return std::unexpected(failure(REDIRECT_ERROR, address));
                 }
                 // 303 always, and 301/302 after a POST, go on as a GET without the form.
                 if (status == 303 || (request.post && (status == 301 || status == 302))) {
@@ -314,11 +314,11 @@ private:
             headers.reset(grown);
             return true;
         };
-        bool built = add(kUserAgentHeader) && add(kAcceptHeader);
+        bool built = add(USER_AGENT_HEADER) && add(ACCEPT_HEADER);
         for (const auto& line : request.headers) built = built && add(line.c_str());
         // libcurl would otherwise ask large POSTs to wait for "100 Continue".
         if (request.post) built = built && add("Expect:");
-        if (!built) return failure(kBuilderError, address);
+        if (!built) return failure(BUILDER_ERROR, address);
 
         const std::string proxy = proxy_for(scheme);
         const auto no_proxy = first_of({"no_proxy", "NO_PROXY"});
@@ -356,10 +356,10 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
         if (code == CURLE_OK) return std::nullopt;
-        if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return failure(kBuilderError, address);
-        if (code == CURLE_BAD_CONTENT_ENCODING) return failure(kDecodeError, address);
-        if (code == CURLE_FILESIZE_EXCEEDED || hop.over_limit || hop.head_done) return failure(kBodyError, address);
-        return failure(kSendError, address);
+        if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return failure(BUILDER_ERROR, address);
+        if (code == CURLE_BAD_CONTENT_ENCODING) return failure(DECODE_ERROR, address);
+        if (code == CURLE_FILESIZE_EXCEEDED || hop.over_limit || hop.head_done) return failure(BODY_ERROR, address);
+        return failure(SEND_ERROR, address);
     }
 
     std::mutex mutex_;
@@ -370,9 +370,9 @@ private:
 
 std::expected<std::unique_ptr<HttpGet>, std::string> build_http_client() {
     static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (global != CURLE_OK) return std::unexpected(std::string(kBuilderError));
+    if (global != CURLE_OK) return std::unexpected(std::string(BUILDER_ERROR));
     auto client = std::make_unique<CurlClient>();
-    if (!client->usable()) return std::unexpected(std::string(kBuilderError));
+    if (!client->usable()) return std::unexpected(std::string(BUILDER_ERROR));
     return client;
 }
 

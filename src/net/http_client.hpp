@@ -26,7 +26,7 @@ struct HttpResponse {
 using HttpResult = std::expected<HttpResponse, std::string>;
 
 /// The largest body a request reads unless its caller asks for less; JSON answers stay far below.
-inline constexpr std::size_t kJsonBodyLimit = 32 * 1024 * 1024;
+inline constexpr std::size_t JSON_BODY_LIMIT = 32 * 1024 * 1024;
 
 /// The requests that store, Steam and art code make. The client from build_http_client implements
 /// it; callers hold it by reference, so tests can hand them a fake. Requests block: make them on
@@ -36,18 +36,18 @@ public:
     virtual ~HttpGet() = default;
 
     /// GET with no headers beyond the client's own.
-    HttpResult http_get(std::string_view address, std::size_t max_body = kJsonBodyLimit) {
+    HttpResult http_get(std::string_view address, std::size_t max_body = JSON_BODY_LIMIT) {
         return get(address, max_body);
     }
     /// GET with "authorization: Bearer <token>".
     HttpResult http_get_bearer(std::string_view address, std::string_view token,
-                               std::size_t max_body = kJsonBodyLimit) {
+                               std::size_t max_body = JSON_BODY_LIMIT) {
         return get_bearer(address, token, max_body);
     }
     /// POST of a form body with HTTP Basic credentials; no password sends "user:" alone.
     HttpResult http_post_form(std::string_view address, std::string_view user,
                               std::optional<std::string_view> password, const FormPairs& fields,
-                              std::size_t max_body = kJsonBodyLimit) {
+                              std::size_t max_body = JSON_BODY_LIMIT) {
         return post_form(address, user, password, fields, max_body);
     }
 

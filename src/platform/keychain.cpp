@@ -32,25 +32,25 @@ std::string_view keychain_service(KeychainEntry entry) {
 }
 
 std::expected<std::optional<std::string>, std::string> KeychainHandle::read() const {
-    return store_->read(keychain_service(entry_), kKeychainUser);
+    return store_->read(keychain_service(entry_), KEYCHAIN_USER);
 }
 
 std::expected<void, std::string> KeychainHandle::write(std::string_view text) const {
-    return store_->write(keychain_service(entry_), kKeychainUser, text);
+    return store_->write(keychain_service(entry_), KEYCHAIN_USER, text);
 }
 
 std::expected<void, std::string> KeychainHandle::remove() const {
     // Nothing to remove counts as removed.
-    if (auto removed = store_->remove(keychain_service(entry_), kKeychainUser); !removed) {
+    if (auto removed = store_->remove(keychain_service(entry_), KEYCHAIN_USER); !removed) {
         return std::unexpected(std::move(removed.error()));
     }
     return {};
 }
 
 std::expected<KeychainHandle, std::string> keychain_entry(KeychainEntry entry) {
-    if (keychain_is_off()) return std::unexpected(std::string(kKeychainOff));
+    if (keychain_is_off()) return std::unexpected(std::string(KEYCHAIN_OFF));
     auto store = the_default_store();
-    if (!store) return std::unexpected(std::string(kNoDefaultStore));
+    if (!store) return std::unexpected(std::string(NO_DEFAULT_STORE));
     return KeychainHandle(std::move(store), entry);
 }
 

@@ -22,9 +22,9 @@ enum class KeychainEntry {
 /// The entry's service name in the credential store.
 std::string_view keychain_service(KeychainEntry entry);
 
-inline constexpr std::string_view kKeychainUser = "default";
-inline constexpr std::string_view kKeychainOff = "the keychain is off for this test run";
-inline constexpr std::string_view kNoDefaultStore = "No default store has been set, so cannot search or create entries";
+inline constexpr std::string_view KEYCHAIN_USER = "default";
+inline constexpr std::string_view KEYCHAIN_OFF = "the keychain is off for this test run";
+inline constexpr std::string_view NO_DEFAULT_STORE = "No default store has been set, so cannot search or create entries";
 
 /// One entry of the default store; made per operation.
 class KeychainHandle {
@@ -43,8 +43,8 @@ private:
     KeychainEntry entry_;
 };
 
-/// The entry in the default store, or kKeychainOff while VELTO_NO_KEYCHAIN is present (with any
-/// value, an empty one too), or kNoDefaultStore. The first call sets the default store up once for
+/// The entry in the default store, or KEYCHAIN_OFF while VELTO_NO_KEYCHAIN is present (with any
+/// value, an empty one too), or NO_DEFAULT_STORE. The first call sets the default store up once for
 /// the process (the system's, unless one was installed); calls may come from any thread.
 std::expected<KeychainHandle, std::string> keychain_entry(KeychainEntry entry);
 

@@ -18,14 +18,14 @@ using testing::HttpTestRequest;
 using testing::HttpTestResponse;
 using testing::HttpTestServer;
 
-constexpr std::array kProxyVariables = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+constexpr std::array PROXY_VARIABLES = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                         "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
 // Every test starts with no proxy in the environment and a fresh client.
 class HttpClientTest : public ::testing::Test {
 protected:
     HttpClientTest() {
-        for (const char* name : kProxyVariables) proxy_guards_.push_back(std::make_unique<EnvGuard>(name, nullptr));
+        for (const char* name : PROXY_VARIABLES) proxy_guards_.push_back(std::make_unique<EnvGuard>(name, nullptr));
         auto built = build_http_client();
         if (!built) throw std::runtime_error(built.error());
         client_ = std::move(*built);
@@ -239,13 +239,13 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
         {"chunked at the limit", 200'000, true, 200'000, true},
         {"chunked over the limit", 200'001, true, 200'000, false},
         {"empty with no room", 0, false, 0, true},
-        {"chunked over the JSON limit", kJsonBodyLimit + 1, true, kJsonBodyLimit, false},
-        {"declared over the JSON limit", kJsonBodyLimit + 1, false, kJsonBodyLimit, false},
+        {"chunked over the JSON limit", JSON_BODY_LIMIT + 1, true, JSON_BODY_LIMIT, false},
+        {"declared over the JSON limit", JSON_BODY_LIMIT + 1, false, JSON_BODY_LIMIT, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_.route("/big", {.status = 200, .headers = {}, .body = std::string(c.size, 'x'), .chunked = c.chunked});
-        const auto answer = c.limit == kJsonBodyLimit ? client().http_get(server_.url("/big?key=k"))
+        const auto answer = c.limit == JSON_BODY_LIMIT ? client().http_get(server_.url("/big?key=k"))
                                                       : client().http_get(server_.url("/big?key=k"), c.limit);
         if (c.accepted) {
             ASSERT_TRUE(answer) << answer.error();
@@ -332,20 +332,20 @@ TEST_F(HttpClientTest, ProxiesComeFromTheEnvironment) {
 
 TEST_F(HttpClientTest, OneClientServesSeveralThreads) {
     server_.route("/n", HttpTestResponse::text(200, "n"));
-    constexpr int kThreads = 4;
-    constexpr int kEach = 5;
-    std::array<int, kThreads> answered{};
+    constexpr int THREADS = 4;
+    constexpr int EACH = 5;
+    std::array<int, THREADS> answered{};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kEach; ++i) {
+            for (int i = 0; i < EACH; ++i) {
                 if (const auto answer = client().http_get(server_.url("/n")); answer && answer->body == "n") ++answered[t];
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    for (const int count : answered) EXPECT_EQ(count, kEach);
-    EXPECT_EQ(server_.requests().size(), static_cast<std::size_t>(kThreads * kEach));
+    for (const int count : answered) EXPECT_EQ(count, EACH);
+    EXPECT_EQ(server_.requests().size(), static_cast<std::size_t>(THREADS * EACH));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ Read nothing() { return std::optional<std::string>(); }
 
 using testing::EnvGuard;
 
-constexpr std::array kEntries = {KeychainEntry::SteamWebApiKey, KeychainEntry::SteamGridDbApiKey,
+constexpr std::array ENTRIES = {KeychainEntry::SteamWebApiKey, KeychainEntry::SteamGridDbApiKey,
                                  KeychainEntry::EpicSignIn, KeychainEntry::GogSignIn};
 
 // Each test gets an empty in-memory store as the process's default, with the keychain switched on.
@@ -37,14 +37,14 @@ TEST(KeychainEntries, ServiceNames) {
 }
 
 TEST_F(KeychainTest, SetThenGetTouchesOnlyThatEntry) {
-    for (const auto entry : kEntries) {
+    for (const auto entry : ENTRIES) {
         SCOPED_TRACE(keychain_service(entry));
         const std::string text = "secret of " + std::string(keychain_service(entry));
         ASSERT_TRUE(keychain_set(entry, text));
         EXPECT_EQ(keychain_get(entry), holds(text));
         // Stored under the service name and the user "default".
         EXPECT_EQ(store_->read(keychain_service(entry), "default"), holds(text));
-        for (const auto other : kEntries) {
+        for (const auto other : ENTRIES) {
             if (other == entry) continue;
             EXPECT_EQ(keychain_get(other), nothing()) << keychain_service(other);
         }
@@ -73,12 +73,12 @@ TEST_F(KeychainTest, MissingEntriesReadAsNoneAndDeleteTwice) {
 TEST_F(KeychainTest, PresentButEmptyVariableSwitchesTheStoreOff) {
     ASSERT_TRUE(keychain_set(KeychainEntry::SteamWebApiKey, "kept"));
     EnvGuard off("VELTO_NO_KEYCHAIN", "");
-    for (const auto entry : kEntries) {
+    for (const auto entry : ENTRIES) {
         SCOPED_TRACE(keychain_service(entry));
         EXPECT_EQ(keychain_get(entry), nothing());
-        EXPECT_EQ(keychain_set(entry, "new"), std::unexpected(std::string(kKeychainOff)));
-        EXPECT_EQ(keychain_delete(entry), std::unexpected(std::string(kKeychainOff)));
-        EXPECT_EQ(keychain_entry(entry).error(), kKeychainOff);
+        EXPECT_EQ(keychain_set(entry, "new"), std::unexpected(std::string(KEYCHAIN_OFF)));
+        EXPECT_EQ(keychain_delete(entry), std::unexpected(std::string(KEYCHAIN_OFF)));
+        EXPECT_EQ(keychain_entry(entry).error(), KEYCHAIN_OFF);
     }
     EXPECT_EQ(store_->read(keychain_service(KeychainEntry::SteamWebApiKey), "default"),
               holds("kept"));
@@ -95,7 +95,7 @@ TEST_F(KeychainTest, StoreFailuresComeBackInTheStoresWords) {
 
 TEST_F(KeychainTest, NoDefaultStore) {
     install_default_credential_store(nullptr);
-    const auto none = std::unexpected(std::string(kNoDefaultStore));
+    const auto none = std::unexpected(std::string(NO_DEFAULT_STORE));
     EXPECT_EQ(keychain_get(KeychainEntry::GogSignIn), none);
     EXPECT_EQ(keychain_set(KeychainEntry::GogSignIn, "x"), none);
     EXPECT_EQ(keychain_delete(KeychainEntry::GogSignIn), none);

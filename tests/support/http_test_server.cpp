@@ -21,7 +21,7 @@ namespace velto::testing {
 
 namespace {
 
-constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t MAX_HEAD = 64 * 1024;
 
 bool same_name(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
@@ -167,10 +167,10 @@ struct HttpTestServer::State {
     bool send_response(int fd, const HttpTestResponse& response) const {
         if (!send_all(fd, response_head(response))) return false;
         if (!response.chunked) return send_all(fd, response.body);
-        constexpr std::size_t kChunk = 64 * 1024;
+        constexpr std::size_t CHUNK = 64 * 1024;
         char size_line[32];
-        for (std::size_t at = 0; at < response.body.size(); at += kChunk) {
-            const std::string_view part_of_body = std::string_view(response.body).substr(at, kChunk);
+        for (std::size_t at = 0; at < response.body.size(); at += CHUNK) {
+            const std::string_view part_of_body = std::string_view(response.body).substr(at, CHUNK);
             const int length = std::snprintf(size_line, sizeof size_line, "%zx\r\n", part_of_body.size());
             if (!send_all(fd, std::string_view(size_line, static_cast<std::size_t>(length))) ||
                 !send_all(fd, part_of_body) || !send_all(fd, "\r\n")) {
@@ -185,7 +185,7 @@ struct HttpTestServer::State {
         while (true) {
             std::size_t head_end;
             while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
-                if (buffer.size() > kMaxHead || !receive(fd, buffer)) return;
+                if (buffer.size() > MAX_HEAD || !receive(fd, buffer)) return;
             }
             HttpTestRequest request;
             if (!parse_head(std::string_view(buffer).substr(0, head_end), request)) return;
