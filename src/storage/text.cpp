@@ -1,6 +1,8 @@
 // Unicode-aware trimming of UTF-8 text.
 #include "storage/text.hpp"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace velto::storage {
@@ -58,6 +60,12 @@ std::string_view trim_white_space(std::string_view text) {
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+std::string sort_title(std::string_view title) {
+    const std::string_view trimmed = trim_white_space(title);
+    // QString::toLower applies the full mappings (one capital may become two letters).
+    return QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size())).toLower().toStdString();
 }
 
 Result<std::string> first_free_name(std::string_view wished, std::string_view fallback,
