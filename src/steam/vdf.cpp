@@ -1,7 +1,7 @@
 // The VDF reader: a tokenizer that makes every token first, then a recursive block builder.
 #include "steam/vdf.hpp"
 
-#include <deque>
+#include <forward_list>
 #include <utility>
 
 namespace velto::steam {
@@ -15,10 +15,10 @@ struct VdfToken {
 };
 
 // The tokens of one file. Texts without escapes point into the file; unescaped texts live in
-// `unescaped`, whose elements never move.
+// `unescaped`, whose elements never move (and which allocates nothing while it is empty).
 struct Tokens {
     std::vector<VdfToken> list;
-    std::deque<std::string> unescaped;
+    std::forward_list<std::string> unescaped;
 };
 
 // The length in bytes of the Unicode White_Space character that starts at `text[at]`, or 0. The
@@ -56,6 +56,7 @@ std::size_t skip_past(std::string_view text, std::size_t from, char stop) {
 
 std::expected<Tokens, std::string> tokenize(std::string_view text) {
     Tokens tokens;
+    tokens.list.reserve(text.size() / 8);  // about one token per 8 bytes in Steam's files
     std::size_t at = 0;
     while (at < text.size()) {
         const char c = text[at];
@@ -78,7 +79,7 @@ std::expected<Tokens, std::string> tokenize(std::string_view text) {
                 at = end + 1;
                 continue;
             }
-            std::string& out = tokens.unescaped.emplace_back(text.substr(start, end - start));
+            std::string& out = tokens.unescaped.emplace_front(text.substr(start, end - start));
             for (;;) {
                 if (end >= text.size()) return std::unexpected("a quoted value never ends");
                 const char q = text[end];
