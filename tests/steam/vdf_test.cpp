@@ -65,7 +65,7 @@ TEST(Vdf, ParsesOrFailsWithItsText) {
         {"quote ends after a backslash", "\"a\" \"b\\", "", "a quoted value never ends"},
         {"tokens come before blocks", R"(} "x)", "", "a quoted value never ends"},
         {"65 levels", nested(65), "", "blocks nest deeper than 64 levels"},
-        {"100000 levels", std::string(100000, '{'), "", "a block has no name"},
+        {"a long run of braces", std::string(100000, '{'), "", "a block has no name"},
         {"100000 named levels", nested(100000), "", "blocks nest deeper than 64 levels"},
     };
     for (const auto& c : cases) {
