@@ -1,6 +1,8 @@
 // Unicode-aware trimming of UTF-8 text.
 #include "storage/text.hpp"
 
+#include "storage/lower_case.hpp"
+
 #include <cstdint>
 
 namespace velto::storage {
@@ -56,6 +58,10 @@ std::string_view trim_white_space(std::string_view text) {
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+std::string sort_title(std::string_view title) {
+    return lower_case(trim_white_space(title));
 }
 
 Result<std::string> first_free_name(std::string_view wished, std::string_view fallback,

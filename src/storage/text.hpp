@@ -19,6 +19,10 @@ bool is_white_space(char32_t c);
 /// `text` without the characters of Unicode's White_Space property at either end (UTF-8).
 std::string_view trim_white_space(std::string_view text);
 
+/// The sort title every writer of game rows stores: `title` trimmed of white space, then lowercased
+/// with the full Unicode lowercase mapping.
+std::string sort_title(std::string_view title);
+
 /// The trimmed `wished` name (or `fallback` when nothing is left), followed by " 2", " 3" ... until
 /// `taken` says the name is free. An error of `taken` ends the search.
 Result<std::string> first_free_name(std::string_view wished, std::string_view fallback,

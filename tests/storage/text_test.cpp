@@ -28,5 +28,10 @@ TEST(TrimWhiteSpace, TrimsEveryUnicodeSpaceAndNothingElse) {
     }
 }
 
+TEST(SortTitle, TrimsThenLowercasesFully) {
+    EXPECT_EQ(sort_title("  \u0130stanbul \u00c9T\u00c9 \u1e9e\u3000"), "i\u0307stanbul \u00e9t\u00e9 \u00df");
+    EXPECT_EQ(sort_title("\u00a0"), "");
+}
+
 }  // namespace
 }  // namespace velto::storage

@@ -1,0 +1,285 @@
+// Benchmarks of the Steam import: scanning app manifests and writing them into a large library,
+// and the VDF reader's throughput, each beside a floor of the bare work in the same run.
+#include "library_generator.hpp"
+#include "steam_files.hpp"
+#include "support/temp_dir.hpp"
+
+#include "steam/import.hpp"
+#include "steam/library_scan.hpp"
+#include "steam/vdf.hpp"
+#include "storage/library.hpp"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+namespace velto::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage::DbError;
+using storage::Result;
+
+struct Size {
+    int manifests;
+    int games;
+};
+constexpr Size FULL{5000, 100000};
+constexpr Size SMALL{200, 2000};
+
+// App ids from here on are not in the generated libraries.
+constexpr std::uint32_t FIRST_NEW_APP = 9'000'000;
+
+// One size's inputs, made once: a generated library, and a Steam folder whose manifests name
+// half of the library's Steam games and as many new ones.
+struct Inputs {
+    fs::path library;
+    fs::path steam_root;
+    std::vector<std::string> manifest_texts;
+    std::vector<steam::SteamImportEntry> entries;
+};
+
+// This process's folder for inputs and library copies, removed at exit.
+const fs::path& bench_folder() {
+    static const testing::TempDir folder;
+    return folder.path();
+}
+
+Result<std::vector<std::uint32_t>> steam_keys(const fs::path& library, int count) {
+    auto conn = storage::open_library_read_only(library);
+    if (!conn) return std::unexpected(conn.error());
+    auto stmt = conn->prepare(
+        "SELECT CAST(lt.source_key AS INTEGER) FROM launch_targets lt JOIN sources s ON s.id = lt.source_id"
+        " WHERE s.name = 'Steam' ORDER BY lt.id LIMIT ?");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind(1, count); !bound) return std::unexpected(bound.error());
+    return storage::collect_rows<std::uint32_t>(*stmt, [](const storage::Statement& row) {
+        return row.get<std::uint32_t>(0);
+    });
+}
+
+Result<std::unique_ptr<Inputs>> make_inputs(Size size) {
+    auto inputs = std::make_unique<Inputs>();
+    inputs->library = bench_folder() / fmt::format("library-{}.db", size.games);
+    if (auto made = generate_library(inputs->library, {.games = size.games, .version = 9, .seed = 1}); !made) {
+        return std::unexpected(made.error());
+    }
+    auto keys = steam_keys(inputs->library, size.manifests / 2);
+    if (!keys) return std::unexpected(keys.error());
+    for (std::uint32_t id = FIRST_NEW_APP; keys->size() < static_cast<std::size_t>(size.manifests); id += 10) {
+        keys->push_back(id);
+    }
+    inputs->steam_root = bench_folder() / fmt::format("steam-{}", size.games);
+    for (const std::uint32_t id : *keys) {
+        const std::string app_id = std::to_string(id);
+        const char* flags = id % 3 == 0 ? "1026" : "4";
+        std::string text = manifest_text(app_id, "Bench Game " + app_id, flags, "Bench Game " + app_id, "1234567890");
+        write_file(inputs->steam_root / "steamapps" / ("appmanifest_" + app_id + ".acf"), text);
+        inputs->manifest_texts.push_back(std::move(text));
+    }
+    inputs->entries = steam::steam_import_skip(std::nullopt, steam::scan_steam_libraries(inputs->steam_root));
+    return inputs;
+}
+
+// Each size's inputs, made on first use, so a filtered run pays only for the sizes it needs.
+Result<const Inputs*> inputs_for(Size size) {
+    static std::map<int, std::unique_ptr<Inputs>> made;
+    if (auto found = made.find(size.games); found != made.end()) return found->second.get();
+    auto inputs = make_inputs(size);
+    if (!inputs) return std::unexpected(inputs.error());
+    return made.emplace(size.games, std::move(*inputs)).first->second.get();
+}
+
+void skip(benchmark::State& state, const DbError& error) {
+    state.SkipWithError(fmt::format("{} ({})", error.message, error.code).c_str());
+}
+
+// A fresh copy of the generated library, without the WAL files of an earlier copy.
+Result<fs::path> fresh_copy(const fs::path& from, std::string_view name) {
+    const fs::path to = bench_folder() / name;
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(to.string() + suffix, ec);
+    if (!fs::copy_file(from, to, ec) || ec) return std::unexpected(DbError{SQLITE_CANTOPEN, ec.message()});
+    return to;
+}
+
+// --- Scanning ---
+
+void BM_ScanManifests(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    std::size_t apps = 0;
+    for (auto _ : state) {
+        const steam::SteamLibraryScan scan = steam::scan_steam_libraries((*inputs)->steam_root);
+        apps = scan.apps.size();
+        benchmark::DoNotOptimize(apps);
+    }
+    if (apps != static_cast<std::size_t>(size.manifests)) return skip(state, {SQLITE_ERROR, "the scan missed apps"});
+}
+
+// Floor: listing the same folder and reading every manifest's bytes.
+void BM_FloorReadManifests(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    std::string bytes;
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const auto& entry : fs::directory_iterator((*inputs)->steam_root / "steamapps")) {
+            std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+            if (file == nullptr) continue;
+            char buffer[16384];
+            std::size_t n = 0;
+            bytes.clear();
+            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+            std::fclose(file);
+            total += bytes.size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// --- Writing ---
+
+// Each iteration imports into a fresh copy: half the entries update existing copies, half are new.
+void BM_WriteFirstImport(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    steam::SteamImportCounts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto path = fresh_copy((*inputs)->library, "first-import.db");
+        if (!path) return skip(state, path.error());
+        auto conn = storage::open_library_db(*path);
+        if (!conn) return skip(state, conn.error());
+        state.ResumeTiming();
+        auto written = steam::write_steam_library(*conn, (*inputs)->entries);
+        if (!written) return skip(state, written.error());
+        counts = *written;
+    }
+    state.counters["new"] = static_cast<double>(counts.new_games);
+    state.counters["updated"] = static_cast<double>(counts.updated);
+}
+
+// Importing the same list again: every entry is found and nothing changes.
+void BM_WriteAgain(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    auto path = fresh_copy((*inputs)->library, "import-again.db");
+    if (!path) return skip(state, path.error());
+    auto conn = storage::open_library_db(*path);
+    if (!conn) return skip(state, conn.error());
+    if (auto first = steam::write_steam_library(*conn, (*inputs)->entries); !first) return skip(state, first.error());
+    for (auto _ : state) {
+        auto written = steam::write_steam_library(*conn, (*inputs)->entries);
+        if (!written) return skip(state, written.error());
+        benchmark::DoNotOptimize(written->updated);
+    }
+}
+
+// Floor: the rows the first import must add (a game and a launch target for each new entry),
+// inserted through the C API in one transaction with the library's connection settings.
+void BM_FloorBareInserts(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    std::vector<const steam::SteamImportEntry*> fresh;
+    for (const auto& entry : (*inputs)->entries) {
+        if (entry.app_id >= FIRST_NEW_APP) fresh.push_back(&entry);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto path = fresh_copy((*inputs)->library, "bare-inserts.db");
+        if (!path) return skip(state, path.error());
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path->c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> owner(db, &sqlite3_close_v2);
+        int rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;"
+                              " PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_stmt* game = nullptr;
+        sqlite3_stmt* target = nullptr;
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_prepare_v2(db, "INSERT INTO games (title, sort_title, platform_id) VALUES (?, ?, 1)", -1, &game,
+                                    nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_prepare_v2(db, "INSERT INTO launch_targets (game_id, source_id, source_key) VALUES (?, 1, ?)",
+                                    -1, &target, nullptr);
+        }
+        for (std::size_t i = 0; rc == SQLITE_OK && i < fresh.size(); ++i) {
+            const std::string key = std::to_string(fresh[i]->app_id);
+            sqlite3_bind_text(game, 1, fresh[i]->name.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(game, 2, fresh[i]->name.c_str(), -1, SQLITE_STATIC);
+            rc = sqlite3_step(game) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+            sqlite3_reset(game);
+            sqlite3_bind_int64(target, 1, sqlite3_last_insert_rowid(db));
+            sqlite3_bind_text(target, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK) rc = sqlite3_step(target) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+            sqlite3_reset(target);
+        }
+        sqlite3_finalize(game);
+        sqlite3_finalize(target);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return skip(state, {rc, sqlite3_errmsg(db)});
+    }
+    state.counters["new"] = static_cast<double>(fresh.size());
+}
+
+// --- The VDF reader ---
+
+std::int64_t total_bytes(const Inputs& inputs) {
+    std::int64_t bytes = 0;
+    for (const auto& text : inputs.manifest_texts) bytes += static_cast<std::int64_t>(text.size());
+    return bytes;
+}
+
+void BM_ParseVdf(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    for (auto _ : state) {
+        for (const auto& text : (*inputs)->manifest_texts) {
+            auto tree = steam::parse_vdf(text);
+            if (!tree) return skip(state, {SQLITE_ERROR, tree.error()});
+            benchmark::DoNotOptimize(tree);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * total_bytes(**inputs));
+}
+
+// Floor: one pass over the same bytes in memory.
+void BM_FloorReadBytes(benchmark::State& state, Size size) {
+    auto inputs = inputs_for(size);
+    if (!inputs) return skip(state, inputs.error());
+    for (auto _ : state) {
+        std::size_t quotes = 0;
+        for (const auto& text : (*inputs)->manifest_texts) quotes += static_cast<std::size_t>(std::ranges::count(text, '"'));
+        benchmark::DoNotOptimize(quotes);
+    }
+    state.SetBytesProcessed(state.iterations() * total_bytes(**inputs));
+}
+
+#define VELTO_STEAM_BENCHMARKS(label, size, write_iterations)                                                        \
+    BENCHMARK_CAPTURE(BM_ScanManifests, label, size)->Unit(benchmark::kMillisecond)->UseRealTime();                  \
+    BENCHMARK_CAPTURE(BM_FloorReadManifests, label, size)->Unit(benchmark::kMillisecond)->UseRealTime();             \
+    BENCHMARK_CAPTURE(BM_WriteFirstImport, label, size)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(write_iterations); \
+    BENCHMARK_CAPTURE(BM_FloorBareInserts, label, size)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(write_iterations); \
+    BENCHMARK_CAPTURE(BM_WriteAgain, label, size)->Unit(benchmark::kMillisecond)->UseRealTime();                     \
+    BENCHMARK_CAPTURE(BM_ParseVdf, label, size)->Unit(benchmark::kMillisecond);                                      \
+    BENCHMARK_CAPTURE(BM_FloorReadBytes, label, size)->Unit(benchmark::kMillisecond)
+
+VELTO_STEAM_BENCHMARKS(5000_in_100k, FULL, 5);
+VELTO_STEAM_BENCHMARKS(small, SMALL, 2);
+
+}  // namespace
+
+}  // namespace velto::bench
+
+BENCHMARK_MAIN();
