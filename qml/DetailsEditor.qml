@@ -50,7 +50,9 @@ Item {
             TextField { objectName: "editorHoursField"; width: fields.width; text: MainWindow.editor_hours_text; onTextEdited: MainWindow.editor_hours_text = text; onAccepted: MainWindow.save_details() }
             EditorCaption { text: "Notes" }
             TextArea { objectName: "editorNotesField"; width: fields.width; wrapMode: TextEdit.Wrap; text: MainWindow.editor_notes_text; onTextChanged: MainWindow.editor_notes_text = text }
-            CheckBox { objectName: "editorFavoriteBox"; text: "Favorite"; checked: MainWindow.editor_favorite_checked; onToggled: MainWindow.editor_favorite_checked = checked; Accessible.name: "Favorite" }
+            // Written back on every change of the tick: a click and the accessible default action both toggle
+            // it, and the program's own write comes back unchanged, which changes nothing.
+            CheckBox { objectName: "editorFavoriteBox"; text: "Favorite"; checked: MainWindow.editor_favorite_checked; onCheckedChanged: MainWindow.editor_favorite_checked = checked; Accessible.name: "Favorite" }
 
             Text { objectName: "editorStatusLine"; width: fields.width; wrapMode: Text.Wrap; text: MainWindow.editor_status; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
 

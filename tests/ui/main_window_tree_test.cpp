@@ -360,3 +360,66 @@ TEST_F(WindowTest, AccessibleDefaultActionsRunWhatAClickRuns) {
 
 }  // namespace
 }  // namespace velto::ui::testing
+
+namespace velto::ui::testing {
+namespace {
+
+TEST_F(WindowTest, PicturePropertiesAreDrawnAndRedrawnWhenReplaced) {
+    window->globals().set_reduced_motion(true);
+    QImage red(40, 60, QImage::Format_RGB32);
+    red.fill(QColor(0xff, 0x00, 0x00));
+    state().set_details_cover_image(red);
+    state().set_details_open(true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->quick_window()));
+    QQuickItem* cover = item("detailsCover");
+    const QPoint center = cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 2)).toPoint();
+    EXPECT_EQ(QColor(window->grab().pixel(center)), QColor(0xff, 0x00, 0x00));
+
+    QImage blue = red.copy();
+    blue.fill(QColor(0x00, 0x00, 0xff));
+    state().set_details_cover_image(blue);
+    EXPECT_EQ(QColor(window->grab().pixel(center)), QColor(0x00, 0x00, 0xff));
+
+    // No picture: nothing is drawn there, the layer's own background shows.
+    state().set_details_cover_image(QImage());
+    EXPECT_NE(QColor(window->grab().pixel(center)), QColor(0x00, 0x00, 0xff));
+}
+
+TEST_F(WindowTest, AliasesAreWrittenBackOnUserEditsOnly) {
+    main_window_on_search_edited(*window, [](const QString& text) { record("search_edited(" + text.toStdString() + ")"); });
+    window->show();
+    window->quick_window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->quick_window()));
+
+    // The program's write shows in the field and fires nothing.
+    state().set_search_field_text(QStringLiteral("po"));
+    EXPECT_EQ(item("searchField")->property("text").toString(), QStringLiteral("po"));
+    EXPECT_TRUE(calls().empty());
+
+    // The user's typing writes the alias back and reports the whole text after every edit.
+    item("searchField")->forceActiveFocus();
+    QTest::keyClick(&window->quick_window(), 'r');
+    QTest::keyClick(&window->quick_window(), 't');
+    EXPECT_EQ(state().search_field_text(), QStringLiteral("port"));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"search_edited(por)", "search_edited(port)"}));
+
+    // The editor's tick box toggles as a click does, by its accessible default action too.
+    QAccessible::setActive(true);
+    QAccessibleInterface* favorite = QAccessible::queryAccessibleInterface(item("editorFavoriteBox"));
+    ASSERT_NE(favorite, nullptr);
+    state().set_editor_has_game(true);
+    favorite->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(state().editor_favorite_checked());
+    state().set_editor_favorite_checked(false);
+    EXPECT_FALSE(item("editorFavoriteBox")->property("checked").toBool());
+
+    // A program write to a multi-line field changes nothing else; the choice box follows its index.
+    state().set_editor_notes_text(QStringLiteral("two\nlines"));
+    EXPECT_EQ(item("editorNotesField")->property("text").toString(), QStringLiteral("two\nlines"));
+    state().set_editor_status_index(3);
+    EXPECT_EQ(item("editorStatusBox")->property("currentIndex").toInt(), 3);
+}
+
+}  // namespace
+}  // namespace velto::ui::testing
