@@ -21,6 +21,7 @@ packages=(
   libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  liblsan0
 )
 
 missing=()

@@ -377,6 +377,16 @@ TEST_F(WindowTest, KeysReachTheHandlerAsKeyTexts) {
     QTest::keyClick(&window->quick_window(), Qt::Key_Down);
     QTest::keyClick(&window->quick_window(), Qt::Key_Return);
     EXPECT_EQ(calls(), (std::vector<std::string>{"key f701", "key a"}));
+
+    // An open layer and the settings dialog take the keys while they have the focus.
+    state().set_menu_open(true);
+    item("menuLayer")->forceActiveFocus();
+    QTest::keyClick(&window->quick_window(), Qt::Key_Escape);
+    state().set_menu_open(false);
+    state().set_settings_open(true);
+    item("settingsDialog")->forceActiveFocus();
+    QTest::keyClick(&window->quick_window(), Qt::Key_Tab);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"key f701", "key a", "key 1b", "key 9"}));
 }
 
 TEST_F(WindowTest, GlideDurationFollowsReducedMotion) {
