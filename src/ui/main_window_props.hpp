@@ -11,6 +11,9 @@
 // Types: bool, int, qreal (a length in logical px), QString, QImage, Rows(Record) (a row list of that
 // record type, one model for the window's life), GridRows (the grid's row model, set once).
 // The initial value is the type's default unless the last column names one.
+// Each row gives `name()`, a change signal `name_changed()` and, except for computed ones, `set_name()`.
+// A row list keeps its model for the window's life: `set_name(rows)` replaces the rows in place and
+// signals the change only when a row differs.
 #pragma once
 
 // clang-format off
