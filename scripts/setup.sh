@@ -25,6 +25,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the credential-store test: a private session bus with a keyring daemon
   dbus-daemon gnome-keyring libglib2.0-bin
+  liblsan0
 )
 
 missing=()

@@ -1,0 +1,5 @@
+// AccessibilityPage: the Accessibility page of the settings.
+import QtQuick
+
+Item {
+}

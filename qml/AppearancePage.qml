@@ -1,0 +1,5 @@
+// AppearancePage: the Appearance page of the settings.
+import QtQuick
+
+Item {
+}

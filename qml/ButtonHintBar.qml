@@ -1,0 +1,5 @@
+// ButtonHintBar: the Play-mode bar of controller button hints.
+import QtQuick
+
+Item {
+}

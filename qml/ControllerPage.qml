@@ -1,0 +1,5 @@
+// ControllerPage: the Controller page of the settings.
+import QtQuick
+
+Item {
+}

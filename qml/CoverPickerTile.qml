@@ -1,0 +1,5 @@
+// CoverPickerTile: one candidate cover of the cover picker.
+import QtQuick
+
+Item {
+}

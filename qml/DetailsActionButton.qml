@@ -1,0 +1,5 @@
+// DetailsActionButton: one button of the details screen's action row.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// DetailsBackdropArt: the details screen's background picture.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// DetailsEditorPlaceholder: what the details editor shows while no game is picked.
+import QtQuick
+
+Item {
+}

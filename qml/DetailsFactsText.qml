@@ -1,0 +1,5 @@
+// DetailsFactsText: the details screen's lines of facts.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// DetailsLogo: the details screen's title logo.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// DetailsNewsLine: the details screen's latest-news line.
+import QtQuick
+
+Item {
+}

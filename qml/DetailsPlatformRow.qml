@@ -1,0 +1,5 @@
+// DetailsPlatformRow: the details screen's row of platform badges.
+import QtQuick
+
+Item {
+}

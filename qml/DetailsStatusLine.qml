@@ -1,0 +1,5 @@
+// DetailsStatusLine: the details screen's feedback line.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// DownloadsPage: the Downloads page of the settings.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// FoundProgramRow: one row of the list of programs a folder scan found.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// GameGridRow: one row of the game grid.
+import QtQuick
+
+Item {
+}

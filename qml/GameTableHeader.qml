@@ -1,0 +1,5 @@
+// GameTableHeader: the column titles of the Manage table.
+import QtQuick
+
+Item {
+}

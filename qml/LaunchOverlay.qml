@@ -1,0 +1,5 @@
+// LaunchOverlay: the full-window overlay shown while a game starts.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// LibraryFilterList: the Manage-mode list of platforms and collections.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// LibraryPage: the Library page of the settings.
+import QtQuick
+
+Item {
+}

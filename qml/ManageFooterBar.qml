@@ -1,0 +1,5 @@
+// ManageFooterBar: the Manage-mode footer line.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// MenuOverlayRow: one row of the menu overlay.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// MoreArtPage: the More art page of the settings.
+import QtQuick
+
+Item {
+}

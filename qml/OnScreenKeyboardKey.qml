@@ -1,0 +1,5 @@
+// OnScreenKeyboardKey: one key of the on-screen keyboard.
+import QtQuick
+
+Item {
+}

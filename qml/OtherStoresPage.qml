@@ -1,0 +1,5 @@
+// OtherStoresPage: the Other stores page of the settings.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// PlayBackdropArt: the selected game's background art behind Play mode.
+import QtQuick
+
+Item {
+}

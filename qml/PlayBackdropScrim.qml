@@ -1,0 +1,5 @@
+// PlayBackdropScrim: the darkening gradient over the Play-mode backdrop.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// PlayClock: the Play-mode clock in the top bar.
+import QtQuick
+
+Item {
+}

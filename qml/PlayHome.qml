@@ -1,0 +1,5 @@
+// PlayHome: the "Continue playing" row of recently played games.
+import QtQuick
+
+Item {
+}

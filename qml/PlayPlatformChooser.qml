@@ -1,0 +1,5 @@
+// PlayPlatformChooser: the Play-mode platform chooser in the top bar.
+import QtQuick
+
+Item {
+}

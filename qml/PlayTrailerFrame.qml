@@ -1,0 +1,5 @@
+// PlayTrailerFrame: the trailer frame that takes the background art's place while a trailer plays.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// ScreensaverOverlay: the full-window screensaver.
+import QtQuick
+
+Item {
+}

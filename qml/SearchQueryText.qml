@@ -1,0 +1,5 @@
+// SearchQueryText: the heading of the on-screen keyboard's text entry.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// SoundPage: the Sound page of the settings.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// StatusMessageBanner: the transient status line.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,5 @@
+// SteamPage: the Steam page of the settings.
+import QtQuick
+
+Item {
+}

@@ -1,0 +1,61 @@
+// ImageView: uploads its picture as a texture when the picture changes and draws it by its fill mode.
+#include "ui/image_view.hpp"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+namespace velto::ui {
+
+ImageView::ImageView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+void ImageView::set_image(const QImage& image) {
+    if (image.cacheKey() == image_.cacheKey()) return;
+    image_ = image;
+    upload_ = true;
+    Q_EMIT image_changed();
+    update();
+}
+
+void ImageView::set_fill_mode(FillMode mode) {
+    if (mode == fill_mode_) return;
+    fill_mode_ = mode;
+    Q_EMIT fill_mode_changed();
+    update();
+}
+
+QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(old_node);
+    if (image_.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        upload_ = true;
+        return nullptr;
+    }
+    if (node == nullptr) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        upload_ = true;
+    }
+    if (upload_) {
+        node->setTexture(window()->createTextureFromImage(image_));
+        upload_ = false;
+    }
+
+    const QSizeF picture = image_.size();
+    const QRectF item(0, 0, width(), height());
+    QRectF target = item;
+    QRectF source(QPointF(0, 0), picture);
+    if (fill_mode_ == Fit) {
+        const QSizeF fitted = picture.scaled(item.size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    } else if (fill_mode_ == Crop) {
+        const QSizeF cut = item.size().scaled(picture, Qt::KeepAspectRatio);
+        source = QRectF(QPointF((picture.width() - cut.width()) / 2, (picture.height() - cut.height()) / 2), cut);
+    }
+    node->setRect(target);
+    node->setSourceRect(source);
+    node->setFiltering(QSGTexture::Linear);
+    return node;
+}
+
+}  // namespace velto::ui

@@ -1,0 +1,49 @@
+// ImageView: shows a decoded picture (a QImage window property or a picture role of a row).
+#pragma once
+
+#include <QImage>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace velto::ui {
+
+// Makes QImage a known value type for the QML tools, so that picture properties are checked like others.
+struct ForeignImage {
+    Q_GADGET
+    QML_FOREIGN(QImage)
+    QML_ANONYMOUS
+};
+
+class ImageView : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QImage image READ image WRITE set_image NOTIFY image_changed FINAL)
+    Q_PROPERTY(FillMode fill_mode READ fill_mode WRITE set_fill_mode NOTIFY fill_mode_changed FINAL)
+
+public:
+    /// Stretch fills the item; Fit shows the whole picture; Crop covers the item and cuts the rest.
+    enum FillMode { Stretch, Fit, Crop };
+    Q_ENUM(FillMode)
+
+    explicit ImageView(QQuickItem* parent = nullptr);
+
+    const QImage& image() const { return image_; }
+    void set_image(const QImage& image);
+    FillMode fill_mode() const { return fill_mode_; }
+    void set_fill_mode(FillMode mode);
+
+Q_SIGNALS:
+    void image_changed();
+    void fill_mode_changed();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
+
+private:
+    QImage image_;
+    FillMode fill_mode_ = Stretch;
+    // The picture goes to the graphics card only when it is another picture, not on every frame.
+    bool upload_ = false;
+};
+
+}  // namespace velto::ui

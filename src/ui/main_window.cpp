@@ -1,0 +1,173 @@
+// The main window's construction, lifetime and window operations.
+#include "ui/main_window.hpp"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QThread>
+
+#include <functional>
+
+namespace velto::ui {
+
+namespace {
+
+constexpr auto MAIN_QML = "qrc:/qt/qml/Velto/Main.qml";
+// The item whose size and scroll position the grid's change handlers watch.
+constexpr auto GRID_LIST = "gameGridList";
+
+std::string error_text(const QList<QQmlError>& errors) {
+    std::string text = "the window could not be built";
+    for (const QQmlError& error : errors) text += "; " + error.toString().toStdString();
+    return text;
+}
+
+}  // namespace
+
+MainWindowWeak::MainWindowWeak(MainWindow* window) : owner_(std::this_thread::get_id()), window_(window) {}
+
+MainWindow* MainWindowWeak::upgrade() const {
+    // The thread is compared first: the weak reference itself is only ever read on its own thread.
+    if (owner_ != std::this_thread::get_id()) return nullptr;
+    return window_.data();
+}
+
+MainWindow::MainWindow()
+    : state_(std::make_unique<MainWindowState>(nullptr)),
+      globals_(std::make_unique<AppGlobals>(nullptr)),
+      engine_(std::make_unique<QQmlEngine>()) {
+    MainWindowState::register_for_engine(engine_.get(), state_.get());
+    AppGlobals::register_for_engine(engine_.get(), globals_.get());
+}
+
+MainWindow::~MainWindow() {
+    if (window_) {
+        window_->hide();
+        // The items go while the window's scene graph still exists, so that it releases their nodes and
+        // textures; left to the window's own destruction they would outlive its scene graph and leak.
+        for (QQuickItem* item : window_->contentItem()->childItems()) delete item;
+    }
+    window_.reset();
+    MainWindowState::unregister_engine(engine_.get());
+    AppGlobals::unregister_engine(engine_.get());
+    engine_.reset();
+}
+
+std::expected<void, std::string> MainWindow::build() {
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(engine_.get(), QUrl(QString::fromLatin1(MAIN_QML)));
+    if (component.isError()) return std::unexpected(error_text(component.errors()));
+    std::unique_ptr<QObject> root(component.create());
+    if (!root) return std::unexpected(error_text(component.errors()));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (window == nullptr) return std::unexpected(std::string("Main.qml does not describe a window"));
+    root.release();
+    window_.reset(window);
+
+    // The platform window is made now, before the window is shown.
+    window_->create();
+    if (window_->handle() == nullptr) return std::unexpected(std::string("the platform window could not be made"));
+
+    state_->set_window_width(window_->width());
+    connect(window_.get(), &QWindow::widthChanged, state_.get(), [this](int width) { state_->set_window_width(width); });
+    if (QQuickItem* grid = find_item(GRID_LIST)) {
+        state_->set_grid_view_size(grid->width(), grid->height());
+        auto follow = [this, grid] { state_->set_grid_view_size(grid->width(), grid->height()); };
+        connect(grid, &QQuickItem::widthChanged, state_.get(), follow);
+        connect(grid, &QQuickItem::heightChanged, state_.get(), follow);
+        grid->forceActiveFocus();
+    }
+    install_change_handlers();
+    return {};
+}
+
+void MainWindow::install_change_handlers() {
+    // Qt notifies during the write, but a callback must run after the handler that caused the change has
+    // returned, so that handlers never nest: each change handler posts itself to the event loop. Changes
+    // made before it runs are reported once, with the value current then; a value that came back to the
+    // one last reported reports nothing. Installing records the current values and reports nothing.
+    MainWindowState* state = state_.get();
+    auto watch = [state](auto signal, std::function<qreal()> read, std::function<void()> report) {
+        struct Watch {
+            qreal last;
+            bool pending = false;
+        };
+        auto watched = std::make_shared<Watch>(Watch{read()});
+        connect(state, signal, state, [state, watched, read, report] {
+            if (watched->pending) return;
+            watched->pending = true;
+            QMetaObject::invokeMethod(
+                state,
+                [watched, read, report] {
+                    watched->pending = false;
+                    const qreal now = read();
+                    if (now == watched->last) return;
+                    watched->last = now;
+                    report();
+                },
+                Qt::QueuedConnection);
+        });
+    };
+    watch(
+        &MainWindowState::grid_viewport_y_changed, [state] { return state->grid_viewport_y(); },
+        [state] { state->grid_scrolled(static_cast<float>(-state->grid_viewport_y())); });
+    watch(
+        &MainWindowState::grid_viewport_width_changed, [state] { return state->grid_viewport_width(); },
+        [state] { state->grid_geometry_changed(); });
+    watch(
+        &MainWindowState::grid_viewport_height_changed, [state] { return state->grid_viewport_height(); },
+        [state] { state->grid_geometry_changed(); });
+}
+
+QQuickItem* MainWindow::find_item(const char* object_name) const {
+    if (!window_) return nullptr;
+    return window_->findChild<QQuickItem*>(QString::fromLatin1(object_name));
+}
+
+void MainWindow::show() { window_->show(); }
+
+void MainWindow::hide() { window_->hide(); }
+
+void MainWindow::set_full_screen(bool on) {
+    if (on)
+        window_->showFullScreen();
+    else
+        window_->showNormal();
+}
+
+void MainWindow::set_icon(const QIcon& icon) { window_->setIcon(icon); }
+
+QImage MainWindow::grab() { return window_->grabWindow(); }
+
+std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr) return std::unexpected(std::string("the window needs a running graphical application"));
+    if (QThread::currentThread() != app->thread())
+        return std::unexpected(std::string("the window can only be built on the application's own thread"));
+    // The offscreen platform has no graphics card to draw with.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+
+    std::unique_ptr<MainWindow> window(new MainWindow());
+    if (auto built = window->build(); !built) return std::unexpected(built.error());
+    return window;
+}
+
+#define VELTO_MW_ON_DEF(result, name, params, args) \
+    void main_window_on_##name(MainWindow& window, CallbackSlot<result params>::Handler handler) { \
+        window.state().set_##name##_handler(handler); \
+    }
+VELTO_MAIN_WINDOW_CALLBACKS(VELTO_MW_ON_DEF)
+#undef VELTO_MW_ON_DEF
+
+void main_window_set_handlers(MainWindow& window, const MainWindowHandlers& handlers) {
+#define VELTO_MW_SET_ONE(result, name, params, args) main_window_on_##name(window, handlers.name);
+    VELTO_MAIN_WINDOW_CALLBACKS(VELTO_MW_SET_ONE)
+#undef VELTO_MW_SET_ONE
+}
+
+}  // namespace velto::ui
