@@ -77,13 +77,8 @@ std::filesystem::path home_folder() {
     return std::filesystem::temp_directory_path(ec);
 }
 
-struct Started {
-    std::unique_ptr<MainWindow> window;
-    std::shared_ptr<UiStateCell> state;
-};
-
 // Steps 6 to 35 of the start-up, once the library is open and the application object exists.
-std::expected<Started, std::string> setup_app(const StartOptions& options, const Library& library) {
+std::expected<StartedApp, std::string> setup_app(const StartOptions& options, const Library& library) {
     const storage::AppSettings& settings = library.settings;
 
     auto made = ui::main_window_new();
@@ -123,7 +118,7 @@ std::expected<Started, std::string> setup_app(const StartOptions& options, const
     ui::install_window_focus_hook(*window, state.input_active);
 
     ui::with_ui_state([](UiState& borrowed) { ui::request_library_query(borrowed); });
-    return Started{std::move(window), std::move(cell)};
+    return StartedApp{std::move(window), std::move(cell)};
 }
 
 // Sets the app icon as soon as the native window exists; gives up (and says so) after 500 ticks.
@@ -144,7 +139,22 @@ void start_app_icon_timer(ui::UiTimer& timer, MainWindow& window, std::uint8_t c
 
 }  // namespace
 
+std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
+    auto library = open_library(options);
+    if (!library) return std::unexpected(library.error());
+    logging::target("velto::app").info("library ready in {}", options.data_dir.string());
+    return setup_app(options, *library);
+}
+
+void stop_app(StartedApp& started) {
+    ui::clear_ui_state_tls();
+    started.state.reset();
+    started.window.reset();
+}
+
 std::expected<void, std::string> run_app(StartOptions options) {
+    // The library is opened (and migrated) before the toolkit starts, so that a missing display
+    // still leaves an up-to-date library behind.
     auto library = open_library(options);
     if (!library) return std::unexpected(library.error());
     logging::target("velto::app").info("library ready in {}", options.data_dir.string());
@@ -172,9 +182,7 @@ std::expected<void, std::string> run_app(StartOptions options) {
     // Shut-down: the icon timer, the slot, the state (whose release stops and joins the database
     // thread after it wrote every queued setting), then the window.
     icon_timer.reset();
-    ui::clear_ui_state_tls();
-    started->state.reset();
-    started->window.reset();
+    stop_app(*started);
 
     // A job still running may finish in a moment; one that does not must not run on while the
     // program's static objects are destroyed, so the process ends here without them.
