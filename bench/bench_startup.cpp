@@ -69,6 +69,13 @@ void BM_StartToFirstFrame(benchmark::State& state, int games) {
     if (folder.empty()) return;
     app::StartOptions options;
     options.data_dir = folder;
+    // One untimed start first: the first window of a process also loads the QML types, which
+    // every later start reuses, and the figure should not depend on which case runs first.
+    if (auto warm = app::start_app(options)) {
+        warm->window->show();
+        wait_for_first_frame(warm->window->quick_window());
+        app::stop_app(*warm);
+    }
     for (auto _ : state) {
         auto started = app::start_app(options);
         if (!started) return skip(state, storage::DbError{SQLITE_ERROR, started.error()});
