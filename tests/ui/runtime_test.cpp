@@ -1,6 +1,7 @@
 // The UI thread's runtime: posting closures, borrowing the state, releasing it, and jobs. Each test
 // makes its own application object, so one whose event loop has ended never affects another.
 #include "ui/jobs.hpp"
+#include "ui/ready.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
 
@@ -146,6 +147,26 @@ TEST(JobsTest, EachJobPostsOneContinuationThatRunsOnTheUiThread) {
     EXPECT_EQ(results, (std::vector<int>{0, 10, 20}));
     EXPECT_TRUE(wait_for_jobs(std::chrono::seconds(5)));
     EXPECT_EQ(running_jobs(), 0u);
+}
+
+}  // namespace
+}  // namespace velto::ui
+
+namespace velto::ui {
+namespace {
+
+TEST(ReadyTest, PrintedOnceAndOnlyWhenAskedFor) {
+    QCoreApplication app(argc, argv);
+    UiState state;
+    state.result_known = true;
+    ::testing::internal::CaptureStdout();
+    maybe_print_ready(state);  // not asked for
+    state.print_when_ready = true;
+    maybe_print_ready(state);
+    maybe_print_ready(state);  // laid out again later
+    QTimer::singleShot(200, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ready\n");
 }
 
 }  // namespace
