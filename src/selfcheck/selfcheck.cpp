@@ -44,6 +44,14 @@ storage::Result<std::string> query_sqlite_version(storage::Connection& conn) {
     return version->value_or("");
 }
 
+// Whether the toolkit can have a platform to draw on. Qt ends the process when its platform cannot
+// start, which would cut the self-check short without its last line; the common case, a machine with
+// no display and no platform chosen, is told apart beforehand.
+bool display_reachable() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 std::string self_check_no_snapshot_text() { return "no snapshot arrived"; }
 
 // The snapshot timer's work: a picture of the window as drawn, judged pixel by pixel.
@@ -85,8 +93,12 @@ int run_self_check() {
         .search = [] { return check_search(); },
         .controller = [] { return check_controller(); },
         .window =
-            [&own_app] {
+            [&own_app]() -> CheckResult {
                 if (QCoreApplication::instance() == nullptr) {
+                    if (!display_reachable())
+                        return std::unexpected(std::string(
+                            "no display to draw on: DISPLAY and WAYLAND_DISPLAY are unset (QT_QPA_PLATFORM=offscreen "
+                            "draws without one)"));
                     static int argc = 1;
                     static char name[] = "velto";
                     static char* argv[] = {name, nullptr};
