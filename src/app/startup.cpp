@@ -1,43 +1,197 @@
-// The start-up sequence: data folder, library, settings, then the parts of the program that exist.
+// The start-up sequence and the life of a normal run: everything is built in a fixed order, the
+// event loop runs until the window closes, and everything is taken down in the order of UiState.
 #include "app/startup.hpp"
 
+#include "backend/db_thread.hpp"
 #include "logging/logging.hpp"
+#include "platform/desktop_session.hpp"
 #include "storage/library.hpp"
 #include "storage/settings.hpp"
+#include "ui/jobs.hpp"
+#include "ui/library_results.hpp"
+#include "ui/main_window.hpp"
+#include "ui/ui_proxy.hpp"
+#include "ui/ui_state.hpp"
+#include "ui/window_helpers.hpp"
 
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace velto::app {
 
 namespace {
 
+using ui::MainWindow;
+using ui::UiState;
+using ui::UiStateCell;
+
+constexpr auto ICON_TICK = std::chrono::milliseconds(10);
+constexpr int ICON_TICKS_BEFORE_GIVING_UP = 500;
+constexpr auto JOB_GRACE = std::chrono::milliseconds(1500);
+
 struct Library {
+    std::filesystem::path path;
     storage::AppSettings settings;
 };
 
-// Makes the data folder, opens (and if need be migrates) the library and reads the settings; the
+// Steps 1 to 5: the data folder, the library (migrated when needed) and the settings. The
 // connection is closed again before the window exists.
 std::expected<Library, std::string> open_library(const StartOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.data_dir, ec);
     if (ec) return std::unexpected("cannot create " + options.data_dir.string() + ": " + ec.message());
 
-    auto conn = storage::open_library_db(options.data_dir / storage::LIBRARY_FILE_NAME);
+    const std::filesystem::path path = options.data_dir / storage::LIBRARY_FILE_NAME;
+    auto conn = storage::open_library_db(path);
     if (!conn) return std::unexpected("cannot open library: " + conn.error().message);
     auto settings = storage::load_settings(*conn);
     if (!settings) return std::unexpected("cannot read settings: " + settings.error().message);
-    return Library{std::move(*settings)};
+    return Library{path, std::move(*settings)};
+}
+
+// Step 12: the database thread with a connection of each kind. Failing to create the thread
+// ends the process: nothing can be shown without it.
+std::expected<std::unique_ptr<backend::DbHandle>, std::string> start_database(const Library& library,
+                                                                             const StartOptions& options) {
+    auto write = storage::open_library_db(library.path);
+    if (!write) return std::unexpected("cannot read library: " + write.error().message);
+    auto read = storage::open_library_read_only(library.path);
+    if (!read) return std::unexpected("cannot read library: " + read.error().message);
+    auto db = backend::start_db_thread(backend::DbThreadContext{std::move(*read), std::move(*write), options.data_dir,
+                                                                ui::post_page_result, {}, {}});
+    if (!db) {
+        std::fprintf(stderr, "the database thread is required: %s\n", db.error().c_str());
+        std::_Exit(1);
+    }
+    return std::move(*db);
+}
+
+std::filesystem::path home_folder() {
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && QDir(home).exists()) return home.toStdString();
+    std::error_code ec;
+    return std::filesystem::temp_directory_path(ec);
+}
+
+// Steps 6 to 35 of the start-up, once the library is open and the application object exists.
+std::expected<StartedApp, std::string> setup_app(const StartOptions& options, const Library& library) {
+    const storage::AppSettings& settings = library.settings;
+
+    auto made = ui::main_window_new();
+    if (!made) return std::unexpected(made.error());
+    std::unique_ptr<MainWindow> window = std::move(*made);
+    ui::install_ui_proxy();
+
+    ui::MainWindowState& props = window->state();
+    props.set_play_mode(options.play);
+    props.set_data_folder_text(QString::fromStdString(options.data_dir.string()));
+    const bool reduced_motion = options.reduced_motion || settings.reduced_motion;
+    window->globals().set_reduced_motion(reduced_motion);
+    props.set_grid_art_choice(settings.grid_art);
+    props.set_cover_fit_on(settings.cover_fit);
+    props.set_steam_profile_field_text(QString::fromStdString(settings.steam_profile));
+
+    auto db = start_database(library, options);
+    if (!db) return std::unexpected(db.error());
+    backend::db_set_thumb_kind(**db, settings.grid_art);
+
+    auto cell = std::make_shared<UiStateCell>();
+    UiState& state = cell->state;
+    state.window = window->weak();
+    state.db = std::move(*db);
+    state.app_settings = settings;
+    state.data_dir = options.data_dir;
+    state.home_dir = home_folder();
+    state.scroll_started = state.last_input = std::chrono::steady_clock::now();
+    state.reduced_motion = reduced_motion;
+    state.play_mode = options.play;
+    state.print_when_ready = options.print_when_ready;
+    ui::set_ui_state_tls(cell);
+
+    // The handlers of the callbacks come with the screens that answer them; until then every
+    // callback gives the window's default answer.
+    ui::main_window_set_handlers(*window, ui::MainWindowHandlers{});
+    ui::install_window_focus_hook(*window, state.input_active);
+
+    ui::with_ui_state([](UiState& borrowed) { ui::request_library_query(borrowed); });
+    return StartedApp{std::move(window), std::move(cell)};
+}
+
+// Sets the app icon as soon as the native window exists; gives up (and says so) after 500 ticks.
+void start_app_icon_timer(ui::UiTimer& timer, MainWindow& window, std::uint8_t choice) {
+    auto ticks = std::make_shared<int>(0);
+    timer.start(true, ICON_TICK, [&timer, handle = window.weak(), choice, ticks] {
+        ++*ticks;
+        if (MainWindow* shown = handle.upgrade(); shown != nullptr && ui::set_app_icon(*shown, choice)) {
+            timer.stop();
+            return;
+        }
+        if (*ticks > ICON_TICKS_BEFORE_GIVING_UP) {
+            logging::target("velto::ui").error("the window never appeared, so the app icon was not set");
+            timer.stop();
+        }
+    });
 }
 
 }  // namespace
 
-std::expected<void, std::string> run_app(StartOptions options) {
+std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
     auto library = open_library(options);
     if (!library) return std::unexpected(library.error());
     logging::target("velto::app").info("library ready in {}", options.data_dir.string());
-    // The window and everything that hangs off it are not part of this build yet; say so rather
-    // than pretend that a window ran.
-    return std::unexpected(std::string("the main window is not part of this build yet"));
+    return setup_app(options, *library);
+}
+
+void stop_app(StartedApp& started) {
+    ui::clear_ui_state_tls();
+    started.state.reset();
+    started.window.reset();
+}
+
+std::expected<void, std::string> run_app(StartOptions options) {
+    // The library is opened (and migrated) before the toolkit starts, so that a missing display
+    // still leaves an up-to-date library behind.
+    auto library = open_library(options);
+    if (!library) return std::unexpected(library.error());
+    logging::target("velto::app").info("library ready in {}", options.data_dir.string());
+
+    if (auto missing = platform::missing_display()) return std::unexpected(*missing);
+    static int argc = 1;
+    static char name[] = "velto";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velto"));
+    platform::quit_on_termination_signals();
+
+    auto started = setup_app(options, *library);
+    if (!started) return std::unexpected(started.error());
+    MainWindow& window = *started->window;
+
+    window.show();
+    if (options.fullscreen) window.set_full_screen(true);
+    auto icon_timer = std::make_unique<ui::UiTimer>();
+    start_app_icon_timer(*icon_timer, window, started->state->state.app_settings.app_icon);
+
+    QApplication::exec();
+    window.hide();
+
+    // Shut-down: the icon timer, the slot, the state (whose release stops and joins the database
+    // thread after it wrote every queued setting), then the window.
+    icon_timer.reset();
+    stop_app(*started);
+
+    // A job still running may finish in a moment; one that does not must not run on while the
+    // program's static objects are destroyed, so the process ends here without them.
+    if (!ui::wait_for_jobs(JOB_GRACE)) {
+        logging::target("velto::app").info("{} background job(s) still running at exit", ui::running_jobs());
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return {};
 }
 
 }  // namespace velto::app

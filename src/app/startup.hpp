@@ -2,11 +2,29 @@
 #pragma once
 
 #include "app/command_line.hpp"
+#include "ui/main_window.hpp"
+#include "ui/ui_state.hpp"
 
 #include <expected>
+#include <memory>
 #include <string>
 
 namespace velto::app {
+
+/// A started run: the window and the UI thread's state (also in the thread's slot).
+struct StartedApp {
+    std::unique_ptr<ui::MainWindow> window;
+    std::shared_ptr<ui::UiStateCell> state;
+};
+
+/// The start-up sequence up to a window that is ready to show, on the UI thread of a running
+/// application object: data folder, library, settings, window, database thread, UI state, the
+/// callbacks and the first query.
+std::expected<StartedApp, std::string> start_app(const StartOptions& options);
+
+/// Takes a started run down in the order of its UI state: the slot, the state (whose release stops
+/// the database thread once the queued settings are written), then the window.
+void stop_app(StartedApp& started);
 
 /// Runs the application until its window closes; an error text says why it could not start.
 std::expected<void, std::string> run_app(StartOptions options);

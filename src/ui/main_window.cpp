@@ -149,7 +149,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new() {
     if (QThread::currentThread() != app->thread())
         return std::unexpected(std::string("the window can only be built on the application's own thread"));
     // The offscreen platform has no graphics card to draw with.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        QQuickWindow::sceneGraphBackend() != QLatin1String("software"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     std::unique_ptr<MainWindow> window(new MainWindow());

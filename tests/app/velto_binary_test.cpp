@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace velto::app {
 namespace {
@@ -17,11 +23,16 @@ using testing::TempDir;
 const std::string USAGE_LINE =
     "usage: velto [--mode manage|play] [--fullscreen] [--data-dir FOLDER] [--reduced-motion] [--self-check]\n";
 
+// Without any display Velto does everything up to the window, then stops with a start error.
 testing::ProcessResult velto(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
     env.emplace("DISPLAY", "");
     env.emplace("WAYLAND_DISPLAY", "");
+    env.emplace("QT_QPA_PLATFORM", "");
     return run_process(VELTO_BINARY, args, env);
 }
+
+const std::string NO_DISPLAY =
+    "Velto could not start: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
 
 TEST(VeltoProgram, OptionErrorsPrintTheMessageAndTheUsageLine) {
     struct Case {
@@ -74,11 +85,8 @@ TEST(VeltoProgram, EmptyDataFolderGetsANewLibrary) {
     const auto data = dir / "nested" / "Library";
     const auto result = velto({"--data-dir", data.string()}, {{"VELTO_LOG", "info"}});
 
-    // The window is not in this build: the program says so and never pretends it ran.
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.err.find("Velto could not start: the main window is not part of this build yet\n"),
-              std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find(NO_DISPLAY), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(" velto::app: library ready in "), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);  // no colour codes
 
@@ -113,6 +121,40 @@ TEST(VeltoProgram, DataFolderThatCannotBeMadeIsAStartError) {
     const auto result = velto({"--data-dir", folder.string()});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err.rfind("Velto could not start: cannot create " + folder.string() + ": ", 0), 0u) << result.err;
+}
+
+// Whether the process has a thread of this name yet: how a test sees that start-up got that far.
+bool has_thread(pid_t pid, const std::string& name) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) return true;
+    }
+    return false;
+}
+
+TEST(VeltoProgram, WindowRunsUntilTheSessionAsksItToStop) {
+    TempDir dir;
+    const std::string data = (dir / "Library").string();
+    std::vector<std::string> args = {VELTO_BINARY, "--data-dir", data};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VELTO_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+
+    // Bounded: start-up takes a fraction of a second; the limit only ends a run that hangs.
+    bool started = false;
+    for (int i = 0; i < 2000 && !(started = has_thread(pid, "velto-db")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(started) << "the database thread never started";
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(inspect(dir / "Library" / "library.db").version, 9);
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The UI proxy: a QObject on the UI thread that receives closures as custom events.
+#include "ui/ui_proxy.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+
+namespace velto::ui {
+
+namespace {
+
+const QEvent::Type CLOSURE_EVENT = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class ClosureEvent : public QEvent {
+public:
+    explicit ClosureEvent(UiClosure closure) : QEvent(CLOSURE_EVENT), closure_(std::move(closure)) {}
+    UiClosure closure_;
+};
+
+class UiProxy : public QObject {
+public:
+    UiProxy() {
+        // Once the loop has ended nothing may run any more: what is still queued is destroyed
+        // with the application, unrun.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                         [this] { ended_.store(true); });
+    }
+
+    bool ended() const { return ended_.load(); }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != CLOSURE_EVENT) return QObject::event(event);
+        auto* posted = static_cast<ClosureEvent*>(event);
+        if (!ended_.load() && posted->closure_) {
+            UiClosure closure = std::move(posted->closure_);
+            closure();
+        }
+        return true;
+    }
+
+private:
+    std::atomic<bool> ended_{false};
+};
+
+// Set once on the UI thread; lives until the application object is destroyed. The lock keeps a
+// posting thread from reaching the proxy while it is being destroyed.
+std::mutex proxy_lock;
+UiProxy* proxy = nullptr;
+
+}  // namespace
+
+void install_ui_proxy() {
+    std::lock_guard lock(proxy_lock);
+    if (proxy != nullptr || QCoreApplication::instance() == nullptr) return;
+    proxy = new UiProxy();
+    // The application owns it, so it goes (with any closure still queued) when the application does.
+    proxy->setParent(QCoreApplication::instance());
+    QObject::connect(proxy, &QObject::destroyed, [] {
+        std::lock_guard cleared(proxy_lock);
+        proxy = nullptr;
+    });
+}
+
+bool ui_proxy_ready() {
+    std::lock_guard lock(proxy_lock);
+    return proxy != nullptr && !proxy->ended();
+}
+
+void post_to_ui(UiClosure closure) {
+    std::unique_lock lock(proxy_lock);
+    if (proxy == nullptr || proxy->ended()) {
+        lock.unlock();  // the closure's payload may be large: free it outside the lock
+        return;
+    }
+    QCoreApplication::postEvent(proxy, new ClosureEvent(std::move(closure)));
+}
+
+}  // namespace velto::ui

@@ -1,0 +1,122 @@
+// UiState: the UI thread's record of screen state and the handles of the run's machinery, the
+// thread-local slot that holds it, and the one way handlers borrow it.
+#pragma once
+
+#include "backend/db_thread.hpp"
+#include "storage/query.hpp"
+#include "storage/settings.hpp"
+#include "ui/main_window.hpp"
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto::ui {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+/// The platforms and stores of the last lists answer.
+struct FilterLists {
+    std::vector<storage::NamedId> platforms;
+    std::vector<storage::NamedId> sources;
+};
+
+/// The ids and initials of the last applied query answer.
+struct QueryResult {
+    std::shared_ptr<const std::vector<std::int64_t>> ids;
+    std::shared_ptr<const std::vector<storage::Initial>> initials;
+};
+
+/// The art download run; only idle exists until the downloads are part of the program.
+enum class ArtRun { Idle };
+
+/// A UI-thread timer: starting it again replaces its interval and tick; destroying it stops it.
+class UiTimer {
+public:
+    UiTimer();
+    UiTimer(const UiTimer&) = delete;
+    UiTimer& operator=(const UiTimer&) = delete;
+    ~UiTimer();
+
+    void start(bool repeating, std::chrono::milliseconds interval, std::function<void()> tick);
+    void stop();
+    bool active() const;
+
+private:
+    std::unique_ptr<QTimer> timer_;
+};
+
+/// Everything the UI thread keeps between events. Fields are released in the order they are
+/// declared (the destructor says so explicitly): the window first, then the database thread
+/// (which writes the settings still queued and is joined), then the timers and the rest.
+struct UiState {
+    MainWindowWeak window;
+    std::unique_ptr<backend::DbHandle> db;
+    std::shared_ptr<UiTimer> scroll_timer = std::make_shared<UiTimer>();
+    storage::LibraryQuery library_query;
+    storage::SortOrder sort_order = storage::SortOrder::TitleAscending;
+    FilterLists filter_lists;
+    QueryResult query_result;
+    storage::AppSettings app_settings;
+    ArtRun art_run = ArtRun::Idle;
+    std::filesystem::path data_dir;
+    std::map<std::uint32_t, std::filesystem::path> installed_folders;
+    std::unique_ptr<UiTimer> launch_overlay_timer = std::make_unique<UiTimer>();
+    std::unique_ptr<UiTimer> status_timer = std::make_unique<UiTimer>();
+    std::unique_ptr<UiTimer> clock_timer = std::make_unique<UiTimer>();
+    std::shared_ptr<std::atomic<bool>> remap_capture = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> input_active = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<UiTimer> screensaver_picture_timer = std::make_unique<UiTimer>();
+    std::unique_ptr<UiTimer> screensaver_timer = std::make_unique<UiTimer>();
+    std::unique_ptr<UiTimer> trailer_timer = std::make_unique<UiTimer>();
+    std::shared_ptr<std::atomic<std::uint64_t>> trailer_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::filesystem::path home_dir;
+    std::unique_ptr<UiTimer> friends_timer = std::make_unique<UiTimer>();
+
+    Instant scroll_started{};
+    Instant last_input{};
+    bool reduced_motion = false;
+    bool result_known = false;
+    bool play_mode = false;
+    bool print_when_ready = false;
+    bool ready_printed = false;
+    bool autostart_on = false;
+    bool screensaver_active = false;
+    std::uint8_t menu_overlay = 0;
+
+    UiState() = default;
+    UiState(const UiState&) = delete;
+    UiState& operator=(const UiState&) = delete;
+    ~UiState();
+};
+
+/// The cell the slot shares: the state and whether a handler has it borrowed right now.
+struct UiStateCell {
+    UiState state;
+    bool borrowed = false;
+};
+
+/// Puts `cell` in the calling thread's slot, releasing what was there.
+void set_ui_state_tls(std::shared_ptr<UiStateCell> cell);
+/// Empties the calling thread's slot; when that was the last reference the state is released.
+void clear_ui_state_tls();
+
+/// Runs `use` with the state borrowed for its whole run. Does nothing and returns false when the
+/// slot is empty (before start-up filled it, after shut-down emptied it) or when the state is
+/// already borrowed: a nested borrow is a fault of the caller, which is logged and refused.
+bool with_ui_state(const std::function<void(UiState&)>& use);
+
+/// The feedback line of the details screen; dropped when the window is gone.
+void show_details_status(UiState& state, std::string text);
+/// The status line of adding found programs; dropped when the window is gone.
+void show_notice(UiState& state, std::string text);
+
+}  // namespace velto::ui

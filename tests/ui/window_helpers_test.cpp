@@ -1,0 +1,62 @@
+// The window helpers on a real window: the app icon, the focus hook, the status setters.
+#include "ui/window_helpers.hpp"
+
+#include "ui/ui_proxy.hpp"
+#include "ui/ui_state.hpp"
+#include "window_fixture.hpp"
+
+#include <QFocusEvent>
+
+namespace velto::ui {
+namespace {
+
+class WindowHelpersTest : public testing::WindowTest {};
+
+TEST_F(WindowHelpersTest, AppIconIsSetForEachChoice) {
+    for (std::uint8_t choice = 0; choice < 3; ++choice) {
+        SCOPED_TRACE(static_cast<int>(choice));
+        window->quick_window().setIcon(QIcon());
+        EXPECT_TRUE(set_app_icon(*window, choice));
+        EXPECT_EQ(window->quick_window().icon().availableSizes().value(0), QSize(256, 256));
+    }
+}
+
+TEST_F(WindowHelpersTest, LosingFocusClearsTheFlagAndHidesTheLaunchOverlay) {
+    install_ui_proxy();
+    auto cell = std::make_shared<UiStateCell>();
+    cell->state.window = window->weak();
+    cell->state.launch_overlay_timer->start(false, std::chrono::seconds(30), [] {});
+    set_ui_state_tls(cell);
+    state().set_launch_overlay_on(true);
+    install_window_focus_hook(*window, cell->state.input_active);
+
+    QFocusEvent lost(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&window->quick_window(), &lost);
+    EXPECT_FALSE(cell->state.input_active->load()) << "at once";
+    EXPECT_TRUE(state().launch_overlay_on()) << "the overlay goes through the UI thread's queue";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state().launch_overlay_on());
+    EXPECT_FALSE(cell->state.launch_overlay_timer->active());
+
+    QFocusEvent gained(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&window->quick_window(), &gained);
+    EXPECT_TRUE(cell->state.input_active->load());
+    clear_ui_state_tls();
+}
+
+TEST_F(WindowHelpersTest, StatusSettersReachTheWindowOnlyWhileItLives) {
+    UiState state_record;
+    state_record.window = window->weak();
+    show_details_status(state_record, "Steam is starting it.");
+    show_notice(state_record, "Couldn't add them, and nothing was changed: full");
+    EXPECT_EQ(state().details_status(), QStringLiteral("Steam is starting it."));
+    EXPECT_EQ(state().add_games_status(), QStringLiteral("Couldn't add them, and nothing was changed: full"));
+    show_details_status(state_record, "");
+    EXPECT_TRUE(state().details_status().isEmpty());
+
+    window.reset();
+    show_details_status(state_record, "dropped");  // nothing to show it on, nothing happens
+}
+
+}  // namespace
+}  // namespace velto::ui
