@@ -21,6 +21,8 @@ packages=(
   libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   # Unicode lower-casing of titles
   libicu-dev
+  # time zones for the clock and its tests
+  tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the credential-store test: a private session bus with a keyring daemon

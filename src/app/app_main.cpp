@@ -5,6 +5,7 @@
 #include "app/startup.hpp"
 #include "logging/logging.hpp"
 #include "platform/fatal_dialog.hpp"
+#include "selfcheck/selfcheck.hpp"
 
 #include <QString>
 #include <QtGlobal>
@@ -29,11 +30,6 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext&, const QString
     }
 }
 
-int run_self_check() {
-    std::fputs("the self-check is not part of this build yet\n", stderr);
-    return 1;
-}
-
 void report_fatal_start_error(const std::string& error) {
     const std::string text = "Velto could not start: " + error;
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -55,7 +51,7 @@ int app_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%.*s\n", error->message.c_str(), static_cast<int>(USAGE.size()), USAGE.data());
         return 2;
     }
-    if (std::holds_alternative<SelfCheckRequest>(parsed)) return run_self_check();
+    if (std::holds_alternative<SelfCheckRequest>(parsed)) return selfcheck::run_self_check();
 
     if (auto ran = run_app(std::get<StartOptions>(std::move(parsed))); !ran) {
         report_fatal_start_error(ran.error());

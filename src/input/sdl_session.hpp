@@ -1,0 +1,39 @@
+// The one way Velto starts and stops SDL: a process-wide lock and count around SDL's start-up calls,
+// which are not safe to make from two threads at once (the controller thread and the self-check's
+// probe each start SDL on a thread of their own).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace velto::input {
+
+/// SDL started with some subsystems for as long as the session lives. SDL itself is started by the
+/// first session of the process and stopped by the last one; each subsystem is counted by SDL.
+class SdlSession {
+public:
+    /// Sets the hint that keeps SDL away from the process's signal handlers, starts SDL with no
+    /// subsystem, then each of `subsystems` (SDL_INIT_* flags) in order. On failure everything started
+    /// is undone and SDL's error text is returned.
+    static std::expected<SdlSession, std::string> start(std::initializer_list<std::uint32_t> subsystems);
+
+    SdlSession(SdlSession&& other) noexcept;
+    SdlSession& operator=(SdlSession&&) = delete;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    /// Stops the subsystems in reverse order, then SDL when no other session is left.
+    ~SdlSession();
+
+private:
+    explicit SdlSession(std::vector<std::uint32_t> subsystems) : subsystems_(std::move(subsystems)) {}
+    std::vector<std::uint32_t> subsystems_;
+    bool active_ = true;
+};
+
+/// The version of the SDL library the program runs with, as "major.minor.patch".
+std::string sdl_version_text();
+
+}  // namespace velto::input
