@@ -6,7 +6,8 @@
 // so that the page takes the focus back.
 //
 // `text` is the text field's own text: a page that binds it keeps its binding through typing, so a
-// value the program changes still reaches the field, and only typing changes it from inside.
+// value the program changes still reaches the field, and only typing changes it from inside; the page
+// writes typed text back to its own copy from `onTextChanged`.
 import QtQuick
 import QtQuick.Controls
 import Velto

@@ -249,6 +249,9 @@ TEST_F(ControlsTest, AClickAndTheAccessiblePressEachFireOnceAndTakeNoFocus) {
         {"CheckRow", "CheckRow { width: 500; font_size: 20; label: \"Covers\"; description: \"312 to download\"; checked: false }", "checked",
          {{2, 2}, {20, 32}, {60, 20}, {60, 44}, {490, 60}}, QAccessible::CheckBox},
     };
+    // Whatever holds the focus keeps it through the clicks.
+    QQuickItem* holder = make(QStringLiteral("Item { x: 880; y: 680; width: 10; height: 10 }"));
+    holder->forceActiveFocus();
     for (const Pressable& c : cases) {
         SCOPED_TRACE(c.name);
         QQuickItem* control = make(QString::fromLatin1(c.qml));
@@ -261,6 +264,7 @@ TEST_F(ControlsTest, AClickAndTheAccessiblePressEachFireOnceAndTakeNoFocus) {
             click(control, spot);
             EXPECT_EQ(activated.count(), 1);
             EXPECT_FALSE(focus_inside(control));
+            EXPECT_TRUE(holder->hasActiveFocus());
         }
         // Not selected, and it still fires; the press never changes the value it shows.
         EXPECT_FALSE(control->property("selected").toBool());
