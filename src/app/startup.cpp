@@ -12,6 +12,7 @@
 #include "ui/main_window.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/ui_ticks.hpp"
 #include "ui/window_helpers.hpp"
 
 #include <QApplication>
@@ -117,7 +118,11 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::main_window_set_handlers(*window, ui::MainWindowHandlers{});
     ui::install_window_focus_hook(*window, state.input_active);
 
-    ui::with_ui_state([](UiState& borrowed) { ui::request_library_query(borrowed); });
+    ui::with_ui_state([](UiState& borrowed) {
+        ui::start_screensaver_timer(borrowed);
+        ui::request_library_query(borrowed);
+        ui::start_clock(borrowed);
+    });
     return StartedApp{std::move(window), std::move(cell)};
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/ui_ticks.hpp"
 #include "window_fixture.hpp"
 
 #include <QFocusEvent>
@@ -56,6 +57,24 @@ TEST_F(WindowHelpersTest, StatusSettersReachTheWindowOnlyWhileItLives) {
 
     window.reset();
     show_details_status(state_record, "dropped");  // nothing to show it on, nothing happens
+}
+
+TEST_F(WindowHelpersTest, ClockStartsFilledAndBothTicksRunOverTheState) {
+    auto cell = std::make_shared<UiStateCell>();
+    cell->state.window = window->weak();
+    set_ui_state_tls(cell);
+    with_ui_state([](UiState& state) { start_clock(state); start_screensaver_timer(state); });
+    const QString text = state().clock_text();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" AM")) || text.endsWith(QStringLiteral(" PM"))) << text.toStdString();
+    EXPECT_TRUE(cell->state.clock_timer->active());
+    EXPECT_TRUE(cell->state.screensaver_timer->active());
+    state().set_clock_text(QString());
+    clock_tick();
+    screensaver_check();
+    EXPECT_FALSE(state().clock_text().isEmpty());
+    clear_ui_state_tls();
+    cell.reset();
+    clock_tick();  // after shut-down: nothing to do, nothing happens
 }
 
 }  // namespace
