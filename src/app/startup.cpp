@@ -3,12 +3,16 @@
 #include "app/startup.hpp"
 
 #include "backend/db_thread.hpp"
+#include "input/button_map.hpp"
 #include "logging/logging.hpp"
+#include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
 #include "storage/library.hpp"
+#include "sound/sound.hpp"
 #include "storage/settings.hpp"
 #include "ui/jobs.hpp"
 #include "ui/library_results.hpp"
+#include "ui/feedback.hpp"
 #include "ui/main_window.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
@@ -106,6 +110,8 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     state.db = std::move(*db);
     state.app_settings = settings;
     state.data_dir = options.data_dir;
+    state.sound_sender = sound::start_sound();
+    state.button_map->map = input::parse_button_map(settings.button_map);
     state.home_dir = home_folder();
     state.scroll_started = state.last_input = std::chrono::steady_clock::now();
     state.reduced_motion = reduced_motion;
@@ -117,13 +123,25 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     // callback gives the window's default answer.
     ui::main_window_set_handlers(*window, ui::MainWindowHandlers{});
     ui::install_window_focus_hook(*window, state.input_active);
+    std::unique_ptr<input::GamepadThread> gamepad;
+    auto [rumble_sender, rumble_receiver] = input::RumbleChannel::open();
+    state.rumble_sender.emplace(std::move(rumble_sender));
+    auto started_gamepad = input::GamepadThread::start(ui::post_controller_event,
+                                                       {state.input_active, state.button_map, state.remap_capture},
+                                                       std::move(rumble_receiver));
+    if (started_gamepad) {
+        gamepad = std::move(*started_gamepad);
+    } else {
+        logging::target("velto::app").error("could not start the controller thread: {}", started_gamepad.error());
+    }
+    state.autostart_on = platform::autostart_enabled();
 
     ui::with_ui_state([](UiState& borrowed) {
         ui::start_screensaver_timer(borrowed);
         ui::request_library_query(borrowed);
         ui::start_clock(borrowed);
     });
-    return StartedApp{std::move(window), std::move(cell)};
+    return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};
 }
 
 // Sets the app icon as soon as the native window exists; gives up (and says so) after 500 ticks.
@@ -154,6 +172,7 @@ std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
 void stop_app(StartedApp& started) {
     ui::clear_ui_state_tls();
     started.state.reset();
+    started.gamepad.reset();
     started.window.reset();
 }
 

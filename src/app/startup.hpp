@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/command_line.hpp"
+#include "input/gamepad.hpp"
 #include "ui/main_window.hpp"
 #include "ui/ui_state.hpp"
 
@@ -15,6 +16,7 @@ namespace velto::app {
 struct StartedApp {
     std::unique_ptr<ui::MainWindow> window;
     std::shared_ptr<ui::UiStateCell> state;
+    std::unique_ptr<input::GamepadThread> gamepad;
 };
 
 /// The start-up sequence up to a window that is ready to show, on the UI thread of a running

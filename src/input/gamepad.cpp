@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
+
+#include <system_error>
 #include <unordered_map>
 
 namespace velto::input {
@@ -124,6 +127,22 @@ std::string gamepad_loop(const GamepadState::Sink& sink, const GamepadShared& sh
         state.pass(input, active, now);
     }
     return {};
+}
+
+std::expected<std::unique_ptr<GamepadThread>, std::string> GamepadThread::start(GamepadState::Sink sink, GamepadShared shared,
+                                                                                RumbleChannel::Receiver rumble) {
+    try {
+        std::jthread thread([sink = std::move(sink), shared = std::move(shared),
+                             rumble = std::move(rumble)](std::stop_token stop) mutable {
+            pthread_setname_np(pthread_self(), "velto-gamepad");
+            if (const std::string error = gamepad_loop(sink, shared, rumble, stop); !error.empty()) {
+                logging::target("velto::input::gamepad").error("controller input is unavailable: {}", error);
+            }
+        });
+        return std::make_unique<GamepadThread>(std::move(thread));
+    } catch (const std::system_error& error) {
+        return std::unexpected(std::string(error.what()));
+    }
 }
 
 }  // namespace velto::input

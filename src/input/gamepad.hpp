@@ -6,10 +6,12 @@
 #include "input/gamepad_state.hpp"
 
 #include <atomic>
+#include <expected>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <thread>
 
 namespace velto::input {
 
@@ -35,5 +37,20 @@ struct GamepadShared {
 /// error text when SDL cannot be started, else empty.
 std::string gamepad_loop(const GamepadState::Sink& sink, const GamepadShared& shared, RumbleChannel::Receiver& rumble,
                          std::stop_token stop = {});
+
+/// The running "velto-gamepad" thread. It runs for as long as the program does; dropping it at
+/// shut-down stops the loop within one wait and joins it, so that nothing runs while the process's
+/// static objects are destroyed.
+class GamepadThread {
+public:
+    /// Starts the thread; its body logs "controller input is unavailable: " and ends when SDL
+    /// cannot be started. Fails with the system's text when the thread cannot be created.
+    static std::expected<std::unique_ptr<GamepadThread>, std::string> start(GamepadState::Sink sink, GamepadShared shared,
+                                                                             RumbleChannel::Receiver rumble);
+    explicit GamepadThread(std::jthread thread) : thread_(std::move(thread)) {}
+
+private:
+    std::jthread thread_;
+};
 
 }  // namespace velto::input

@@ -34,7 +34,10 @@ UiState::~UiState() {
     launch_overlay_timer.reset();
     status_timer.reset();
     clock_timer.reset();
+    sound_sender.reset();
+    button_map.reset();
     remap_capture.reset();
+    rumble_sender.reset();
     input_active.reset();
     screensaver_picture_timer.reset();
     screensaver_timer.reset();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "backend/db_thread.hpp"
+#include "input/gamepad.hpp"
+#include "sound/sound.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
 #include "ui/main_window.hpp"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +75,10 @@ struct UiState {
     std::unique_ptr<UiTimer> launch_overlay_timer = std::make_unique<UiTimer>();
     std::unique_ptr<UiTimer> status_timer = std::make_unique<UiTimer>();
     std::unique_ptr<UiTimer> clock_timer = std::make_unique<UiTimer>();
+    std::unique_ptr<sound::SoundService> sound_sender;
+    std::shared_ptr<input::SharedButtonMap> button_map = std::make_shared<input::SharedButtonMap>();
     std::shared_ptr<std::atomic<bool>> remap_capture = std::make_shared<std::atomic<bool>>(false);
+    std::optional<input::RumbleChannel::Sender> rumble_sender;
     std::shared_ptr<std::atomic<bool>> input_active = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<UiTimer> screensaver_picture_timer = std::make_unique<UiTimer>();
     std::unique_ptr<UiTimer> screensaver_timer = std::make_unique<UiTimer>();
