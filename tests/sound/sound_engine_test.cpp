@@ -218,7 +218,8 @@ TEST(Decoder, FormatsEncodedByTheTest) {
     testing::write_wav(dir / "tone.wav", 0.5);
     ASSERT_EQ(testing::encode_tone(dir / "tone.flac", "flac", 0.5), "");
     ASSERT_EQ(testing::encode_tone(dir / "tone.ogg", "libvorbis", 0.5), "");
-    for (const char* name : {"tone.wav", "tone.flac", "tone.ogg"}) {
+    ASSERT_EQ(testing::encode_tone(dir / "tone.m4a", "aac", 0.5), "");
+    for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.m4a"}) {
         SCOPED_TRACE(name);
         auto source = open_music_source(dir / name);
         ASSERT_TRUE(source) << source.error();
