@@ -110,17 +110,30 @@ std::expected<QImage, std::string> decode_limited(QIODevice& device, Format form
     return image;
 }
 
-/// The rows of `image` (already in `target`) packed without padding into a shared buffer.
+/// The rows of `image` converted to `target` and packed without padding into a shared buffer. The
+/// JPEG reader's 32-bit colour pictures are converted straight into the packed buffer in one pass.
 template <int Channels>
 PixelBuffer<Channels> pack(QImage image, QImage::Format target) {
-    if (image.format() != target) image.convertTo(target);
     PixelBuffer<Channels> out;
     out.width = static_cast<std::uint32_t>(image.width());
     out.height = static_cast<std::uint32_t>(image.height());
     const std::size_t row_bytes = std::size_t{out.width} * Channels;
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(row_bytes * out.height);
-    for (std::uint32_t y = 0; y < out.height; ++y)
-        std::memcpy(pixels->data() + y * row_bytes, image.constScanLine(static_cast<int>(y)), row_bytes);
+    if (Channels == 3 && image.format() == QImage::Format_RGB32) {
+        for (std::uint32_t y = 0; y < out.height; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
+            std::uint8_t* to = pixels->data() + y * row_bytes;
+            for (std::uint32_t x = 0; x < out.width; ++x, to += 3) {
+                to[0] = static_cast<std::uint8_t>(qRed(from[x]));
+                to[1] = static_cast<std::uint8_t>(qGreen(from[x]));
+                to[2] = static_cast<std::uint8_t>(qBlue(from[x]));
+            }
+        }
+    } else {
+        if (image.format() != target) image.convertTo(target);
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            std::memcpy(pixels->data() + y * row_bytes, image.constScanLine(static_cast<int>(y)), row_bytes);
+    }
     out.pixels = std::move(pixels);
     return out;
 }
