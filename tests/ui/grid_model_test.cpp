@@ -166,6 +166,14 @@ TEST(GameTileTest, TextsAndColours) {
         EXPECT_EQ(coloured.background.rgba(), c.background);
         EXPECT_EQ(coloured.text_color.rgba(), c.text);
     }
+    const std::vector<std::optional<media::RgbPixelBuffer>> thumbs{
+        media::RgbPixelBuffer{1, 1, std::make_shared<const std::vector<std::uint8_t>>(3, 255)}, std::nullopt};
+    const auto recent = build_recent_tiles({row, row, row}, thumbs);
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent[0].background.rgba(), 0xffccccccu);
+    EXPECT_EQ(recent[1].index, 1);
+    EXPECT_FALSE(recent[1].has_cover);
+
     const GameTile placeholder = build_game_tile(9, std::nullopt, solid(2, 2, Qt::red));
     EXPECT_EQ(placeholder.background.rgba(), 0u);
     EXPECT_FALSE(placeholder.loaded || placeholder.has_cover);
