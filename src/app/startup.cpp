@@ -14,6 +14,7 @@
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/ui_ticks.hpp"
+#include "ui/visible_range.hpp"
 #include "ui/window_helpers.hpp"
 
 #include <QApplication>
@@ -124,8 +125,10 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::set_ui_state_tls(cell);
 
     // The handlers of the callbacks come with the screens that answer them; until then every
-    // callback gives the window's default answer.
-    ui::main_window_set_handlers(*window, ui::MainWindowHandlers{});
+    // callback but the grid's geometry gives the window's default answer.
+    ui::MainWindowHandlers handlers;
+    handlers.grid_geometry_changed = &ui::grid_geometry_changed;
+    ui::main_window_set_handlers(*window, handlers);
     ui::install_window_focus_hook(*window, state.input_active);
 
     ui::with_ui_state([](UiState& borrowed) {

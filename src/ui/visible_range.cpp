@@ -135,4 +135,8 @@ void relayout_grid(UiState& state) {
     update_visible_range(state, true);
 }
 
+void grid_geometry_changed() {
+    with_ui_state([](UiState& state) { relayout_grid(state); });
+}
+
 }  // namespace velto::ui

@@ -23,4 +23,7 @@ void update_visible_range(UiState& state, bool force);
 /// From the window's geometry to columns, visible rows and scroll limits; then a forced update.
 void relayout_grid(UiState& state);
 
+/// The window's grid-geometry callback: relays the grid out with the state borrowed.
+void grid_geometry_changed();
+
 }  // namespace velto::ui
