@@ -59,4 +59,12 @@ void skip(benchmark::State& state, const DbError& error) {
     state.SkipWithError(fmt::format("{} ({})", error.message, error.code).c_str());
 }
 
+int run_benchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace velto::bench

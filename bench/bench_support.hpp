@@ -38,6 +38,9 @@ private:
 
 void skip(benchmark::State& state, const storage::DbError& error);
 
+/// Runs the benchmarks the command line selects; 1 when it holds an argument nobody knows.
+int run_benchmarks(int argc, char** argv);
+
 /// A raw connection, closed on every way out.
 class RawDb {
 public:

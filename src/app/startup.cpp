@@ -1,6 +1,7 @@
 // The start-up sequence and the life of a normal run: everything is built in a fixed order, the
 // event loop runs until the window closes, and everything is taken down in the order of UiState.
 #include "app/startup.hpp"
+#include "app/startup_rules.hpp"
 
 #include "backend/db_thread.hpp"
 #include "input/button_map.hpp"
@@ -17,6 +18,7 @@
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/ui_ticks.hpp"
+#include "ui/visible_range.hpp"
 #include "ui/window_helpers.hpp"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 namespace velto::app {
 
@@ -104,9 +107,17 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     if (!db) return std::unexpected(db.error());
     backend::db_set_thumb_kind(**db, settings.grid_art);
 
+    auto grid = std::make_unique<ui::grid_model::GridModel>();
+    props.set_grid_model(grid.get());
+    auto image_workers = ui::start_image_workers(options.data_dir, image_worker_count(std::thread::hardware_concurrency()),
+                                                 &ui::post_image_results);
+    if (!image_workers) return std::unexpected(image_workers.error());
+
     auto cell = std::make_shared<UiStateCell>();
     UiState& state = cell->state;
     state.window = window->weak();
+    state.grid_model = std::move(grid);
+    state.image_workers = std::move(*image_workers);
     state.db = std::move(*db);
     state.app_settings = settings;
     state.data_dir = options.data_dir;
@@ -120,8 +131,10 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::set_ui_state_tls(cell);
 
     // The handlers of the callbacks come with the screens that answer them; until then every
-    // callback gives the window's default answer.
-    ui::main_window_set_handlers(*window, ui::MainWindowHandlers{});
+    // callback but the grid's geometry gives the window's default answer.
+    ui::MainWindowHandlers handlers;
+    handlers.grid_geometry_changed = &ui::grid_geometry_changed;
+    ui::main_window_set_handlers(*window, handlers);
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
     auto [rumble_sender, rumble_receiver] = input::RumbleChannel::open();

@@ -137,9 +137,10 @@ void run_page(DbThreadContext& context, PageEntry& entry, std::uint8_t thumb_kin
     send(context, db_result::Page{std::move(*rows), entry.generation, entry.page});
 }
 
-std::optional<QImage> decode_or_none(std::expected<QImage, std::string> decoded) {
+template <class Buffer>
+std::optional<QImage> decode_or_none(const std::expected<Buffer, std::string>& decoded) {
     if (!decoded) return std::nullopt;
-    return std::move(*decoded);
+    return decoded->to_image();
 }
 
 // Changes the queue under its lock and wakes the thread once.

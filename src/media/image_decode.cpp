@@ -1,39 +1,196 @@
-// Picture files to RGB or RGBA pixels, with the size check before anything is read.
+// Picture files to packed RGB or RGBA pixels. The order is fixed: the file's size, then its format
+// (signature first, file name second), then the header's dimensions and decoded size, and only then
+// the pixels.
 #include "media/image_decode.hpp"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImageReader>
 #include <QString>
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace velto::media {
 
 namespace {
 
-std::expected<QImage, std::string> decode(const std::filesystem::path& path, QImage::Format format) {
+enum class Format { Png, Jpeg, Other };
+
+QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
+
+/// The size of the file, or the system's reason, or the over-the-limit text.
+std::expected<std::uintmax_t, std::string> checked_size(const std::filesystem::path& path, std::uintmax_t limit) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return std::unexpected(error.message());
-    if (size > MAX_IMAGE_FILE_BYTES) return std::unexpected(fmt::format("file is {} bytes, over the limit", size));
+    if (size > limit) return std::unexpected(fmt::format("file is {} bytes, over the limit", size));
+    return size;
+}
 
-    QImageReader reader(QString::fromStdString(path.string()));
-    reader.setDecideFormatFromContent(true);
+/// The formats the image library recognises by their first bytes.
+std::optional<Format> format_from_signature(std::string_view head) {
+    constexpr std::string_view png{"\x89PNG\r\n\x1a\n", 8};
+    constexpr std::string_view jpeg{"\xff\xd8\xff", 3};
+    if (head.starts_with(png)) return Format::Png;
+    if (head.starts_with(jpeg)) return Format::Jpeg;
+    constexpr std::array<std::string_view, 6> others{"GIF87a", "GIF89a", "BM", std::string_view{"II*\0", 4},
+                                                     std::string_view{"MM\0*", 4}, "qoif"};
+    for (std::string_view other : others)
+        if (head.starts_with(other)) return Format::Other;
+    if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP") return Format::Other;
+    return std::nullopt;
+}
+
+std::optional<Format> format_from_extension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".png") return Format::Png;
+    if (ext == ".jpg" || ext == ".jpeg") return Format::Jpeg;
+    for (std::string_view other : {".gif", ".bmp", ".tif", ".tiff", ".webp", ".qoi", ".ico"})
+        if (ext == other) return Format::Other;
+    return std::nullopt;
+}
+
+std::uint32_t be32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+/// Bytes a pixel in the file's own colour type: from the PNG header, or from the JPEG's component
+/// count as the reader reports it.
+std::optional<std::uint64_t> bytes_per_pixel(const QByteArray& head, QImageReader& reader, Format format) {
+    if (format == Format::Jpeg) return reader.imageFormat() == QImage::Format_Grayscale8 ? 1 : 3;
+    if (head.size() < 29 || head.mid(12, 4) != "IHDR") return std::nullopt;
+    const int depth = static_cast<unsigned char>(head[24]);
+    const int colour = static_cast<unsigned char>(head[25]);
+    int channels = 0;
+    switch (colour) {
+        case 0: channels = 1; break;
+        case 2: channels = 3; break;
+        case 3: channels = 1; break;
+        case 4: channels = 2; break;
+        case 6: channels = 4; break;
+        default: return std::nullopt;
+    }
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(channels * depth) / 8);
+}
+
+/// Decodes from `device` with the dimension and memory limits checked on the header first.
+std::expected<QImage, std::string> decode_limited(QIODevice& device, Format format, std::uint32_t max_side) {
+    const QByteArray head = device.peek(29);
+    QImageReader reader(&device, format == Format::Png ? "png" : "jpeg");
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    QImageReader::setAllocationLimit(static_cast<int>(MAX_DECODED_BYTES / (1024 * 1024)) + 1);
+    if (!reader.canRead()) return std::unexpected(format == Format::Jpeg ? std::string(NOT_JPEG_TEXT) : reader.errorString().toStdString());
+    // The PNG header is read here, not by the library, which would read on past it to the pixel data.
+    const bool png_header = format == Format::Png && head.size() >= 29 && head.mid(12, 4) == "IHDR";
+    const QSize size = png_header ? QSize() : reader.size();
+    if (!png_header && (!size.isValid() || size.isEmpty())) return std::unexpected(reader.errorString().toStdString());
+    const std::uint64_t width = png_header ? be32(head.constData() + 16) : static_cast<std::uint64_t>(size.width());
+    const std::uint64_t height = png_header ? be32(head.constData() + 20) : static_cast<std::uint64_t>(size.height());
+    const std::optional<std::uint64_t> bpp = bytes_per_pixel(head, reader, format);
+    if (!bpp) return std::unexpected(reader.errorString().toStdString());
+    if (width * height * *bpp > MAX_DECODED_BYTES) return std::unexpected(std::string(MEMORY_LIMIT_TEXT));
+    if (width > max_side || height > max_side) return std::unexpected(std::string(DIMENSION_LIMIT_TEXT));
     QImage image = reader.read();
     if (image.isNull()) return std::unexpected(reader.errorString().toStdString());
-    if (image.format() != format) image.convertTo(format);
     return image;
+}
+
+/// The rows of `image` converted to `target` and packed without padding into a shared buffer. The
+/// JPEG reader's 32-bit colour pictures are converted straight into the packed buffer in one pass.
+template <int Channels>
+PixelBuffer<Channels> pack(QImage image, QImage::Format target) {
+    PixelBuffer<Channels> out;
+    out.width = static_cast<std::uint32_t>(image.width());
+    out.height = static_cast<std::uint32_t>(image.height());
+    const std::size_t row_bytes = std::size_t{out.width} * Channels;
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(row_bytes * out.height);
+    if (Channels == 3 && image.format() == QImage::Format_RGB32) {
+        for (std::uint32_t y = 0; y < out.height; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
+            std::uint8_t* to = pixels->data() + y * row_bytes;
+            for (std::uint32_t x = 0; x < out.width; ++x, to += 3) {
+                to[0] = static_cast<std::uint8_t>(qRed(from[x]));
+                to[1] = static_cast<std::uint8_t>(qGreen(from[x]));
+                to[2] = static_cast<std::uint8_t>(qBlue(from[x]));
+            }
+        }
+    } else {
+        if (image.format() != target) image.convertTo(target);
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            std::memcpy(pixels->data() + y * row_bytes, image.constScanLine(static_cast<int>(y)), row_bytes);
+    }
+    out.pixels = std::move(pixels);
+    return out;
 }
 
 }  // namespace
 
-std::expected<QImage, std::string> decode_image_file_rgb(const std::filesystem::path& path) {
-    return decode(path, QImage::Format_RGB888);
+template <int Channels>
+QImage PixelBuffer<Channels>::to_image() const {
+    if (width == 0 || height == 0 || !pixels) return {};
+    auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(pixels);
+    return QImage(
+        pixels->data(), static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * Channels,
+        Channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888,
+        [](void* held) { delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(held); }, keep);
 }
 
-std::expected<QImage, std::string> decode_image_file_rgba(const std::filesystem::path& path) {
-    return decode(path, QImage::Format_RGBA8888);
+template struct PixelBuffer<3>;
+template struct PixelBuffer<4>;
+
+std::expected<QImage, std::string> load_image_file(const std::filesystem::path& path) {
+    if (auto size = checked_size(path, MAX_IMAGE_FILE_BYTES); !size) return std::unexpected(size.error());
+    QFile file(qt_path(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.errorString().toStdString());
+    const QByteArray head = file.peek(16);
+    std::optional<Format> format = format_from_signature(std::string_view(head.constData(), head.size()));
+    if (!format) format = format_from_extension(path);
+    if (!format) return std::unexpected(std::string(UNKNOWN_FORMAT_TEXT));
+    if (*format == Format::Other) return std::unexpected(std::string(UNSUPPORTED_FORMAT_TEXT));
+    return decode_limited(file, *format, MAX_IMAGE_SIDE);
+}
+
+std::expected<RgbPixelBuffer, std::string> decode_image_file_rgb(const std::filesystem::path& path) {
+    auto image = load_image_file(path);
+    if (!image) return std::unexpected(image.error());
+    // Alpha is dropped, not blended: a straight-alpha source keeps the colours its pixels store.
+    if (image->hasAlphaChannel()) image->convertTo(QImage::Format_RGBA8888);
+    return pack<3>(std::move(*image), QImage::Format_RGB888);
+}
+
+std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::filesystem::path& path) {
+    auto image = load_image_file(path);
+    if (!image) return std::unexpected(image.error());
+    return pack<4>(std::move(*image), QImage::Format_RGBA8888);
+}
+
+std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path) {
+    auto size = checked_size(path, MAX_COVER_FILE_BYTES);
+    if (!size) return std::unexpected(size.error());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected(errno_text());
+    QByteArray bytes(static_cast<qsizetype>(*size), Qt::Uninitialized);
+    if (!in.read(bytes.data(), bytes.size())) return std::unexpected(errno_text());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    auto image = decode_limited(buffer, Format::Jpeg, MAX_COVER_SIDE);
+    if (!image) return std::unexpected(image.error());
+    return pack<3>(std::move(*image), QImage::Format_RGB888);
 }
 
 }  // namespace velto::media

@@ -1,5 +1,7 @@
-// Decoding picture files from the data folder into pixels the window can show. Runs on any thread
-// but the UI thread.
+// Decoding picture files from the data folder into pixels the window can show. The size limits are
+// checked before a file is read and the picture's dimensions before any pixel buffer exists, so a
+// hostile or broken file costs at most one header read. Runs on any thread but the UI thread; no
+// routine keeps state or logs, the callers decide what to show.
 #pragma once
 
 #include <QImage>
@@ -7,18 +9,58 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace velto::media {
 
-/// The largest picture file that is decoded at all.
+/// The largest picture file `load_image_file` reads at all.
 inline constexpr std::uintmax_t MAX_IMAGE_FILE_BYTES = 33'554'432;
+/// The largest cover thumbnail `decode_cover_file` reads.
+inline constexpr std::uintmax_t MAX_COVER_FILE_BYTES = 16'777'216;
+/// Widest and tallest picture `load_image_file` decodes.
+inline constexpr std::uint32_t MAX_IMAGE_SIDE = 8192;
+/// Widest and tallest cover thumbnail.
+inline constexpr std::uint32_t MAX_COVER_SIDE = 4096;
+/// The most decoded pixel data, counted in the file's own colour type before any conversion.
+inline constexpr std::uint64_t MAX_DECODED_BYTES = 536'870'912;
 
-/// The picture in `path` as 8-bit RGB (alpha dropped, grey spread to all channels), or why not.
-/// The format comes from the file's content.
-std::expected<QImage, std::string> decode_image_file_rgb(const std::filesystem::path& path);
+/// Texts of the decoder's own failures.
+inline constexpr const char* UNKNOWN_FORMAT_TEXT = "the image format could not be determined";
+inline constexpr const char* UNSUPPORTED_FORMAT_TEXT = "the image format is not supported";
+inline constexpr const char* DIMENSION_LIMIT_TEXT = "the image dimensions are over the limit";
+inline constexpr const char* MEMORY_LIMIT_TEXT = "the decoded image would be over the memory limit";
+inline constexpr const char* NOT_JPEG_TEXT = "the file is not a JPEG image";
 
-/// The same as straight 8-bit RGBA; pictures without alpha get alpha 255.
-std::expected<QImage, std::string> decode_image_file_rgba(const std::filesystem::path& path);
+/// Tightly packed pixels (`channels` bytes each, rows top to bottom without padding) in a shared
+/// buffer; `to_image` wraps them for the window without copying.
+template <int Channels>
+struct PixelBuffer {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels = std::make_shared<const std::vector<std::uint8_t>>();
+
+    /// A window image over the same bytes; the buffer lives as long as the image does.
+    QImage to_image() const;
+};
+
+/// Red, green, blue.
+using RgbPixelBuffer = PixelBuffer<3>;
+/// Red, green, blue, straight alpha.
+using RgbaPixelBuffer = PixelBuffer<4>;
+
+/// The picture in `path`, PNG or JPEG, found from its content and else from its file name, in the
+/// file's own colour type (as close as the image library keeps it).
+std::expected<QImage, std::string> load_image_file(const std::filesystem::path& path);
+
+/// The picture as 8-bit RGB: grey spread to all channels, 16-bit channels scaled, alpha dropped.
+std::expected<RgbPixelBuffer, std::string> decode_image_file_rgb(const std::filesystem::path& path);
+
+/// The picture as 8-bit straight RGBA; pictures without alpha get alpha 255.
+std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::filesystem::path& path);
+
+/// A grid cover thumbnail: always decoded as JPEG, read in one piece, at most 16 MiB and 4096 × 4096.
+std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path);
 
 }  // namespace velto::media

@@ -4,8 +4,11 @@
 #include "logging/logging.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/visible_range.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <variant>
 
 namespace velto::ui {
@@ -17,15 +20,53 @@ struct Apply {
 
     void operator()(backend::db_result::QueryDone& done) const {
         if (!state.db || done.generation != state.db->generation) return;  // an older query's answer
+        if (state.grid_model) keep_selection(*done.ids);
+        const std::uint64_t count = done.ids ? done.ids->size() : 0;
+        if (state.grid_model) grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, state.columns);
         state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
         state.result_known = true;
         logging::target("velto::ui").info(
             "browse took {} ms", std::chrono::duration_cast<std::chrono::milliseconds>(done.elapsed).count());
+        state.scroll_y = state.scroll_target = 0;
+        relayout_grid(state);
+        state.game_count = count;
+        place_selection_at_top();
+        update_visible_range(state, false);
+        update_visible_range(state, true);
+    }
+    void operator()(backend::db_result::Page& page) const {
+        if (!state.db || page.generation != state.db->generation || !state.grid_model) return;
+        if (state.grid_model->pages.contains(page.page)) return;
+        grid_model::grid_model_apply_page(*state.grid_model, page.page, std::move(page.rows), state.keep_pages);
+        update_visible_range(state, true);
+    }
+
+    /// The selected game keeps its place in the new list where it is in it; else the first game.
+    void keep_selection(const std::vector<std::int64_t>& new_ids) const {
+        const auto& old_ids = *state.grid_model->ids;
+        std::uint64_t selection = 0;
+        if (state.selection < state.grid_model->count && state.selection < old_ids.size()) {
+            const auto found = std::ranges::find(new_ids, old_ids[state.selection]);
+            if (found != new_ids.end()) selection = static_cast<std::uint64_t>(found - new_ids.begin());
+        }
+        state.selection = selection;
+    }
+
+    /// Scrolls so that the selected game's row is the top row, as far as the content allows.
+    void place_selection_at_top() const {
+        MainWindow* window = state.window.upgrade();
+        const double h = window ? std::max<double>(window->state().grid_row_height(), 1.0) : 1.0;
+        const std::uint64_t columns = std::max<std::uint64_t>(state.columns, 1);
+        state.viewport_height = std::max(state.viewport_height, 1.0);
+        state.content_height = static_cast<double>((state.game_count + columns - 1) / columns) * h;
+        const double position = std::min(std::max(state.content_height - state.viewport_height, 0.0),
+                                          static_cast<double>(state.selection / columns) * h);
+        state.scroll_y = state.scroll_target = position;
+        if (window) window->state().set_grid_viewport_y(-position);
     }
     void operator()(backend::db_result::Lists& lists) const {
         state.filter_lists = FilterLists{std::move(lists.platforms), std::move(lists.sources)};
     }
-    void operator()(backend::db_result::Page&) const {}
     void operator()(backend::db_result::Details&) const {}
     void operator()(backend::db_result::Error& error) const {
         logging::target("velto::ui").error("library query failed: {}", error.message);
@@ -43,6 +84,35 @@ void post_page_result(backend::DbResult result) {
 
 void library_page_loaded(backend::DbResult result) {
     with_ui_state([&](UiState& state) { std::visit(Apply{state}, result); });
+}
+
+void post_image_results() {
+    if (ui_proxy_ready()) post_to_ui(&image_results_ready);
+}
+
+void image_results_ready() {
+    with_ui_state([](UiState& state) {
+        if (!state.image_workers || !state.grid_model) return;
+        ImageQueue& queue = *state.image_workers->queue;
+        std::vector<ImageResult> results = image_queue_take_results(queue, RESULTS_PER_TURN);
+        if (results.empty()) return;
+        grid_model::GridModel& model = *state.grid_model;
+        for (ImageResult& result : results) {
+            // Asked for before the covers were dropped: the picture may be the one that was replaced.
+            if (result.generation != model.cover_generation) continue;
+            if (result.outcome) {
+                const auto& pixels = *result.outcome;
+                grid_model::grid_model_apply_cover(model, result.game_id, pixels.to_image(),
+                                                   std::uint64_t{pixels.width} * pixels.height * 3);
+            } else {
+                logging::target("velto::ui").warn("cover for game {} could not be read: {}", result.game_id,
+                                                  result.outcome.error());
+                grid_model::grid_model_apply_cover(model, result.game_id, std::nullopt, grid_model::FAILED_COVER_BYTES);
+            }
+        }
+        if (image_queue_has_results(queue) && ui_proxy_ready()) post_to_ui(&image_results_ready);
+        update_visible_range(state, true);
+    });
 }
 
 void request_library_query(UiState& state) {

@@ -11,9 +11,16 @@ struct UiState;
 /// can run it. Never blocks.
 void post_page_result(backend::DbResult result);
 
-/// Applies one answer: a query answer only when it answers the newest query, the lists always;
-/// errors are logged. Does nothing after shut-down.
+/// Applies one answer: a query answer or a page only when it belongs to the newest query, the lists
+/// always; errors are logged. Does nothing after shut-down.
 void library_page_loaded(backend::DbResult result);
+
+/// The image workers' wake-up: posts `image_results_ready` to the UI thread.
+void post_image_results();
+
+/// Moves up to 12 decoded covers into the grid's cache (older cover generations are dropped), posts
+/// itself again while more wait, and updates the visible range.
+void image_results_ready();
 
 /// Submits the state's filters and sort order as the newest query.
 void request_library_query(UiState& state);

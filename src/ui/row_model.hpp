@@ -74,6 +74,15 @@ public:
         return changed;
     }
 
+    /// Replaces the row at `i` when it differs, telling the views about that one row; a position
+    /// that no longer exists is ignored.
+    void set_row(qsizetype i, Row row) {
+        if (i < 0 || i >= rows_.size() || rows_[i] == row) return;
+        rows_[i] = std::move(row);
+        const QModelIndex at = index(static_cast<int>(i));
+        Q_EMIT dataChanged(at, at);
+    }
+
 protected:
     qsizetype size() const override { return rows_.size(); }
     const void* row_at(qsizetype row) const override { return &rows_[row]; }

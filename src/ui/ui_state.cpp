@@ -24,7 +24,9 @@ bool UiTimer::active() const { return timer_->isActive(); }
 UiState::~UiState() {
     // C++ would release the fields in reverse; shut-down relies on this order instead.
     window = MainWindowWeak();
+    grid_model.reset();
     db.reset();
+    image_workers.reset();
     scroll_timer.reset();
     library_query = {};
     filter_lists = {};

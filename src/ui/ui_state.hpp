@@ -7,6 +7,8 @@
 #include "sound/sound.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
+#include "ui/grid_model.hpp"
+#include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
 
 #include <QTimer>
@@ -62,7 +64,9 @@ private:
 /// (which writes the settings still queued and is joined), then the timers and the rest.
 struct UiState {
     MainWindowWeak window;
+    std::unique_ptr<grid_model::GridModel> grid_model;
     std::unique_ptr<backend::DbHandle> db;
+    std::unique_ptr<ImageWorkers> image_workers;
     std::shared_ptr<UiTimer> scroll_timer = std::make_shared<UiTimer>();
     storage::LibraryQuery library_query;
     storage::SortOrder sort_order = storage::SortOrder::TitleAscending;
@@ -86,6 +90,20 @@ struct UiState {
     std::shared_ptr<std::atomic<std::uint64_t>> trailer_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::filesystem::path home_dir;
     std::unique_ptr<UiTimer> friends_timer = std::make_unique<UiTimer>();
+
+    // The game grid's layout and scroll, in pixels and grid rows.
+    double scroll_y = 0;
+    double scroll_target = 0;
+    double viewport_height = 1;
+    double content_height = 0;
+    std::uint64_t game_count = 0;
+    std::uint64_t columns = 1;
+    std::uint64_t visible_rows = 1;
+    std::uint64_t selection = 0;
+    std::uint64_t range_first = 0;
+    std::uint64_t range_end = 0;
+    grid_model::PageSpan keep_pages;  ///< pages the visible rows and their margin need
+    bool scroll_forward = true;
 
     Instant scroll_started{};
     Instant last_input{};

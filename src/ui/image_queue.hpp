@@ -1,0 +1,77 @@
+// The image workers "velto-image-N" and the queue they share with the UI thread: the UI replaces
+// the pending cover requests wholesale as the visible range moves, workers decode them in order and
+// pause while 24 or more results wait, and the UI drains the results a dozen at a time.
+#pragma once
+
+#include "media/image_decode.hpp"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velto::ui {
+
+/// Workers take a new request only while fewer results than this wait.
+inline constexpr std::size_t MAX_WAITING_RESULTS = 24;
+/// Results the UI takes per turn of the event loop.
+inline constexpr std::size_t RESULTS_PER_TURN = 12;
+
+struct ImageRequest {
+    std::string thumb_path;  ///< relative to the data folder
+    std::int64_t game_id = 0;
+    std::uint64_t generation = 0;  ///< the grid's cover generation when asked
+};
+
+struct ImageResult {
+    std::expected<media::RgbPixelBuffer, std::string> outcome;
+    std::int64_t game_id = 0;
+    std::uint64_t generation = 0;  ///< copied from the request
+};
+
+struct ImageQueue {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<ImageRequest> requests;
+    std::vector<ImageResult> results;
+    bool stop = false;
+};
+
+/// Called by a worker after its result made the waiting list non-empty.
+using ImageWake = std::function<void()>;
+/// Decodes one cover file; `media::decode_cover_file` unless a test injects another.
+using CoverDecoder = std::function<std::expected<media::RgbPixelBuffer, std::string>(const std::filesystem::path&)>;
+
+/// The UI's handle: releasing it stops the workers (they are detached and end on their own).
+struct ImageWorkers {
+    std::shared_ptr<ImageQueue> queue;
+
+    ImageWorkers() = default;
+    explicit ImageWorkers(std::shared_ptr<ImageQueue> q) : queue(std::move(q)) {}
+    ImageWorkers(const ImageWorkers&) = delete;
+    ImageWorkers& operator=(const ImageWorkers&) = delete;
+    ~ImageWorkers();
+};
+
+/// Starts max(count, 1) detached workers over a new queue. Fails with "image worker threads are
+/// required" when a thread cannot be created.
+std::expected<std::unique_ptr<ImageWorkers>, std::string> start_image_workers(
+    std::filesystem::path data_folder, unsigned count, ImageWake wake, CoverDecoder decode = nullptr);
+
+void image_queue_set_requests(ImageQueue& queue, std::vector<ImageRequest> requests);
+/// The newest min(n, waiting) results, in the order they finished; wakes the workers.
+std::vector<ImageResult> image_queue_take_results(ImageQueue& queue, std::size_t n);
+bool image_queue_has_results(ImageQueue& queue);
+void image_queue_shutdown(ImageQueue& queue);
+
+/// One worker's loop until the queue stops.
+void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_folder, const ImageWake& wake,
+                       const CoverDecoder& decode);
+
+}  // namespace velto::ui

@@ -1,0 +1,230 @@
+// The road from a query to covers on screen with the real database thread and image workers, on a
+// generated library whose cover files the test writes; and the image queue's own rules.
+#include "library_generator.hpp"
+#include "storage/library.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/library_results.hpp"
+#include "ui/ui_proxy.hpp"
+#include "ui/ui_state.hpp"
+#include "ui/visible_range.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <future>
+#include <thread>
+
+namespace velto::ui {
+namespace {
+
+using namespace grid_model;
+
+/// Standard output redirected into a pipe that the test reads without blocking.
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        EXPECT_EQ(pipe(fds_), 0);
+        fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+        dup2(fds_[1], STDOUT_FILENO);
+    }
+    ~StdoutCapture() {
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    const std::string& text() {
+        char buffer[256];
+        for (ssize_t n; (n = read(fds_[0], buffer, sizeof buffer)) > 0;) text_.append(buffer, static_cast<std::size_t>(n));
+        return text_;
+    }
+
+private:
+    int saved_ = -1;
+    int fds_[2] = {-1, -1};
+    std::string text_;
+};
+
+class GridPipelineTest : public ::testing::Test {
+protected:
+    void start(int games, std::string search = {}) {
+        const auto path = dir.path() / storage::LIBRARY_FILE_NAME;
+        ASSERT_TRUE(bench::generate_library(path, {.games = games, .version = storage::LIBRARY_VERSION, .seed = 11}));
+        auto write = storage::open_library_db(path);
+        ASSERT_TRUE(write);
+        write_covers(*write);
+        auto read = storage::open_library_read_only(path);
+        ASSERT_TRUE(read);
+        install_ui_proxy();
+        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &post_page_result, {}, {}});
+        ASSERT_TRUE(db);
+        auto workers = start_image_workers(dir.path(), 2, &post_image_results);
+        ASSERT_TRUE(workers);
+        UiState& state = cell->state;
+        state.grid_model = std::make_unique<GridModel>();
+        tester = std::make_unique<QAbstractItemModelTester>(state.grid_model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        state.db = std::move(*db);
+        state.image_workers = std::move(*workers);
+        state.columns = 7;
+        state.viewport_height = 5;  // no window: one pixel a row, five rows on screen
+        state.play_mode = true;
+        state.print_when_ready = true;
+        state.library_query.search = std::move(search);
+        set_ui_state_tls(cell);
+        with_ui_state([](UiState& s) { request_library_query(s); });
+    }
+
+    void TearDown() override {
+        clear_ui_state_tls();
+        tester.reset();
+    }
+
+    /// Every thumbnail the library names gets a small JPEG of its own colour.
+    void write_covers(storage::Connection& conn) {
+        auto stmt = conn.prepare("SELECT DISTINCT thumb_path FROM media_assets WHERE thumb_path IS NOT NULL");
+        ASSERT_TRUE(stmt);
+        int n = 0;
+        while (stmt->step().value_or(false)) {
+            const auto file = dir.path() / stmt->get<std::string>(0).value();
+            std::filesystem::create_directories(file.parent_path());
+            QImage cover(20, 30, QImage::Format_RGB32);
+            cover.fill(QColor(n % 256, 80, 160));
+            ASSERT_TRUE(cover.save(QString::fromStdString(file.string()), "JPEG"));
+            ++n;
+        }
+        covers_written = n;
+    }
+
+    /// Whether every visible tile has its game and, where it has a thumbnail, its cover.
+    bool visible_rows_filled() {
+        bool filled = false;
+        with_ui_state([&](UiState& s) {
+            const GridModel& model = *s.grid_model;
+            if (!s.result_known) return;
+            const std::uint64_t end = std::min(model.count, s.range_end * s.columns);
+            for (std::uint64_t i = s.range_first * s.columns; i < end; ++i) {
+                const auto row = grid_model_cached_row(model, i);
+                if (!row || (row->thumb && !model.covers.contains(row->id))) return;
+            }
+            filled = true;
+        });
+        return filled;
+    }
+
+    void scroll_to(double row, bool forward) {
+        with_ui_state([&](UiState& s) {
+            s.scroll_y = s.scroll_target = row;
+            s.scroll_forward = forward;
+            update_visible_range(s, false);
+        });
+    }
+
+    std::uint64_t decoded_covers() {
+        std::uint64_t n = 0;
+        with_ui_state([&](UiState& s) {
+            for (const auto& [id, entry] : s.grid_model->covers) n += entry.image ? 1 : 0;
+        });
+        return n;
+    }
+
+    testing::TempDir dir;
+    std::shared_ptr<UiStateCell> cell = std::make_shared<UiStateCell>();
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    int covers_written = 0;
+};
+
+TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOnce) {
+    StdoutCapture out;
+    start(600);
+    ASSERT_GT(covers_written, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return out.text() == "ready\n"; }, 5000));
+    EXPECT_GT(decoded_covers(), 0u);
+
+    // A tile view of the top row shows the loaded games.
+    with_ui_state([](UiState& s) {
+        const auto row = grid_model_row_data(*s.grid_model, 0);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->rows()[0].loaded);
+    });
+
+    scroll_to(60, true);  // rows 60-64: indices 420-454, pages 6 and 7
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    scroll_to(30, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    with_ui_state([](UiState& s) {
+        EXPECT_EQ(s.range_first, 30u);
+        EXPECT_TRUE(s.grid_model->pages.contains(2) && s.grid_model->pages.contains(6));
+    });
+
+    // Answers of an older query or an older cover generation change nothing.
+    with_ui_state([](UiState& s) {
+        s.grid_model->pages.erase(8);
+        image_queue_shutdown(*s.image_workers->queue);  // nothing else lands meanwhile
+    });
+    storage::GameRow stale;
+    stale.id = 1;
+    library_page_loaded(backend::db_result::Page{{stale}, 0, 8});
+    with_ui_state([](UiState& s) {
+        EXPECT_FALSE(s.grid_model->pages.contains(8));
+        grid_model_reset(*s.grid_model, true);
+        std::lock_guard guard(s.image_workers->queue->lock);
+        s.image_workers->queue->results.push_back({media::RgbPixelBuffer{4, 4, std::make_shared<const std::vector<std::uint8_t>>(48)},
+                                                   (*s.grid_model->ids)[0], s.grid_model->cover_generation - 1});
+    });
+    image_results_ready();
+    EXPECT_EQ(decoded_covers(), 0u);
+    EXPECT_EQ(out.text(), "ready\n");
+}
+
+TEST_F(GridPipelineTest, AnEmptyResultIsReady) {
+    StdoutCapture out;
+    start(40, "no game is called this");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return out.text() == "ready\n"; }, 10000));
+    with_ui_state([](UiState& s) {
+        EXPECT_TRUE(s.result_known);
+        EXPECT_EQ(s.grid_model->rowCount(), 0);
+    });
+}
+
+TEST(ImageQueueTest, NewestResultsFirstAndParkedWorkersResume) {
+    auto queue = std::make_shared<ImageQueue>();
+    for (int i = 1; i <= 26; ++i) queue->results.push_back({std::unexpected(std::string("x")), i, 0});
+    const auto taken = image_queue_take_results(*queue, RESULTS_PER_TURN);
+    ASSERT_EQ(taken.size(), 12u);
+    EXPECT_EQ(taken.front().game_id, 15);
+    EXPECT_EQ(taken.back().game_id, 26);
+    EXPECT_EQ(queue->results.size(), 14u);
+    EXPECT_FALSE(image_queue_has_results(*std::make_shared<ImageQueue>()));
+
+    // 24 waiting park the worker; taking results lets it decode the request, and a missing file
+    // comes back with the file system's message.
+    testing::TempDir dir;
+    for (int i = 0; i < 10; ++i) queue->results.push_back({std::unexpected(std::string("x")), 100 + i, 0});
+    std::promise<void> woke;
+    ImageWorkers workers(queue);
+    std::thread worker([&] { image_worker_loop(*queue, dir.path(), [&] { woke.set_value(); }, &media::decode_cover_file); });
+    image_queue_set_requests(*queue, {{"thumbs/missing.jpg", 7, 3}});
+    image_queue_take_results(*queue, 24);
+    woke.get_future().wait();
+    const auto result = image_queue_take_results(*queue, 1);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].game_id, 7);
+    EXPECT_EQ(result[0].generation, 3u);
+    EXPECT_EQ(result[0].outcome.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+    image_queue_shutdown(*queue);
+    worker.join();
+}
+
+}  // namespace
+}  // namespace velto::ui
