@@ -118,8 +118,7 @@ void BM_QueryIdsToFirstRowTiles(benchmark::State& state) {
                                             std::lock_guard guard(answers.lock);
                                             answers.results.push_back(std::move(result));
                                             answers.arrived.notify_one();
-                                        },
-                                        {}, {}});
+                                        }});
     if (!db) return state.SkipWithError(db.error().c_str());
     auto cell = std::make_shared<ui::UiStateCell>();
     ui::UiState& ui_state = cell->state;

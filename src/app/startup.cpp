@@ -58,6 +58,7 @@ std::expected<Library, std::string> open_library(const StartOptions& options) {
     if (!conn) return std::unexpected("cannot open library: " + conn.error().message);
     auto settings = storage::load_settings(*conn);
     if (!settings) return std::unexpected("cannot read settings: " + settings.error().message);
+    logging::target("velto::app").info("library ready in {}", options.data_dir.string());
     return Library{path, std::move(*settings)};
 }
 
@@ -70,7 +71,7 @@ std::expected<std::unique_ptr<backend::DbHandle>, std::string> start_database(co
     auto read = storage::open_library_read_only(library.path);
     if (!read) return std::unexpected("cannot read library: " + read.error().message);
     auto db = backend::start_db_thread(backend::DbThreadContext{std::move(*read), std::move(*write), options.data_dir,
-                                                                ui::post_page_result, {}, {}});
+                                                                ui::post_page_result});
     if (!db) {
         std::fprintf(stderr, "the database thread is required: %s\n", db.error().c_str());
         std::_Exit(1);
@@ -178,7 +179,6 @@ void start_app_icon_timer(ui::UiTimer& timer, MainWindow& window, std::uint8_t c
 std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
     auto library = open_library(options);
     if (!library) return std::unexpected(library.error());
-    logging::target("velto::app").info("library ready in {}", options.data_dir.string());
     return setup_app(options, *library);
 }
 
@@ -194,7 +194,6 @@ std::expected<void, std::string> run_app(StartOptions options) {
     // still leaves an up-to-date library behind.
     auto library = open_library(options);
     if (!library) return std::unexpected(library.error());
-    logging::target("velto::app").info("library ready in {}", options.data_dir.string());
 
     if (auto missing = platform::missing_display()) return std::unexpected(*missing);
     static int argc = 1;

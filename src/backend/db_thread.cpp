@@ -102,10 +102,14 @@ void run_query(DbThreadContext& context, PendingQuery& pending) {
                                        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)});
 }
 
-std::optional<QImage> decode_picture(const PictureDecoder& decoder, const std::filesystem::path& folder,
+// A picture that is missing or cannot be decoded is simply absent.
+template <class Decode>
+std::optional<QImage> decode_picture(Decode decode, const std::filesystem::path& folder,
                                      const std::optional<std::string>& relative) {
-    if (!relative || !decoder) return std::nullopt;
-    return decoder(folder / *relative);
+    if (!relative) return std::nullopt;
+    auto decoded = decode(folder / *relative);
+    if (!decoded) return std::nullopt;
+    return decoded->to_image();
 }
 
 void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& request) {
@@ -121,8 +125,8 @@ void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& req
     }
     db_result::Details answer{std::move(*details), request.game_id, std::nullopt, std::nullopt};
     if (request.with_pictures) {
-        answer.background = decode_picture(context.decode_rgb, context.data_folder, answer.details.background);
-        answer.logo = decode_picture(context.decode_rgba, context.data_folder, answer.details.logo);
+        answer.background = decode_picture(media::decode_image_file_rgb, context.data_folder, answer.details.background);
+        answer.logo = decode_picture(media::decode_image_file_rgba, context.data_folder, answer.details.logo);
     }
     send(context, std::move(answer));
 }
@@ -135,12 +139,6 @@ void run_page(DbThreadContext& context, PageEntry& entry, std::uint8_t thumb_kin
         return;
     }
     send(context, db_result::Page{std::move(*rows), entry.generation, entry.page});
-}
-
-template <class Buffer>
-std::optional<QImage> decode_or_none(const std::expected<Buffer, std::string>& decoded) {
-    if (!decoded) return std::nullopt;
-    return decoded->to_image();
 }
 
 // Changes the queue under its lock and wakes the thread once.
@@ -176,8 +174,6 @@ void db_thread_loop(DbThreadContext& context, DbQueue& q) {
 void db_thread_main(DbThreadContext context, std::shared_ptr<DbQueue> queue,
                     std::shared_ptr<storage::InterruptHandle> interrupt) {
     pthread_setname_np(pthread_self(), "velto-db");
-    if (!context.decode_rgb) context.decode_rgb = [](const auto& path) { return decode_or_none(media::decode_image_file_rgb(path)); };
-    if (!context.decode_rgba) context.decode_rgba = [](const auto& path) { return decode_or_none(media::decode_image_file_rgba(path)); };
     db_thread_loop(context, *queue);
     // The UI thread may still hold the interrupt handle: it must not reach the closing connection.
     if (interrupt) interrupt->clear();

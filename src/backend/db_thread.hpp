@@ -127,17 +127,12 @@ struct DbHandle {
     ~DbHandle();
 };
 
-/// Decodes a picture file; none when it is missing or unreadable.
-using PictureDecoder = std::function<std::optional<QImage>(const std::filesystem::path&)>;
-
 /// What the thread owns besides the queue.
 struct DbThreadContext {
     storage::Connection read;
     storage::Connection write;
     std::filesystem::path data_folder;  ///< picture paths are relative to it
     DbResultSink sink;
-    PictureDecoder decode_rgb;   ///< backgrounds; defaults to media::decode_image_file_rgb
-    PictureDecoder decode_rgba;  ///< logos; defaults to media::decode_image_file_rgba
 };
 
 /// Starts "velto-db" with its two connections. Fails only when the thread cannot be created.

@@ -131,7 +131,7 @@ protected:
         auto write = storage::open_library_db(path_);
         EXPECT_TRUE(read && write);
         gate_.install(read->raw());
-        return DbThreadContext{std::move(*read), std::move(*write), dir_.path(), std::move(sink), {}, {}};
+        return DbThreadContext{std::move(*read), std::move(*write), dir_.path(), std::move(sink)};
     }
 
     // A handle whose thread starts only when `start` is called, so requests can be queued before

@@ -65,7 +65,7 @@ protected:
         auto read = storage::open_library_read_only(path);
         ASSERT_TRUE(read);
         install_ui_proxy();
-        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &post_page_result, {}, {}});
+        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &post_page_result});
         ASSERT_TRUE(db);
         auto workers = start_image_workers(dir.path(), 2, &post_image_results);
         ASSERT_TRUE(workers);

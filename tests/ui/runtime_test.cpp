@@ -108,7 +108,7 @@ TEST(UiStateTest, ReleasingTheStateWritesQueuedSettingsAndStopsItsTimers) {
     auto write = storage::open_library_db(path);
     auto read = storage::open_library_read_only(path);
     ASSERT_TRUE(write && read);
-    auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), nullptr, {}, {}});
+    auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), nullptr});
     ASSERT_TRUE(db);
 
     auto cell = std::make_shared<UiStateCell>();
