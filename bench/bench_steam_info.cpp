@@ -98,8 +98,8 @@ void BM_ParseAndWriteStoreInfo5000(benchmark::State& state) {
     if (!conn) return state.SkipWithError(conn.error().message.c_str());
     for (auto _ : state) {
         for (std::size_t chunk = 0; chunk < in.answers.size(); ++chunk) {
-            const Json answer = Json::parse(in.answers[chunk]);
-            const steam::StoreItems items = steam::index_store_items_by_appid(steam::answer_store_items(answer));
+            const steam::StoreItems items =
+                steam::index_store_items_by_appid(steam::take_store_items(Json::parse(in.answers[chunk])));
             auto tx = storage::Transaction::begin(*conn);
             if (!tx) return state.SkipWithError(tx.error().message.c_str());
             for (std::size_t i = chunk * steam::INFO_CHUNK; i < (chunk + 1) * steam::INFO_CHUNK; ++i) {

@@ -136,7 +136,7 @@ SteamResult<StoreItems> steam_info_items(HttpGet& http, std::span<const std::uin
     };
     auto answer = steam_get_json(http, store_items_address(app_ids, data_request, endpoints));
     if (!answer) return std::unexpected(answer.error());
-    return index_store_items_by_appid(answer_store_items(*answer));
+    return index_store_items_by_appid(take_store_items(std::move(*answer)));
 }
 
 std::int64_t utc_year(std::int64_t unix_seconds) {

@@ -45,20 +45,32 @@ StoreItems index_store_items_by_appid(const Json& store_items) {
     return items;
 }
 
+StoreItems index_store_items_by_appid(Json&& store_items) {
+    StoreItems items;
+    if (!store_items.is_array()) return items;
+    for (auto& item : store_items) {
+        if (const auto app_id = json_app_id(member(item, "appid"))) items[*app_id] = std::move(item);
+    }
+    return items;
+}
+
 const Json& answer_store_items(const Json& answer) { return member(member(answer, "response"), "store_items"); }
+
+Json take_store_items(Json&& answer) {
+    if (!answer.is_object()) return {};
+    const auto response = answer.find("response");
+    if (response == answer.end() || !response->is_object()) return {};
+    const auto items = response->find("store_items");
+    if (items == response->end()) return {};
+    return std::move(*items);
+}
 
 SteamResult<StoreItems> steam_store_items(HttpGet& http, std::span<const std::uint32_t> app_ids,
                                           const SteamEndpoints& endpoints) {
     auto answer = steam_get_json(http, store_items_address(app_ids, {{"include_assets", true}}, endpoints));
     if (!answer) return std::unexpected(answer.error());
     StoreItems assets;
-    if (answer->is_object()) {
-        const auto response = answer->find("response");
-        if (response != answer->end() && response->is_object()) {
-            const auto found = response->find("store_items");
-            if (found != response->end()) read_store_items_assets(std::move(*found), assets);
-        }
-    }
+    read_store_items_assets(take_store_items(std::move(*answer)), assets);
     return assets;
 }
 

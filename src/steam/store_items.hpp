@@ -31,9 +31,13 @@ void read_store_items_assets(Json&& store_items, StoreItems& assets);
 /// Every item with an app id, whole, by app id; a later item replaces an earlier one. `store_items`
 /// may be null.
 StoreItems index_store_items_by_appid(const Json& store_items);
+/// As above, moving the items out of the list instead of copying them.
+StoreItems index_store_items_by_appid(Json&& store_items);
 
 /// The "store_items" list of a GetItems answer, or null when the answer has none.
 const Json& answer_store_items(const Json& answer);
+/// The "store_items" list taken out of a GetItems answer, or null when the answer has none.
+Json take_store_items(Json&& answer);
 
 /// The assets of the given apps, in one request; an answer without items gives an empty map.
 SteamResult<StoreItems> steam_store_items(HttpGet& http, std::span<const std::uint32_t> app_ids,
