@@ -179,6 +179,8 @@ storage::Result<std::vector<std::string>> write_game_info(storage::Connection& c
         auto done = conn.execute(SCREENSHOT_SQL, game_id, static_cast<std::int64_t>(ordinal), info->screenshots[ordinal]);
         if (!done) return std::unexpected(done.error());
     }
+    // An item without screenshots may be a store answer cut short: what was saved stays then.
+    if (info->screenshots.empty()) return removed;
     auto stale = conn.prepare(STALE_SCREENSHOTS_SQL);
     if (!stale) return std::unexpected(stale.error());
     if (auto bound = stale->bind_all(game_id, static_cast<std::int64_t>(info->screenshots.size())); !bound) {

@@ -264,6 +264,13 @@ TEST_F(InfoFetchTest, AFetchWithFewerScreenshotsDropsTheRowsPastTheList) {
                     }));
     EXPECT_TRUE(std::filesystem::exists(dir / "screenshots/440_4.jpg"));
     EXPECT_FALSE(std::filesystem::exists(dir / "screenshots/440_5.jpg"));
+
+    // An item that lists no screenshots at all leaves the saved ones alone.
+    sql("UPDATE games SET info_fetched_at = NULL");
+    on(ITEMS_PATH, json_answer(R"({"response":{"store_items":[{"appid":440,"success":1}]}})"));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM screenshots").value(), 5);
+    EXPECT_TRUE(std::filesystem::exists(dir / "screenshots/440_4.jpg"));
 }
 
 TEST_F(InfoFetchTest, AWriteFailureRollsBackOnlyItsChunk) {
