@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -86,6 +87,12 @@ std::string SteamWebError::text() const {
 }
 
 void sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::chrono::seconds rate_limit_wait(const SteamWebError& error, std::chrono::seconds fallback) {
+    if (!error.retry_after) return fallback;
+    const auto cap = static_cast<std::uint64_t>(MAX_RATE_LIMIT_WAIT.count());
+    return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(std::min(*error.retry_after, cap)));
+}
 
 SteamResult<Json> steam_get_json(HttpGet& http, const std::string& address) {
     auto answer = http.http_get(address);
