@@ -117,21 +117,35 @@ TEST_F(SteamWriterTest, MergesIntoExistingCopiesWithoutLoweringAnything) {
     }
 }
 
-TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirst) {
+TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirstChunkWhole) {
     std::vector<SteamImportEntry> entries;
-    for (std::uint32_t id = 1; id <= 251; ++id) entries.push_back({id, "Game " + std::to_string(id), 0, {}, true, Installed});
-    sql("CREATE TEMP TRIGGER fail_last BEFORE INSERT ON games WHEN NEW.title = 'Game 251'"
+    for (std::uint32_t id = 1; id <= 400; ++id) entries.push_back({id, "Game " + std::to_string(id), 0, {}, true, Installed});
+    // Fails halfway through the second chunk, once app 300's game is written but not its launch
+    // target: 50 games and 49 targets of that chunk are in the file by then.
+    sql("CREATE TEMP TRIGGER fail_midway BEFORE INSERT ON launch_targets WHEN NEW.source_key = '300'"
         " BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
     const auto failed = write_steam_library(conn, entries);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().message, "injected failure (the first 250 of 251 games were written and are kept)");
+    EXPECT_EQ(failed.error().message, "injected failure (the first 250 of 400 games were written and are kept)");
     EXPECT_FALSE(conn.in_transaction());
+    // Exactly the first chunk's games, each with its launch target.
+    EXPECT_EQ(conn.query_value<std::string>("SELECT group_concat(line, ',') FROM (SELECT coalesce(lt.source_key, 'none')"
+                                            " || '=' || g.title AS line FROM games g"
+                                            " LEFT JOIN launch_targets lt ON lt.game_id = g.id ORDER BY g.id)")
+                  .value(),
+              [] {
+                  std::string first_chunk;
+                  for (int id = 1; id <= 250; ++id) {
+                      first_chunk += (id > 1 ? "," : "") + std::to_string(id) + "=Game " + std::to_string(id);
+                  }
+                  return first_chunk;
+              }());
     EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 250);
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games").value(), 250);
 
-    sql("DROP TRIGGER fail_last;");
-    EXPECT_EQ(write_steam_library(conn, entries).value(), (SteamImportCounts{1, 250}));
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 251);
+    sql("DROP TRIGGER fail_midway;");
+    EXPECT_EQ(write_steam_library(conn, entries).value(), (SteamImportCounts{150, 250}));
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 400);
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games").value(), 400);
 }
 
 TEST(SteamImportList, MergesOwnedGamesWithScannedApps) {

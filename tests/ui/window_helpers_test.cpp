@@ -13,12 +13,35 @@ namespace {
 
 class WindowHelpersTest : public testing::WindowTest {};
 
-TEST_F(WindowHelpersTest, AppIconIsSetForEachChoice) {
-    for (std::uint8_t choice = 0; choice < 3; ++choice) {
-        SCOPED_TRACE(static_cast<int>(choice));
+// Pictures compared as a window icon holds them: premultiplied, so semi-transparent edges match.
+QImage as_icon_pixels(const QImage& picture) { return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+QImage icon_picture(const char* file) {
+    const QImage picture(QString::fromLatin1(file), "PNG");
+    EXPECT_FALSE(picture.isNull()) << file;
+    return as_icon_pixels(picture);
+}
+
+TEST_F(WindowHelpersTest, EachAppIconChoiceSetsItsOwnPicture) {
+    const QImage black = icon_picture(":/velto/icons/black.png");
+    const QImage pink = icon_picture(":/velto/icons/pink.png");
+    const QImage white = icon_picture(":/velto/icons/white.png");
+    ASSERT_NE(black, pink);
+    ASSERT_NE(pink, white);
+    ASSERT_NE(black, white);
+    struct Case {
+        int choice;
+        const QImage& picture;
+    };
+    // A choice past the three is never stored; one that came through all the same shows pink.
+    const Case cases[] = {{0, black}, {1, pink}, {2, white}, {3, pink}, {255, pink}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
         window->quick_window().setIcon(QIcon());
-        EXPECT_TRUE(set_app_icon(*window, choice));
-        EXPECT_EQ(window->quick_window().icon().availableSizes().value(0), QSize(256, 256));
+        EXPECT_TRUE(set_app_icon(*window, static_cast<std::uint8_t>(c.choice)));
+        const QIcon icon = window->quick_window().icon();
+        ASSERT_EQ(icon.availableSizes().value(0), QSize(256, 256));
+        EXPECT_TRUE(as_icon_pixels(icon.pixmap(QSize(256, 256)).toImage()) == c.picture);
     }
 }
 
