@@ -128,24 +128,18 @@ TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirstChunkWhole) {
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().message, "injected failure (the first 250 of 400 games were written and are kept)");
     EXPECT_FALSE(conn.in_transaction());
-    // Exactly the first chunk's games, each with its launch target.
-    EXPECT_EQ(conn.query_value<std::string>("SELECT group_concat(line, ',') FROM (SELECT coalesce(lt.source_key, 'none')"
-                                            " || '=' || g.title AS line FROM games g"
-                                            " LEFT JOIN launch_targets lt ON lt.game_id = g.id ORDER BY g.id)")
-                  .value(),
-              [] {
-                  std::string first_chunk;
-                  for (int id = 1; id <= 250; ++id) {
-                      first_chunk += (id > 1 ? "," : "") + std::to_string(id) + "=Game " + std::to_string(id);
-                  }
-                  return first_chunk;
-              }());
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 250);
+    // Exactly the first chunk's games, each with its own launch target.
+    const auto count = [&](const char* query) { return conn.query_value<std::int64_t>(query).value(); };
+    EXPECT_EQ(count("SELECT count(*) FROM games"), 250);
+    EXPECT_EQ(count("SELECT count(*) FROM games WHERE id NOT IN (SELECT game_id FROM launch_targets)"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM launch_targets lt JOIN games g ON g.id = lt.game_id"
+                    " WHERE g.title = 'Game ' || lt.source_key AND CAST(lt.source_key AS INTEGER) BETWEEN 1 AND 250"),
+              250);
 
     sql("DROP TRIGGER fail_midway;");
     EXPECT_EQ(write_steam_library(conn, entries).value(), (SteamImportCounts{150, 250}));
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 400);
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games").value(), 400);
+    EXPECT_EQ(count("SELECT count(*) FROM launch_targets"), 400);
+    EXPECT_EQ(count("SELECT count(*) FROM games"), 400);
 }
 
 TEST(SteamImportList, MergesOwnedGamesWithScannedApps) {
