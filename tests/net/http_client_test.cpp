@@ -277,7 +277,7 @@ TEST_F(HttpClientTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody) {
         pending = std::async(std::launch::async, [&] {
             return limit == JSON_BODY_LIMIT ? client().http_get(address) : client().http_get(address, limit);
         });
-        ASSERT_EQ(pending.wait_for(PATIENCE), std::future_status::ready) << "the client waited for the body";
+        ASSERT_TRUE(pending.wait_for(PATIENCE) == std::future_status::ready) << "the client waited for the body";
         const auto answer = pending.get();
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), "request or response body error for url (" + stalling.url("/big") + ")");

@@ -251,11 +251,15 @@ TEST(VisibleRangeTest, EvictionKeepsEveryPageTheRowsOnScreenAndTheirMarginOverla
         if (held == MAX_CACHED_PAGES + 2) EXPECT_FALSE(model.pages.contains(0));
     }
     apply(70);  // the only page outside goes again at once
-    std::vector<std::uint64_t> kept;
-    for (const auto& [page, rows] : model.pages) kept.push_back(page);
-    std::vector<std::uint64_t> needed(54);
-    std::iota(needed.begin(), needed.end(), 9);
-    EXPECT_EQ(kept, needed) << "all 54 pages the screen and its margin need, more than 48";
+    // The pages held, as runs of consecutive numbers: "9-62" is all 54 that are needed.
+    std::string kept;
+    for (auto it = model.pages.begin(); it != model.pages.end();) {
+        const std::uint64_t first = it->first;
+        std::uint64_t last = first;
+        while (++it != model.pages.end() && it->first == last + 1) ++last;
+        kept += (kept.empty() ? "" : " ") + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+    }
+    EXPECT_EQ(kept, "9-62");
 }
 
 TEST(VisibleRangeTest, RowModelsFarFromTheScreenArePruned) {

@@ -65,7 +65,7 @@ TEST(UiProxyTest, ClosuresFromSeveralThreadsRunInEachThreadsOrderOnceTheLoopRuns
     }
 }
 
-TEST(UiProxyTest, ClosuresWithoutALoopAreDestroyedUnrun) {
+TEST(UiProxyTest, ClosuresWithoutARunningLoopAreDestroyedUnrun) {
     auto destroyed = std::make_shared<int>(0);
     int ran = 0;
     post_to_ui([payload = Payload(destroyed), &ran] { ++ran; });  // no application, no proxy

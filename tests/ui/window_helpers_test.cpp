@@ -23,25 +23,28 @@ QImage icon_picture(const char* file) {
 }
 
 TEST_F(WindowHelpersTest, EachAppIconChoiceSetsItsOwnPicture) {
-    const QImage black = icon_picture(":/velto/icons/black.png");
-    const QImage pink = icon_picture(":/velto/icons/pink.png");
-    const QImage white = icon_picture(":/velto/icons/white.png");
-    ASSERT_NE(black, pink);
-    ASSERT_NE(pink, white);
-    ASSERT_NE(black, white);
-    struct Case {
-        int choice;
-        const QImage& picture;
+    const std::pair<const char*, QImage> pictures[] = {
+        {"black", icon_picture(":/velto/icons/black.png")},
+        {"pink", icon_picture(":/velto/icons/pink.png")},
+        {"white", icon_picture(":/velto/icons/white.png")},
     };
+    const auto name_of = [&](const QImage& shown) -> std::string {
+        for (const auto& [name, picture] : pictures) {
+            if (shown == picture) return name;
+        }
+        return "no built-in picture";
+    };
+    ASSERT_EQ(name_of(pictures[2].second), "white") << "the three pictures differ";
+    ASSERT_EQ(name_of(pictures[1].second), "pink") << "the three pictures differ";
     // A choice past the three is never stored; one that came through all the same shows pink.
-    const Case cases[] = {{0, black}, {1, pink}, {2, white}, {3, pink}, {255, pink}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.choice);
+    const std::pair<int, const char*> cases[] = {{0, "black"}, {1, "pink"}, {2, "white"}, {3, "pink"}, {255, "pink"}};
+    for (const auto& [choice, expected] : cases) {
+        SCOPED_TRACE(choice);
         window->quick_window().setIcon(QIcon());
-        EXPECT_TRUE(set_app_icon(*window, static_cast<std::uint8_t>(c.choice)));
+        EXPECT_TRUE(set_app_icon(*window, static_cast<std::uint8_t>(choice)));
         const QIcon icon = window->quick_window().icon();
         ASSERT_EQ(icon.availableSizes().value(0), QSize(256, 256));
-        EXPECT_TRUE(as_icon_pixels(icon.pixmap(QSize(256, 256)).toImage()) == c.picture);
+        EXPECT_EQ(name_of(as_icon_pixels(icon.pixmap(QSize(256, 256)).toImage())), expected);
     }
 }
 
