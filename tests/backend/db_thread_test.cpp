@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velto::backend {
@@ -161,6 +162,16 @@ protected:
         return std::move(*db);
     }
 
+    // A running thread whose first query is held inside a statement.
+    std::unique_ptr<DbHandle> start_inside_a_query(RecordingSink& sink) {
+        auto db = start_now(sink.sink());
+        sink.wait_for(1);
+        gate_.arm();
+        db_submit_query(*db, {}, SortOrder::TitleAscending);
+        gate_.wait_until_inside();
+        return db;
+    }
+
     testing::TempDir dir_;
     std::filesystem::path path_ = dir_.path() / storage::LIBRARY_FILE_NAME;
     std::int64_t visible_games_ = 0;
@@ -270,11 +281,7 @@ TEST_F(DbThreadTest, FailedSettingWriteIsReportedAndTheNextOneStillGoes) {
 
 TEST_F(DbThreadTest, NewQueryInterruptsTheRunningOneWithoutAnAnswer) {
     RecordingSink sink;
-    auto db = start_now(sink.sink());
-    sink.wait_for(1);
-    gate_.arm();
-    db_submit_query(*db, {}, SortOrder::TitleAscending);
-    gate_.wait_until_inside();
+    auto db = start_inside_a_query(sink);
     const std::uint64_t newest = db_submit_query(*db, {}, SortOrder::RecentlyAdded);
     gate_.open();
     sink.wait_for(2);
@@ -358,6 +365,21 @@ TEST_F(DbThreadTest, InterruptedListsAndDetailsAreAnsweredAllTheSame) {
         }
         EXPECT_EQ(answers, c.answers);
     }
+}
+
+TEST_F(DbThreadTest, StopInterruptsARunningQuery) {
+    RecordingSink sink;
+    auto db = start_inside_a_query(sink);
+    std::thread stopper([&] { db_thread_stop(*db); });
+    // The query goes on only once the stop is in the queue.
+    const auto stop_queued = [&] {
+        std::lock_guard lock(db->queue->lock);
+        return db->queue->stop;
+    };
+    while (!stop_queued()) std::this_thread::yield();
+    gate_.open();
+    stopper.join();
+    EXPECT_EQ(sink.count(), 1u) << "the interrupted query still answered";
 }
 
 TEST_F(DbThreadTest, RunningDetailsLoadSurvivesANewQuery) {

@@ -51,9 +51,9 @@ protected:
 TEST_F(GridModelTest, RowsTilesAndPages) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(grid_model_row_data(model, 0));
-    grid_model_set_ids(model, make_ids(130), 130, 0);
+    grid_model_set_ids(model, make_ids(130), 130, 1, 0);
     EXPECT_EQ(model.columns, 1u);
-    grid_model_set_ids(model, make_ids(130), 130, 7);
+    grid_model_set_ids(model, make_ids(130), 130, 1, 7);
     EXPECT_EQ(model.rowCount(), 19);
     const auto last = grid_model_row_data(model, 18);
     ASSERT_TRUE(last);
@@ -84,7 +84,7 @@ TEST_F(GridModelTest, RowsTilesAndPages) {
 }
 
 TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
-    grid_model_set_ids(model, make_ids(10), 10, 5);
+    grid_model_set_ids(model, make_ids(10), 10, 1, 5);
     grid_model_apply_page(model, 0, page_rows(model, 0), {0, 1});
     const auto row = grid_model_row_data(model, 0);
     const std::uint64_t quarter = COVER_BUDGET / 4;
@@ -110,7 +110,7 @@ TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
 }
 
 TEST_F(GridModelTest, WritesFromTheViewsAreRefused) {
-    grid_model_set_ids(model, make_ids(10), 10, 5);
+    grid_model_set_ids(model, make_ids(10), 10, 1, 5);
     EXPECT_FALSE(model.setData(model.index(0), 1, GridModel::RowModelRole));
     EXPECT_FALSE(model.insertRows(0, 1));
     EXPECT_FALSE(model.removeRows(0, 1));
@@ -179,7 +179,7 @@ struct RangeFixture {
         state.columns = columns;
         state.game_count = count;
         state.play_mode = true;
-        grid_model_set_ids(*model, make_ids(count), count, columns);
+        grid_model_set_ids(*model, make_ids(count), count, 1, columns);
     }
 
     void scroll(double top_row, double rows, bool forward) {
@@ -247,8 +247,12 @@ TEST(VisibleRangeTest, EvictionKeepsEveryPageTheRowsOnScreenAndTheirMarginOverla
         apply(page);
         const std::size_t held = 2 + (page - 8);
         // Over 48, the pages outside go first, the farthest of them first.
-        if (held == MAX_CACHED_PAGES + 1) EXPECT_TRUE(model.pages.contains(0) && !model.pages.contains(80));
-        if (held == MAX_CACHED_PAGES + 2) EXPECT_FALSE(model.pages.contains(0));
+        if (held == MAX_CACHED_PAGES + 1) {
+            EXPECT_TRUE(model.pages.contains(0) && !model.pages.contains(80));
+        }
+        if (held == MAX_CACHED_PAGES + 2) {
+            EXPECT_FALSE(model.pages.contains(0));
+        }
     }
     apply(70);  // the only page outside goes again at once
     // The pages held, as runs of consecutive numbers: "9-62" is all 54 that are needed.

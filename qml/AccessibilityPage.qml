@@ -1,5 +1,0 @@
-// AccessibilityPage: the Accessibility page of the settings.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// AppearancePage: the Appearance page of the settings.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// ButtonHintBar: the Play-mode bar of controller button hints.
-import QtQuick
-
-Item {
-}

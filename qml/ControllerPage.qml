@@ -1,5 +1,0 @@
-// ControllerPage: the Controller page of the settings.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// CoverPickerTile: one candidate cover of the cover picker.
-import QtQuick
-
-Item {
-}

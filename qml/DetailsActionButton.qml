@@ -1,5 +1,0 @@
-// DetailsActionButton: one button of the details screen's action row.
-import QtQuick
-
-Item {
-}

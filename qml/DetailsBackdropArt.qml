@@ -1,5 +1,0 @@
-// DetailsBackdropArt: the details screen's background picture.
-import QtQuick
-
-Item {
-}

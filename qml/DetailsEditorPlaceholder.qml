@@ -1,5 +1,0 @@
-// DetailsEditorPlaceholder: what the details editor shows while no game is picked.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// DetailsFactsText: the details screen's lines of facts.
-import QtQuick
-
-Item {
-}

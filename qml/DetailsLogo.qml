@@ -1,5 +1,0 @@
-// DetailsLogo: the details screen's title logo.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// DetailsNewsLine: the details screen's latest-news line.
-import QtQuick
-
-Item {
-}

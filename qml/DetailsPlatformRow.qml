@@ -1,5 +1,0 @@
-// DetailsPlatformRow: the details screen's row of platform badges.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// DetailsStatusLine: the details screen's feedback line.
-import QtQuick
-
-Item {
-}

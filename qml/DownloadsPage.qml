@@ -1,5 +1,0 @@
-// DownloadsPage: the Downloads page of the settings.
-import QtQuick
-
-Item {
-}

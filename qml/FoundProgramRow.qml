@@ -1,5 +1,0 @@
-// FoundProgramRow: one row of the list of programs a folder scan found.
-import QtQuick
-
-Item {
-}

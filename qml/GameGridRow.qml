@@ -1,5 +1,0 @@
-// GameGridRow: one row of the game grid.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// GameTableHeader: the column titles of the Manage table.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// LaunchOverlay: the full-window overlay shown while a game starts.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// LibraryFilterList: the Manage-mode list of platforms and collections.
-import QtQuick
-
-Item {
-}

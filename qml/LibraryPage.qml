@@ -1,5 +1,0 @@
-// LibraryPage: the Library page of the settings.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// ManageFooterBar: the Manage-mode footer line.
-import QtQuick
-
-Item {
-}

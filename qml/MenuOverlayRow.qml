@@ -1,5 +1,0 @@
-// MenuOverlayRow: one row of the menu overlay.
-import QtQuick
-
-Item {
-}

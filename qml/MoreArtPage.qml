@@ -1,5 +1,0 @@
-// MoreArtPage: the More art page of the settings.
-import QtQuick
-
-Item {
-}

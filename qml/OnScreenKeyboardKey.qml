@@ -1,5 +1,0 @@
-// OnScreenKeyboardKey: one key of the on-screen keyboard.
-import QtQuick
-
-Item {
-}

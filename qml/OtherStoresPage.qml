@@ -1,5 +1,0 @@
-// OtherStoresPage: the Other stores page of the settings.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// PlayBackdropArt: the selected game's background art behind Play mode.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// PlayBackdropScrim: the darkening gradient over the Play-mode backdrop.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// PlayClock: the Play-mode clock in the top bar.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// PlayHeroInfo: the Play-mode block of the selected game's title, facts and badges.
-import QtQuick
-
-Item {
-}

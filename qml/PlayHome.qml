@@ -1,5 +1,0 @@
-// PlayHome: the "Continue playing" row of recently played games.
-import QtQuick
-
-Item {
-}

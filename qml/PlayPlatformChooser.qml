@@ -1,5 +1,0 @@
-// PlayPlatformChooser: the Play-mode platform chooser in the top bar.
-import QtQuick
-
-Item {
-}

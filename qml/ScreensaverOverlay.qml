@@ -1,5 +1,0 @@
-// ScreensaverOverlay: the full-window screensaver.
-import QtQuick
-
-Item {
-}

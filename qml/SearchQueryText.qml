@@ -1,5 +1,0 @@
-// SearchQueryText: the heading of the on-screen keyboard's text entry.
-import QtQuick
-
-Item {
-}

@@ -1,5 +1,0 @@
-// SoundPage: the Sound page of the settings.
-import QtQuick
-
-Item {
-}

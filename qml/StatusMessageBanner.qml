@@ -1,5 +1,0 @@
-// StatusMessageBanner: the transient status line.
-import QtQuick
-
-Item {
-}

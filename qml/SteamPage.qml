@@ -1,5 +1,0 @@
-// SteamPage: the Steam page of the settings.
-import QtQuick
-
-Item {
-}

@@ -1,0 +1,6 @@
+// DetailsBackdropArt: the details screen's background picture.
+import QtQuick
+import Velto
+
+Item {
+}

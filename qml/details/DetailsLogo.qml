@@ -1,0 +1,6 @@
+// DetailsLogo: the details screen's title logo.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// DetailsPlatformRow: the details screen's row of platform badges.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// DetailsStatusLine: the details screen's feedback line.
+import QtQuick
+import Velto
+
+Item {
+}

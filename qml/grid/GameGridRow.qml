@@ -1,0 +1,6 @@
+// GameGridRow: one row of the game grid.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// LibraryEmptyNotice: the notice shown while the library view holds no games.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// LibraryFilterList: the Manage-mode list of platforms and collections.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// ManageFooterBar: the Manage-mode footer line.
+import QtQuick
+import Velto
+
+Item {
+}

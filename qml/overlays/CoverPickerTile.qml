@@ -1,0 +1,6 @@
+// CoverPickerTile: one candidate cover of the cover picker.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// LaunchOverlay: the full-window overlay shown while a game starts.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// MenuOverlayRow: one row of the menu overlay.
+import QtQuick
+import Velto
+
+Item {
+}

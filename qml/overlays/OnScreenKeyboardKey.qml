@@ -1,0 +1,6 @@
+// OnScreenKeyboardKey: one key of the on-screen keyboard.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// ScreensaverOverlay: the full-window screensaver.
+import QtQuick
+import Velto
+
+Item {
+}

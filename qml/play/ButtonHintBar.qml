@@ -1,0 +1,6 @@
+// ButtonHintBar: the Play-mode bar of controller button hints.
+import QtQuick
+import Velto
+
+Item {
+}

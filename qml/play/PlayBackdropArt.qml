@@ -1,0 +1,6 @@
+// PlayBackdropArt: the selected game's background art behind Play mode.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// PlayBackdropScrim: the darkening gradient over the Play-mode backdrop.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// StatusMessageBanner: the transient status line.
+import QtQuick
+import Velto
+
+Item {
+}

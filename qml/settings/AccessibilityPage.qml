@@ -1,0 +1,6 @@
+// AccessibilityPage: the Accessibility page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

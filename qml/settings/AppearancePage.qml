@@ -1,0 +1,6 @@
+// AppearancePage: the Appearance page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

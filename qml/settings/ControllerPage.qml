@@ -1,0 +1,6 @@
+// ControllerPage: the Controller page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// DownloadsPage: the Downloads page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// LibraryPage: the Library page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

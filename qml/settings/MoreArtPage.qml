@@ -1,0 +1,6 @@
+// MoreArtPage: the More art page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

@@ -1,0 +1,6 @@
+// OtherStoresPage: the Other stores page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

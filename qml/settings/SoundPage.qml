@@ -1,0 +1,6 @@
+// SoundPage: the Sound page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}

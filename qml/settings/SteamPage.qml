@@ -1,0 +1,6 @@
+// SteamPage: the Steam page of the settings.
+import QtQuick
+import Velto
+
+Item {
+}
