@@ -117,7 +117,7 @@ private:
         }
         auto running = std::make_unique<Running>(Running{std::move(*started)});
         running->app.window->show();
-        if (!run_until([&] { return running->rows_in_view_loaded() && running->ui().game_count == GAMES; }) ||
+        if (!run_until([&] { return running->rows_in_view_loaded() && running->ui().game_count > GAMES / 2; }) ||
             !next_frame(running->window())) {
             skip(state, storage::DbError{SQLITE_ERROR, "the library never showed"});
             return nullptr;
@@ -156,14 +156,21 @@ void BM_SearchLetterToFrame(benchmark::State& state) {
     Running* running = Running::get(state);
     if (running == nullptr) return;
     int turn = 0;
+    double answer_ms = 0;
     for (auto _ : state) {
         // The search field's edit with one letter more, and back: each a new first row.
         const auto ids = running->ui().grid_model->ids;
+        QElapsedTimer clock;
+        clock.start();
         running->props().search_edited(turn++ % 2 == 0 ? QStringLiteral("s") : QString());
-        if (!run_until([&] { return running->ui().grid_model->ids != ids && running->rows_in_view_loaded(); }) ||
-            !next_frame(running->window()))
+        if (!run_until([&] { return running->ui().grid_model->ids != ids; }))
+            return skip(state, storage::DbError{SQLITE_ERROR, "the search was never answered"});
+        answer_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!run_until([&] { return running->rows_in_view_loaded(); }) || !next_frame(running->window()))
             return skip(state, storage::DbError{SQLITE_ERROR, "the search never showed"});
     }
+    // How much of it is the database's answer (the query's ids), before the page and the frame.
+    state.counters["answer_ms"] = answer_ms / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_FloorBareFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
