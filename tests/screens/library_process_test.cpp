@@ -82,8 +82,8 @@ TEST_F(LibraryProcessTest, KeysMoveTheSelectionAndASearchNarrowsTheList) {
     ASSERT_TRUE(wait_until([&] { return props().details_game_index() == 0; }));
 
     // The first game's title, typed into the search field, leaves fewer games.
-    const auto first = ui::grid_model::grid_model_cached_row(*ui().grid_model, 0);
-    ASSERT_TRUE(first);
+    std::optional<storage::GameRow> first;
+    ASSERT_TRUE(wait_until([&] { return (first = ui::grid_model::grid_model_cached_row(*ui().grid_model, 0)).has_value(); }));
     const QString word = QString::fromStdString(first->title).split(QLatin1Char(' ')).front();
     QQuickItem* field = started->window->find_item("searchField");
     ASSERT_NE(field, nullptr);
@@ -101,6 +101,8 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
     ASSERT_TRUE(sdl) << sdl.error();
     start(true);
     ASSERT_TRUE(props().play_mode());
+    constexpr std::uint8_t NO_PAD = 255;  // no family has this code
+    ui().controller_type = NO_PAD;
 
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -113,7 +115,7 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
     SDL_Joystick* joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
     // The controller thread opens the pad when it hears of it; a press before that is not seen.
-    QTest::qWait(300);
+    ASSERT_TRUE(wait_until([&] { return ui().controller_type != NO_PAD; }));
 
     const auto press = [&](SDL_GameControllerButton button) {
         ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, button, 1), 0) << SDL_GetError();

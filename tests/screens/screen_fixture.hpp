@@ -43,7 +43,7 @@ protected:
         ui::UiState& s = ui_state();
         auto ids = std::make_shared<std::vector<std::int64_t>>(count);
         std::iota(ids->begin(), ids->end(), 1);
-        ui::grid_model::grid_model_set_ids(*s.grid_model, ids, count, columns);
+        ui::grid_model::grid_model_set_ids(*s.grid_model, ids, count, s.db ? s.db->generation : 0, columns);
         s.game_count = count;
         s.columns = columns;
         s.visible_rows = 2;
