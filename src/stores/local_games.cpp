@@ -1,6 +1,7 @@
 // Local games: the program filter, the title rule, the bounded walk and the import.
 #include "stores/local_games.hpp"
 
+#include "storage/library.hpp"
 #include "storage/lower_case.hpp"
 #include "storage/named_rows.hpp"
 #include "storage/text.hpp"
@@ -159,6 +160,13 @@ storage::Result<std::size_t> import_local_programs(storage::Connection& conn, co
     }
     if (auto done = tx->commit(); !done) return std::unexpected(done.error());
     return added;
+}
+
+storage::Result<std::size_t> add_found_programs(const std::filesystem::path& library_path,
+                                                const std::vector<FoundProgram>& programs) {
+    auto conn = storage::open_library_db(library_path);
+    if (!conn) return std::unexpected(conn.error());
+    return import_local_programs(*conn, programs);
 }
 
 std::optional<std::string> folder_scan_notice(const std::filesystem::path& folder,

@@ -46,6 +46,10 @@ std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::f
 /// be started again and two paths never collide. On error nothing of the list stays.
 storage::Result<std::size_t> import_local_programs(storage::Connection& conn, const std::vector<FoundProgram>& programs);
 
+/// The add job's body: opens the library at `library_path` read-write and imports the programs.
+storage::Result<std::size_t> add_found_programs(const std::filesystem::path& library_path,
+                                                const std::vector<FoundProgram>& programs);
+
 /// The notice after a scan: none when it found programs (the checklist opens instead).
 std::optional<std::string> folder_scan_notice(const std::filesystem::path& folder,
                                               const std::expected<std::vector<FoundProgram>, std::string>& scan);

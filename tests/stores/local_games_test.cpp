@@ -138,6 +138,14 @@ TEST_F(LocalImportTest, AddsEachPathOnce) {
     EXPECT_EQ(programs_added_notice(2u), "Added 2 games. Find them under the Local store.");
 }
 
+TEST_F(LocalImportTest, TheAddJobOpensTheLibraryAndReportsWhatHappened) {
+    EXPECT_EQ(programs_added_notice(add_found_programs(dir / "library.db", {{"One", "/g/one.exe"}})),
+              "Added 1 game. Find it under the Local store.");
+    const std::string notice = programs_added_notice(add_found_programs(dir / "missing" / "library.db", {{"One", "/g/1.exe"}}));
+    EXPECT_TRUE(notice.starts_with("Couldn't add them, and nothing was changed: ")) << notice;
+    EXPECT_GT(notice.size(), std::string_view("Couldn't add them, and nothing was changed: ").size());
+}
+
 TEST_F(LocalImportTest, PathsThatAreNotTextAreKeptByteForByte) {
     const std::filesystem::path first = "/g/\xFF" "a.exe";
     const std::filesystem::path second = "/g/\xFE" "a.exe";
