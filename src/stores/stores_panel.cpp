@@ -77,6 +77,25 @@ std::string store_art_key(std::string_view source, std::string_view key) {
     return art_key;
 }
 
+SignInPage sign_in_page(Store store, const StoreConfig& config) {
+    if (store == Store::Epic) {
+        if (!sign_in_configured(config.epic)) return {std::nullopt, sign_in_not_set_up("Epic")};
+        return {epic_login_url(config.epic), std::string(EPIC_SIGN_IN_STEPS)};
+    }
+    if (!sign_in_configured(config.gog)) return {std::nullopt, sign_in_not_set_up("GOG")};
+    return {gog_login_url(config.gog), std::string(GOG_SIGN_IN_STEPS)};
+}
+
+PastedCode read_pasted_code(Store store, std::string_view pasted) {
+    auto code = store == Store::Epic ? epic_parse_auth_code(pasted) : gog_parse_code(pasted);
+    if (code) return {std::move(code), std::string(SIGNING_IN)};
+    if (store == Store::Epic) {
+        return {std::nullopt,
+                "That doesn't look like Epic's code. It's a long run of letters and numbers after \"authorizationCode\"."};
+    }
+    return {std::nullopt, "That doesn't look like GOG's address. It should contain \"code=\"."};
+}
+
 std::vector<std::filesystem::path> epic_manifest_folders() {
     std::vector<std::filesystem::path> folders;
     if (auto folder = platform::windows_path(EPIC_MANIFESTS)) folders.push_back(std::move(*folder));

@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,37 @@ struct StoreJobResult {
 };
 
 enum class Store { Epic, Gog };
+
+/// The status lines the Other stores page shows while its rows work.
+inline constexpr std::string_view EPIC_SIGN_IN_STEPS =
+    "Sign in on the Epic page that opened. It finishes on a short page of text: copy the long code after "
+    "\"authorizationCode\" (or the whole page), then paste it in the Epic box and press Enter.";
+inline constexpr std::string_view GOG_SIGN_IN_STEPS =
+    "Sign in on the GOG page that opened. It finishes on a mostly blank page: copy that page's whole address from the "
+    "address bar, then paste it in the GOG box and press Enter.";
+inline constexpr std::string_view LOOKING_FOR_INSTALLED = "Looking for installed Epic, GOG and Xbox games\u2026";
+inline constexpr std::string_view UPDATING_OWNED = "Updating your Epic and GOG games\u2026";
+inline constexpr std::string_view SIGNING_IN = "Signing in and reading your games\u2026";
+
+/// What a sign-in button does: open `address` in the browser and show `status`, or, in a build
+/// without the store's client id and secret, show only `status`, which says so.
+struct SignInPage {
+    std::optional<std::string> address;
+    std::string status;
+
+    friend bool operator==(const SignInPage&, const SignInPage&) = default;
+};
+SignInPage sign_in_page(Store store, const StoreConfig& config);
+
+/// What Enter in the Epic or GOG field does: the code to sign in with (the field is then emptied)
+/// and the status line; no code leaves the field as it is and says what was expected.
+struct PastedCode {
+    std::optional<std::string> code;
+    std::string status;
+
+    friend bool operator==(const PastedCode&, const PastedCode&) = default;
+};
+PastedCode read_pasted_code(Store store, std::string_view pasted);
 
 /// The folder key of a store copy's art: the source in lower case, "/", and the key with every
 /// character but ASCII letters and digits turned into "_".

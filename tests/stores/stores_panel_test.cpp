@@ -6,6 +6,8 @@
 #include "loopback.hpp"
 #include "platform/keychain.hpp"
 #include "storage/library.hpp"
+#include "stores/epic.hpp"
+#include "stores/gog.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -210,6 +212,22 @@ TEST_F(StoresPanelTest, TheInstalledScanReadsEveryStoreFromTheDrives) {
     EXPECT_EQ(installed_games_scan(input()).line,
               "Installed games: 2 new, 1 joined to games you already had from another store, 0 updated.");
     EXPECT_EQ(count("SELECT count(*) FROM launch_targets WHERE install_state = 'installed'"), 3);
+}
+
+TEST(StoreRows, SignInPagesNeedTheClientAndPastedCodesAreJudged) {
+    StoreConfig config = test::Loopback().config();
+    EXPECT_EQ(sign_in_page(Store::Epic, config), (SignInPage{epic_login_url(config.epic), std::string(EPIC_SIGN_IN_STEPS)}));
+    EXPECT_EQ(sign_in_page(Store::Gog, config).address, gog_login_url(config.gog));
+    config.epic.client_id.clear();
+    config.gog.client_secret.clear();
+    EXPECT_EQ(sign_in_page(Store::Epic, config), (SignInPage{std::nullopt, "Epic sign-in is not set up in this build."}));
+    EXPECT_EQ(sign_in_page(Store::Gog, config), (SignInPage{std::nullopt, "GOG sign-in is not set up in this build."}));
+
+    EXPECT_EQ(read_pasted_code(Store::Epic, R"({"authorizationCode":"abc"})"), (PastedCode{"abc", std::string(SIGNING_IN)}));
+    EXPECT_EQ(read_pasted_code(Store::Epic, "short").status,
+              "That doesn't look like Epic's code. It's a long run of letters and numbers after \"authorizationCode\".");
+    EXPECT_EQ(read_pasted_code(Store::Gog, "https://embed.gog.com/on_login_success?origin=client"),
+              (PastedCode{std::nullopt, "That doesn't look like GOG's address. It should contain \"code=\"."}));
 }
 
 TEST(StoreArtKey, KeepsLettersAndDigits) {
