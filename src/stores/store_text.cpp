@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <iterator>
 
 namespace velto::stores {
 
@@ -32,7 +31,12 @@ bool is_valid_utf8(std::string_view text) {
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char buffer[16 * 1024];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > MAX_STORE_FILE_BYTES) return std::nullopt;
+    }
     if (file.bad()) return std::nullopt;
     return bytes;
 }

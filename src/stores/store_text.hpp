@@ -21,7 +21,10 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 /// Whether `text` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
-/// The whole file's bytes, or none when it cannot be read.
+/// Manifests, info files and configurations are a few kilobytes; anything past this is not one.
+inline constexpr std::size_t MAX_STORE_FILE_BYTES = 16 * 1024 * 1024;
+
+/// The whole file's bytes, or none when it cannot be read or is over MAX_STORE_FILE_BYTES.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 
 /// The whole file as text when it can be read and is well-formed UTF-8.

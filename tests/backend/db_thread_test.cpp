@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace velto::backend {
 namespace {
@@ -147,6 +148,16 @@ protected:
         return std::move(*db);
     }
 
+    // A running thread whose first query is held inside a statement.
+    std::unique_ptr<DbHandle> start_inside_a_query(RecordingSink& sink) {
+        auto db = start_now(sink.sink());
+        sink.wait_for(1);
+        gate_.arm();
+        db_submit_query(*db, {}, SortOrder::TitleAscending);
+        gate_.wait_until_inside();
+        return db;
+    }
+
     testing::TempDir dir_;
     std::filesystem::path path_ = dir_.path() / storage::LIBRARY_FILE_NAME;
     std::int64_t visible_games_ = 0;
@@ -256,11 +267,7 @@ TEST_F(DbThreadTest, FailedSettingWriteIsReportedAndTheNextOneStillGoes) {
 
 TEST_F(DbThreadTest, NewQueryInterruptsTheRunningOneWithoutAnAnswer) {
     RecordingSink sink;
-    auto db = start_now(sink.sink());
-    sink.wait_for(1);
-    gate_.arm();
-    db_submit_query(*db, {}, SortOrder::TitleAscending);
-    gate_.wait_until_inside();
+    auto db = start_inside_a_query(sink);
     const std::uint64_t newest = db_submit_query(*db, {}, SortOrder::RecentlyAdded);
     gate_.open();
     sink.wait_for(2);
@@ -288,6 +295,21 @@ TEST_F(DbThreadTest, NewQueryInterruptsARunningPageAndDropsTheRest) {
     ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(as<db_result::QueryDone>(results[2]).generation, newest);
     as<db_result::Lists>(results[3]);
+}
+
+TEST_F(DbThreadTest, StopInterruptsARunningQuery) {
+    RecordingSink sink;
+    auto db = start_inside_a_query(sink);
+    std::thread stopper([&] { db_thread_stop(*db); });
+    // The query goes on only once the stop is in the queue.
+    const auto stop_queued = [&] {
+        std::lock_guard lock(db->queue->lock);
+        return db->queue->stop;
+    };
+    while (!stop_queued()) std::this_thread::yield();
+    gate_.open();
+    stopper.join();
+    EXPECT_EQ(sink.count(), 1u) << "the interrupted query still answered";
 }
 
 TEST_F(DbThreadTest, RunningDetailsLoadSurvivesANewQuery) {

@@ -262,14 +262,20 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
     EXPECT_EQ(next->body, "ok");
 }
 
-TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsQuery) {
-    const std::string unreachable = "http://127.0.0.1:" + std::to_string(testing::unused_loopback_port());
+TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsSecrets) {
+    const std::string port = std::to_string(testing::unused_loopback_port());
+    const std::string unreachable = "http://127.0.0.1:" + port;
     struct Case {
         std::string address;
         std::string error;
     };
     const Case cases[] = {
         {unreachable + "/api?key=SECRET", "error sending request for url (" + unreachable + "/api)"},
+        // User information and fragments carry names, passwords and tokens as well.
+        {"http://user:SECRET@127.0.0.1:" + port + "/api#access_token=SECRET",
+         "error sending request for url (" + unreachable + "/api)"},
+        {"http://SECRET@127.0.0.1:" + port + "#SECRET", "error sending request for url (" + unreachable + "/)"},
+        {"ftp://user:p%40ss@127.0.0.1/file#SECRET", "builder error for url (ftp://127.0.0.1/file)"},
         {unreachable, "error sending request for url (" + unreachable + "/)"},
         {"ftp://127.0.0.1/file?key=SECRET", "builder error for url (ftp://127.0.0.1/file)"},
         {"not an address", "builder error"},

@@ -51,9 +51,9 @@ protected:
 TEST_F(GridModelTest, RowsTilesAndPages) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(grid_model_row_data(model, 0));
-    grid_model_set_ids(model, make_ids(130), 130, 0);
+    grid_model_set_ids(model, make_ids(130), 130, 1, 0);
     EXPECT_EQ(model.columns, 1u);
-    grid_model_set_ids(model, make_ids(130), 130, 7);
+    grid_model_set_ids(model, make_ids(130), 130, 1, 7);
     EXPECT_EQ(model.rowCount(), 19);
     const auto last = grid_model_row_data(model, 18);
     ASSERT_TRUE(last);
@@ -84,7 +84,7 @@ TEST_F(GridModelTest, RowsTilesAndPages) {
 }
 
 TEST_F(GridModelTest, EvictionKeepsThePagesOnScreen) {
-    grid_model_set_ids(model, make_ids(64 * 100), 64 * 100, 8);
+    grid_model_set_ids(model, make_ids(64 * 100), 64 * 100, 1, 8);
     // The screen and its margin need pages 60-61; the selection sits far away on page 0.
     for (std::uint64_t p = 0; p < 48; ++p) grid_model_apply_page(model, p, page_rows(model, p), {60, 62});
     grid_model_apply_page(model, 60, page_rows(model, 60), {60, 62});
@@ -102,7 +102,7 @@ TEST_F(GridModelTest, EvictionKeepsThePagesOnScreen) {
 }
 
 TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
-    grid_model_set_ids(model, make_ids(10), 10, 5);
+    grid_model_set_ids(model, make_ids(10), 10, 1, 5);
     grid_model_apply_page(model, 0, page_rows(model, 0), {0, 1});
     const auto row = grid_model_row_data(model, 0);
     const std::uint64_t quarter = COVER_BUDGET / 4;
@@ -128,7 +128,7 @@ TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
 }
 
 TEST_F(GridModelTest, WritesFromTheViewsAreRefused) {
-    grid_model_set_ids(model, make_ids(10), 10, 5);
+    grid_model_set_ids(model, make_ids(10), 10, 1, 5);
     EXPECT_FALSE(model.setData(model.index(0), 1, GridModel::RowModelRole));
     EXPECT_FALSE(model.insertRows(0, 1));
     EXPECT_FALSE(model.removeRows(0, 1));
@@ -197,7 +197,7 @@ struct RangeFixture {
         state.columns = columns;
         state.game_count = count;
         state.play_mode = true;
-        grid_model_set_ids(*model, make_ids(count), count, columns);
+        grid_model_set_ids(*model, make_ids(count), count, 1, columns);
     }
 
     void scroll(double top_row, double rows, bool forward) {
