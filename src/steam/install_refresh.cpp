@@ -33,4 +33,18 @@ std::map<std::uint32_t, std::filesystem::path> install_folders_of(const SteamLib
     return folders;
 }
 
+InstallRefreshEffects install_refresh_effects(const InstallRefreshResult& result) {
+    InstallRefreshEffects effects;
+    // The scan's own problem lines are neither shown nor logged here.
+    if (result.scan) effects.folders = install_folders_of(*result.scan);
+    if (!result.outcome) return effects;
+    if (!*result.outcome) {
+        effects.warning_line = "could not update install states: " + result.outcome->error().message;
+    } else if (**result.outcome > 0) {
+        effects.info_line = std::to_string(**result.outcome) + " games changed install state";
+        effects.query_again = true;
+    }
+    return effects;
+}
+
 }  // namespace velto::steam

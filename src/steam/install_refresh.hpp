@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace velto::steam {
 
@@ -30,5 +31,15 @@ InstallRefreshResult refresh_install_states(const std::filesystem::path& library
 
 /// The folder of every scanned app that has one, installed or not, by app id.
 std::map<std::uint32_t, std::filesystem::path> install_folders_of(const SteamLibraryScan& scan);
+
+/// What the UI thread does with a refresh's result: the new folder map (none keeps the old one),
+/// whether the library is queried again, and the one log line ("velto::ui"), if any.
+struct InstallRefreshEffects {
+    std::optional<std::map<std::uint32_t, std::filesystem::path>> folders;
+    bool query_again = false;
+    std::optional<std::string> info_line;     ///< "{} games changed install state"
+    std::optional<std::string> warning_line;  ///< "could not update install states: {}"
+};
+InstallRefreshEffects install_refresh_effects(const InstallRefreshResult& result);
 
 }  // namespace velto::steam

@@ -69,5 +69,38 @@ TEST_F(InstallRefreshTest, ALibraryThatCannotBeOpenedIsTheOutcome) {
     EXPECT_FALSE(result.outcome->has_value());
 }
 
+TEST(InstallRefreshEffects, FollowTheOutcome) {
+    SteamLibraryScan scan;
+    scan.found = true;
+    scan.apps = {{7, "Seven", true, std::filesystem::path("/s/7"), std::nullopt}, {8, "No folder", false, std::nullopt, std::nullopt}};
+    scan.errors = {"/s/broken.acf: bad"};
+    struct Case {
+        const char* name;
+        InstallRefreshResult result;
+        bool folders;
+        bool query_again;
+        std::optional<std::string> info;
+        std::optional<std::string> warning;
+    };
+    const Case cases[] = {
+        {"no Steam", {}, false, false, std::nullopt, std::nullopt},
+        {"nothing changed", {scan, std::size_t{0}}, true, false, std::nullopt, std::nullopt},
+        {"one changed", {scan, std::size_t{1}}, true, true, "1 games changed install state", std::nullopt},
+        {"a database error", {scan, std::unexpected(storage::DbError{SQLITE_BUSY, "database is locked"})}, true, false,
+         std::nullopt, "could not update install states: database is locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InstallRefreshEffects effects = install_refresh_effects(c.result);
+        EXPECT_EQ(effects.folders.has_value(), c.folders);
+        if (effects.folders) {
+            EXPECT_EQ(*effects.folders, (std::map<std::uint32_t, fs::path>{{7, "/s/7"}}));
+        }
+        EXPECT_EQ(effects.query_again, c.query_again);
+        EXPECT_EQ(effects.info_line, c.info);
+        EXPECT_EQ(effects.warning_line, c.warning);
+    }
+}
+
 }  // namespace
 }  // namespace velto::steam
