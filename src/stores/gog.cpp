@@ -64,7 +64,7 @@ bool has_extension(const std::filesystem::path& path, std::string_view extension
 }
 
 bool is_info_file_name(const std::string& name) {
-    return name.starts_with("goggame-") && name.ends_with(".info") && is_valid_utf8(name);
+    return name.starts_with("goggame-") && name.ends_with(".info") && storage::is_valid_utf8(name);
 }
 
 void walk_folder(const std::filesystem::path& folder, int depth, std::vector<StoreGame>& found) {

@@ -45,7 +45,7 @@ std::string stem_of(const std::string& name) {
 
 std::optional<std::string> valid_name(const std::filesystem::path& path) {
     std::string name = path.filename().string();
-    if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
+    if (name.empty() || !storage::is_valid_utf8(name)) return std::nullopt;
     return name;
 }
 
@@ -114,7 +114,7 @@ void scan_folder_for_programs(const std::filesystem::path& folder, int depth, st
     std::ranges::sort(entries, {}, &ReadableEntry::path);
     for (const ReadableEntry& entry : entries) {
         if (found.size() >= MAX_FOUND_PROGRAMS) return;
-        if (entry.name.starts_with('.') && is_valid_utf8(entry.name)) continue;
+        if (entry.name.starts_with('.') && storage::is_valid_utf8(entry.name)) continue;
         if (is_game_program(entry.path)) {
             found.push_back({title_from_program_path(entry.path), entry.path});
             continue;

@@ -19,15 +19,6 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     return length;
 }
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = utf8_sequence_length(text, at);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
-
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
@@ -43,7 +34,7 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     auto text = read_file_bytes(path);
-    if (!text || !is_valid_utf8(*text)) return std::nullopt;
+    if (!text || !storage::is_valid_utf8(*text)) return std::nullopt;
     return text;
 }
 

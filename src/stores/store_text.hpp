@@ -18,9 +18,6 @@ namespace velto::stores {
 /// The length of the well-formed UTF-8 sequence at `text[at]`, or 0 when the bytes there are not one.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 
-/// Whether `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 /// Manifests, info files and configurations are a few kilobytes; anything past this is not one.
 inline constexpr std::size_t MAX_STORE_FILE_BYTES = 16 * 1024 * 1024;
 
