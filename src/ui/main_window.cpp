@@ -72,8 +72,10 @@ std::expected<void, std::string> MainWindow::build() {
     window_->create();
     if (window_->handle() == nullptr) return std::unexpected(std::string("the platform window could not be made"));
 
-    state_->set_window_width(window_->width());
-    connect(window_.get(), &QWindow::widthChanged, state_.get(), [this](int width) { state_->set_window_width(width); });
+    auto follow_size = [this] { state_->set_window_size(window_->width(), window_->height()); };
+    follow_size();
+    connect(window_.get(), &QWindow::widthChanged, state_.get(), follow_size);
+    connect(window_.get(), &QWindow::heightChanged, state_.get(), follow_size);
     if (QQuickItem* grid = find_item(GRID_LIST)) {
         state_->set_grid_view_size(grid->width(), grid->height());
         auto follow = [this, grid] { state_->set_grid_view_size(grid->width(), grid->height()); };
