@@ -43,6 +43,8 @@ Rectangle {
         }
         AboutBadge {
             objectName: "aboutBadge"
+            // The badge takes the height the texts and the button leave, so Close stands at the bottom.
+            Layout.fillHeight: true
             Layout.preferredWidth: Math.max(412, implicitWidth)
         }
         ToolbarButton {
