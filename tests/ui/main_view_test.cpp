@@ -291,6 +291,64 @@ TEST_F(MainViewTest, DetailsDescriptionScrollsWithinItsTextAndStartsAtItsTop) {
     EXPECT_EQ(focused(), item("detailsOverlayFocus"));
 }
 
+TEST_F(MainViewTest, GridAndEditorInputsAndCallbacks) {
+    MainWindowHandlers handlers;
+    handlers.command = [](WindowCommand command) { record(fmt::format("command({})", int(command))); };
+    handlers.grid_item_clicked = [](int index) { record(fmt::format("grid_item_clicked({})", index)); };
+    handlers.open_game_menu = [](int index) { record(fmt::format("open_game_menu({})", index)); };
+    handlers.save_details = [] { record("save_details()"); };
+    handlers.revert_details = [] { record("revert_details()"); };
+    handlers.open_selected_details = [] { record("open_selected_details()"); };
+    main_window_set_handlers(*window, handlers);
+    QQuickItem* grid = item("gameGrid");
+    state().set_details_game_index(41);
+    state().set_view_game_count(300);
+    state().set_grid_art_choice(3);
+    state().set_play_mode(true);
+    lay_out();
+    EXPECT_EQ(grid->property("art_style").toInt(), 3);
+    EXPECT_EQ(grid->property("tile_width").toReal(), 216);
+    EXPECT_EQ(grid->property("cover_height").toReal(), 304);
+    EXPECT_EQ(grid->property("row_height").toReal(), 320);
+    EXPECT_EQ(grid->property("tile_spacing").toReal(), 28);
+    EXPECT_EQ(grid->property("side_padding").toReal(), 8);
+    EXPECT_FALSE(grid->property("table_mode").toBool());
+    EXPECT_FALSE(grid->property("show_captions").toBool());
+    EXPECT_EQ(grid->property("item_count").toInt(), 300);
+    EXPECT_EQ(grid->property("selected_index").toInt(), 41);
+    // While a Play home card has the focus the grid shows no selection and announces the card.
+    GameTile card;
+    card.accessible_label = QStringLiteral("Hades, PC · 2020, installed");
+    state().set_recent_games({card});
+    state().set_home_row_focus(0);
+    EXPECT_EQ(grid->property("selected_index").toInt(), -1);
+    EXPECT_EQ(grid->property("accessible_label").toString(), QStringLiteral("Continue playing, Hades, PC · 2020, installed, 1 of 1"));
+    state().set_home_row_focus(-1);
+    EXPECT_EQ(grid->property("selected_index").toInt(), 41);
+    EXPECT_EQ(grid->property("accessible_label").toString(), QString());
+
+    state().set_play_mode(false);
+    lay_out();
+    EXPECT_TRUE(grid->property("table_mode").toBool());
+    const QList<qreal> widths = grid->property("column_widths").value<QList<qreal>>();
+    ASSERT_EQ(widths.size(), 10);
+    EXPECT_DOUBLE_EQ(widths[8], state().table_width() * 0.25);
+
+    // The grid's and the editor's callbacks reach the window's; Escape in the editor only moves the focus.
+    QMetaObject::invokeMethod(grid, "item_clicked", Q_ARG(int, 7));
+    QMetaObject::invokeMethod(grid, "context_requested", Q_ARG(int, 8));
+    QQuickItem* editor = item("detailsEditor");
+    item("searchField")->forceActiveFocus();
+    for (const char* signal : {"save", "revert", "details_and_play", "back_to_table"}) QMetaObject::invokeMethod(editor, signal);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"grid_item_clicked(7)", "open_game_menu(8)", "save_details()",
+                                                 "revert_details()", "open_selected_details()"}));
+    EXPECT_EQ(focused(), item("gameGridList"));
+    state().set_editor_has_game(true);
+    state().set_editor_game_title(QStringLiteral("Hades"));
+    EXPECT_TRUE(editor->property("has_game").toBool());
+    EXPECT_EQ(editor->property("heading").toString(), QStringLiteral("Hades"));
+}
+
 TEST(MainWindowNew, AFailingComponentFailsTheWindow) {
     velto::testing::TempDir dir;
     const auto main_qml = dir / "Main.qml";
