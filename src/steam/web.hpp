@@ -69,6 +69,9 @@ using Sleeper = std::function<void(std::chrono::milliseconds)>;
 /// A real sleep.
 void sleep_for(std::chrono::milliseconds duration);
 
+/// A 200 answer's body as JSON, or Unexpected with the parser's text and its line and column.
+SteamResult<Json> parse_json_answer(std::string_view body);
+
 /// One GET of `address`, its answer classified: 200 parses the body as JSON, 401 and 403 are
 /// KeyRejected, 429 RateLimited, anything else Unexpected ("status N"). No retries, no logging.
 SteamResult<Json> steam_get_json(HttpGet& http, const std::string& address);
