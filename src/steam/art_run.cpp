@@ -68,11 +68,15 @@ void pace(const ArtRunContext& context) {
 
 void from_steamgriddb(const ArtRunContext& context, const ArtJob& job, ArtResult& result) {
     ArtProgress& progress = context.progress;
-    if (progress.steamgriddb_refused.load()) {
+    // Looked at again after the wait: a worker that waited behind the refused request asks no more.
+    const auto refused = [&] {
+        if (!progress.steamgriddb_refused.load()) return false;
         result.outcome = ArtOutcome::failed(std::string(KEY_REFUSED));
-        return;
-    }
+        return true;
+    };
+    if (refused()) return;
     pace(context);
+    if (refused()) return;
     auto images = steamgriddb_request(context.http, *context.sources.steamgriddb_key, job.appid, job.kind, 1,
                                       context.grid_base);
     if (!images) {
