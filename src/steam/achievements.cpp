@@ -23,7 +23,6 @@ constexpr std::string_view WRITE_SQL =
     "                achievements_at = strftime('%s', 'now')\n"
     "         WHERE id = ?1";
 
-constexpr std::uint64_t MAX_RATE_LIMIT_WAIT_SECONDS = 120;
 constexpr std::chrono::seconds DEFAULT_RATE_LIMIT_WAIT = 30s;
 constexpr std::chrono::milliseconds PAUSE = 250ms;
 
@@ -83,12 +82,9 @@ SteamResult<AchievementsRefresh> refresh_achievements(HttpGet& http, const std::
         auto answer = steam_achievements(http, key, steamid, entry.app_id, endpoints);
         if (!answer) {
             switch (answer.error().kind) {
-                case SteamWebError::Kind::RateLimited: {
-                    const auto seconds = answer.error().retry_after;
-                    sleep(seconds ? std::chrono::seconds(std::min(*seconds, MAX_RATE_LIMIT_WAIT_SECONDS))
-                                  : DEFAULT_RATE_LIMIT_WAIT);
+                case SteamWebError::Kind::RateLimited:
+                    sleep(rate_limit_wait(answer.error(), DEFAULT_RATE_LIMIT_WAIT));
                     continue;
-                }
                 case SteamWebError::Kind::Network:
                 case SteamWebError::Kind::Unexpected: continue;
                 default: return std::unexpected(answer.error());

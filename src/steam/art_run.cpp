@@ -19,8 +19,7 @@ namespace {
 
 constexpr std::int64_t THIRTY_DAYS = 2'592'000;
 constexpr int LOOKUP_TRIES = 3;
-constexpr std::uint64_t MAX_LOOKUP_WAIT_SECONDS = 120;
-constexpr std::uint64_t DEFAULT_LOOKUP_WAIT_SECONDS = 10;
+constexpr std::chrono::seconds DEFAULT_LOOKUP_WAIT{10};
 constexpr std::string_view KEY_REFUSED = "SteamGridDB turned down the key";
 
 constexpr std::string_view MISSING_ART_SQL =
@@ -183,9 +182,7 @@ StoreItems look_up_assets(HttpGet& http, std::vector<std::uint32_t> apps, ArtPro
                 break;
             }
             if (items.error().kind == SteamWebError::Kind::RateLimited) {
-                const auto seconds = std::min(items.error().retry_after.value_or(DEFAULT_LOOKUP_WAIT_SECONDS),
-                                              MAX_LOOKUP_WAIT_SECONDS);
-                sleep(std::chrono::seconds(seconds));
+                sleep(rate_limit_wait(items.error(), DEFAULT_LOOKUP_WAIT));
                 continue;
             }
             log().warn("art lookup failed, using plain file names: {}", items.error().text());

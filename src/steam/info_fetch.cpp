@@ -54,7 +54,6 @@ constexpr std::string_view STALE_SCREENSHOTS_SQL =
     "DELETE FROM screenshots WHERE game_id = ?1 AND ordinal >= ?2 RETURNING path";
 
 constexpr std::size_t MAX_TRIES = 3;
-constexpr std::chrono::seconds MAX_RATE_LIMIT_WAIT = 120s;
 constexpr std::chrono::seconds DEFAULT_RATE_LIMIT_WAIT = 10s;
 constexpr std::chrono::milliseconds CHUNK_PAUSE = 250ms;
 
@@ -85,8 +84,7 @@ std::optional<StoreItems> fetch_chunk(HttpGet& http, std::span<const std::uint32
         const SteamWebError& error = items.error();
         const bool waits = error.kind == SteamWebError::Kind::RateLimited || error.kind == SteamWebError::Kind::Network;
         if (error.kind == SteamWebError::Kind::RateLimited) {
-            sleep(error.retry_after ? std::chrono::seconds(std::min<std::uint64_t>(*error.retry_after, MAX_RATE_LIMIT_WAIT.count()))
-                                    : DEFAULT_RATE_LIMIT_WAIT);
+            sleep(rate_limit_wait(error, DEFAULT_RATE_LIMIT_WAIT));
         } else if (error.kind == SteamWebError::Kind::Network) {
             sleep(std::chrono::seconds(2 << (tries - 1)));
         }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -93,6 +94,12 @@ SteamResult<Json> parse_json_answer(std::string_view body) {
     } catch (const Json::exception& e) {
         return std::unexpected(SteamWebError::unexpected(describe_parse_error(e.what())));
     }
+}
+
+std::chrono::seconds rate_limit_wait(const SteamWebError& error, std::chrono::seconds fallback) {
+    if (!error.retry_after) return fallback;
+    const auto cap = static_cast<std::uint64_t>(MAX_RATE_LIMIT_WAIT.count());
+    return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(std::min(*error.retry_after, cap)));
 }
 
 SteamResult<Json> steam_get_json(HttpGet& http, const std::string& address) {

@@ -12,7 +12,6 @@
 #include <expected>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -71,6 +70,12 @@ void sleep_for(std::chrono::milliseconds duration);
 
 /// A 200 answer's body as JSON, or Unexpected with the parser's text and its line and column.
 SteamResult<Json> parse_json_answer(std::string_view body);
+
+/// The longest wait after a rate limit, whatever Steam asks for.
+inline constexpr std::chrono::seconds MAX_RATE_LIMIT_WAIT{120};
+/// How long to wait after `error` (RateLimited): Steam's seconds up to MAX_RATE_LIMIT_WAIT, or
+/// `fallback` when it named none.
+std::chrono::seconds rate_limit_wait(const SteamWebError& error, std::chrono::seconds fallback);
 
 /// One GET of `address`, its answer classified: 200 parses the body as JSON, 401 and 403 are
 /// KeyRejected, 429 RateLimited, anything else Unexpected ("status N"). No retries, no logging.
