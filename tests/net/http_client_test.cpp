@@ -281,7 +281,7 @@ TEST_F(HttpClientTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody) {
         ASSERT_TRUE(pending.wait_for(PATIENCE) == std::future_status::ready) << "the client waited for the body";
         const auto answer = pending.get();
         ASSERT_FALSE(answer);
-        EXPECT_EQ(answer.error(), "request or response body error for url (" + stalling.url("/big") + ")");
+        EXPECT_EQ(answer.error(), std::string(BODY_LIMIT_ERROR) + " for url (" + stalling.url("/big") + ")");
     }
 }
 

@@ -126,6 +126,14 @@ TEST_F(ArtRunTest, AppsAreLookedUpFiftyAtATimeAndTheirAssetsUsed) {
     EXPECT_EQ(progress.missing, 121u);
 }
 
+TEST_F(ArtRunTest, ARateLimitedLookUpIsTriedThreeTimesThenPlainNamesAreUsed) {
+    on(ITEMS_PATH, HttpTestResponse{.status = 429, .headers = {{"Retry-After", "500"}}, .body = ""});
+    ASSERT_TRUE(run(covers_of(1), sleeper.sleeper()));
+    EXPECT_EQ(targets(ITEMS_PATH).size(), 3u);
+    EXPECT_EQ(*sleeper.waits, (std::vector<std::chrono::milliseconds>(3, 120s)));
+    EXPECT_EQ(targets(picture(1000, "library_600x900_2x.jpg")).size(), 1u);
+}
+
 TEST_F(ArtRunTest, ResultsAreCommittedEveryTwentyFive) {
     auto jobs = covers_of(60);
     ArtQueue queue;
