@@ -143,7 +143,86 @@ PixelBuffer<Channels> pack(QImage image, QImage::Format target) {
     return out;
 }
 
+/// What the header of a PNG or JPEG picture in `device` declares.
+std::expected<ImageSize, std::string> header_size(QIODevice& device, Format format) {
+    const QByteArray head = device.peek(29);
+    if (format == Format::Png) {
+        if (head.size() < 29 || head.mid(12, 4) != "IHDR") return std::unexpected(std::string("the PNG header is broken"));
+        return ImageSize{be32(head.constData() + 16), be32(head.constData() + 20)};
+    }
+    QImageReader reader(&device, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::unexpected(reader.errorString().toStdString());
+    return ImageSize{static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
+}
+
+std::optional<Format> png_or_jpeg(std::string_view bytes) {
+    const auto type = sniff_image_type(bytes);
+    if (type == ImageType::Png) return Format::Png;
+    if (type == ImageType::Jpeg) return Format::Jpeg;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string_view image_type_name(ImageType type) {
+    switch (type) {
+        case ImageType::Png: return "Png";
+        case ImageType::Jpeg: return "Jpeg";
+        case ImageType::Gif: return "Gif";
+        case ImageType::WebP: return "WebP";
+        case ImageType::Bmp: return "Bmp";
+        case ImageType::Tiff: return "Tiff";
+        case ImageType::Ico: return "Ico";
+        case ImageType::Avif: return "Avif";
+        case ImageType::Qoi: return "Qoi";
+    }
+    return "Unknown";
+}
+
+std::optional<ImageType> sniff_image_type(std::string_view bytes) {
+    constexpr std::string_view png{"\x89PNG\r\n\x1a\n", 8};
+    constexpr std::string_view jpeg{"\xff\xd8\xff", 3};
+    if (bytes.starts_with(png)) return ImageType::Png;
+    if (bytes.starts_with(jpeg)) return ImageType::Jpeg;
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return ImageType::Gif;
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return ImageType::WebP;
+    if (bytes.starts_with("BM")) return ImageType::Bmp;
+    if (bytes.starts_with(std::string_view("II*\0", 4)) || bytes.starts_with(std::string_view("MM\0*", 4)))
+        return ImageType::Tiff;
+    if (bytes.starts_with(std::string_view("\0\0\1\0", 4))) return ImageType::Ico;
+    if (bytes.size() >= 12 && bytes.substr(4, 8) == "ftypavif") return ImageType::Avif;
+    if (bytes.starts_with("qoif")) return ImageType::Qoi;
+    return std::nullopt;
+}
+
+std::expected<ImageSize, std::string> read_image_size(std::string_view bytes) {
+    const auto format = png_or_jpeg(bytes);
+    if (!format) return std::unexpected(std::string(UNSUPPORTED_FORMAT_TEXT));
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return header_size(buffer, *format);
+}
+
+std::expected<QImage, std::string> decode_downloaded_image(std::string_view bytes) {
+    const auto format = png_or_jpeg(bytes);
+    if (!format) return std::unexpected(std::string(UNSUPPORTED_FORMAT_TEXT));
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const auto size = header_size(buffer, *format);
+    if (!size) return std::unexpected(size.error());
+    const std::uint64_t pixels = std::uint64_t{size->width} * size->height;
+    if (size->width > MAX_DOWNLOADED_SIDE || size->height > MAX_DOWNLOADED_SIDE || pixels > MAX_DOWNLOADED_PIXELS)
+        return std::unexpected(fmt::format("the picture is {} x {} pixels, over the limit of {} per side and {} "
+                                           "megapixels",
+                                           size->width, size->height, MAX_DOWNLOADED_SIDE,
+                                           MAX_DOWNLOADED_PIXELS / 1'000'000));
+    buffer.seek(0);
+    return decode_limited(buffer, *format, MAX_DOWNLOADED_SIDE);
+}
 
 template <int Channels>
 QImage PixelBuffer<Channels>::to_image() const {

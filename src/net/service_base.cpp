@@ -36,12 +36,6 @@ bool is_loopback_ipv4(std::string_view host) {
     return parts == 4 && first == "127";
 }
 
-bool is_loopback(std::string_view host) {
-    std::string lower(host);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == "localhost" || lower == "[::1]" || is_loopback_ipv4(lower);
-}
 
 bool is_host_name(std::string_view host) {
     if (host.starts_with('[')) return host.size() > 2 && host.ends_with(']');
@@ -51,6 +45,13 @@ bool is_host_name(std::string_view host) {
 }
 
 }  // namespace
+
+bool is_loopback_host(std::string_view host) {
+    std::string lower(host);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "localhost" || lower == "[::1]" || is_loopback_ipv4(lower);
+}
 
 std::optional<std::string> accepted_service_base(std::string_view text) {
     bool secure = false;
@@ -74,7 +75,7 @@ std::optional<std::string> accepted_service_base(std::string_view text) {
         host = authority.substr(0, colon);
     }
     if (!is_host_name(host)) return std::nullopt;
-    if (!secure && !is_loopback(host)) return std::nullopt;
+    if (!secure && !is_loopback_host(host)) return std::nullopt;
     std::string base(text);
     while (base.ends_with('/')) base.pop_back();
     return base;

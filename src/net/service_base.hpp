@@ -8,6 +8,10 @@
 
 namespace velto::net {
 
+/// Whether `host` (a host name, an address, or a bracketed IPv6 address) names this machine:
+/// 127.x.x.x, "localhost" or "[::1]", in any case.
+bool is_loopback_host(std::string_view host);
+
 /// `text` as a service base when it is acceptable: an https address with a host, or an http
 /// address whose host is a loopback one (127.x.x.x, "localhost", "[::1]"); no user, query or
 /// fragment. Trailing "/" characters are dropped. None otherwise.

@@ -1,7 +1,7 @@
 // Trailer lookup and caching.
 #include "steam/trailers.hpp"
 
-#include "net/download.hpp"
+#include "steam/art_files.hpp"
 #include "net/service_base.hpp"
 
 #include <fmt/format.h>
@@ -87,10 +87,10 @@ std::expected<std::optional<std::filesystem::path>, std::string> download_traile
     if (!*address) return std::optional<std::filesystem::path>{};
 
     const std::atomic<bool> never_cancelled{false};
-    auto body = net::download_with_retry(http, **address, never_cancelled, sleep_for);
+    auto body = download_with_retry(http, **address, never_cancelled, sleep_for);
     if (!body) return std::unexpected(std::move(body.error()));
     if (!*body) return std::optional<std::filesystem::path>{};
-    if (auto stored = net::write_file_atomic(path, **body); !stored) return std::unexpected(std::move(stored.error()));
+    if (auto stored = write_file_atomic(path, **body); !stored) return std::unexpected(std::move(stored.error()));
     return path;
 }
 

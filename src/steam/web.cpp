@@ -88,6 +88,14 @@ std::string SteamWebError::text() const {
 
 void sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
+SteamResult<Json> parse_json_answer(std::string_view body) {
+    try {
+        return Json::parse(body);
+    } catch (const Json::exception& e) {
+        return std::unexpected(SteamWebError::unexpected(describe_parse_error(e.what())));
+    }
+}
+
 std::chrono::seconds rate_limit_wait(const SteamWebError& error, std::chrono::seconds fallback) {
     if (!error.retry_after) return fallback;
     const auto cap = static_cast<std::uint64_t>(MAX_RATE_LIMIT_WAIT.count());
@@ -98,12 +106,7 @@ SteamResult<Json> steam_get_json(HttpGet& http, const std::string& address) {
     auto answer = http.http_get(address);
     if (!answer) return std::unexpected(SteamWebError::network(answer.error()));
     switch (answer->status) {
-        case 200:
-            try {
-                return Json::parse(answer->body);
-            } catch (const Json::exception& e) {
-                return std::unexpected(SteamWebError::unexpected(describe_parse_error(e.what())));
-            }
+        case 200: return parse_json_answer(answer->body);
         case 401:
         case 403: return std::unexpected(SteamWebError::key_rejected());
         case 429: return std::unexpected(SteamWebError::rate_limited(answer->retry_after));

@@ -68,6 +68,9 @@ using Sleeper = std::function<void(std::chrono::milliseconds)>;
 /// A real sleep.
 void sleep_for(std::chrono::milliseconds duration);
 
+/// A 200 answer's body as JSON, or Unexpected with the parser's text and its line and column.
+SteamResult<Json> parse_json_answer(std::string_view body);
+
 /// The longest wait after a rate limit, whatever Steam asks for.
 inline constexpr std::chrono::seconds MAX_RATE_LIMIT_WAIT{120};
 /// How long to wait after `error` (RateLimited): Steam's seconds up to MAX_RATE_LIMIT_WAIT, or

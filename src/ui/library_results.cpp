@@ -86,7 +86,10 @@ void post_page_result(backend::DbResult result) {
 }
 
 void library_page_loaded(backend::DbResult result) {
-    with_ui_state([&](UiState& state) { std::visit(Apply{state}, result); });
+    with_ui_state([&](UiState& state) {
+        std::visit(Apply{state}, result);
+        if (state.library_result_applied) state.library_result_applied(state);
+    });
 }
 
 void post_image_results() {

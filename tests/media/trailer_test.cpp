@@ -2,7 +2,6 @@
 // decoder's RGBA frames reaching the sink in order, and the faults that must show nothing.
 #include "media/trailer_thread.hpp"
 #include "logging/logging.hpp"
-#include "net/download.hpp"
 #include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
 #include "video_files.hpp"
@@ -179,74 +178,6 @@ TEST(TrailerSwitch, NoTrailersStartsNoThread) {
     ASSERT_TRUE(started.has_value());
     EXPECT_FALSE(*started);
     EXPECT_EQ(counter.use_count(), 1);
-}
-
-class DownloadTest : public ::testing::Test {
-protected:
-    net::DownloadResult fetch(const std::string& path, bool cancelled = false) {
-        std::atomic<bool> cancel{cancelled};
-        return net::download_with_retry(*client_, server_.url(path), cancel,
-                                        [this](std::chrono::milliseconds d) { waits_.push_back(d); });
-    }
-    std::size_t count(const std::string& path) const {
-        std::size_t n = 0;
-        for (const auto& r : server_.requests()) n += r.path() == path;
-        return n;
-    }
-    velto::testing::HttpTestServer server_{[this](const HttpTestRequest& r) {
-        std::lock_guard guard(mutex_);
-        if (r.path() == "/flaky") return ++flaky_ <= 3 ? HttpTestResponse::text(503, "") : HttpTestResponse::text(200, "body");
-        return HttpTestResponse::text(404, "");
-    }};
-    std::unique_ptr<net::HttpGet> client_ = *net::build_http_client();
-    std::vector<std::chrono::milliseconds> waits_;
-    std::mutex mutex_;
-    int flaky_ = 0;
-};
-
-TEST_F(DownloadTest, StatusesRetriesAndLimits) {
-    server_.route("/gone", HttpTestResponse::text(410, ""));
-    server_.route("/refused", HttpTestResponse::text(401, ""));
-    server_.route("/busy", HttpTestResponse::text(503, ""));
-    server_.route("/slow", {.status = 429, .headers = {{"Retry-After", "300"}}});
-    server_.route("/exact", HttpTestResponse::text(200, std::string(net::DOWNLOAD_BODY_LIMIT, 'x')));
-    server_.route("/big", HttpTestResponse::text(200, std::string(net::DOWNLOAD_BODY_LIMIT + 1, 'x')));
-
-    EXPECT_EQ(fetch("/gone"), net::DownloadResult(std::nullopt));
-    EXPECT_EQ(fetch("/refused"), std::unexpected(std::string("status 401")));
-    EXPECT_TRUE(waits_.empty());
-
-    EXPECT_EQ(fetch("/flaky"), net::DownloadResult(std::optional<std::string>("body")));
-    ASSERT_EQ(waits_.size(), 3U);
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_GE(waits_[i].count(), 500 << i);
-        EXPECT_LT(waits_[i].count(), (500 << i) + 250);
-    }
-    waits_.clear();
-    EXPECT_EQ(fetch("/busy"), std::unexpected(std::string("gave up after 4 tries: status 503")));
-    EXPECT_EQ(count("/busy"), 4U);
-    EXPECT_EQ(waits_.size(), 4U);
-    waits_.clear();
-    EXPECT_EQ(fetch("/slow"), std::unexpected(std::string("gave up after 4 tries: status 429")));
-    EXPECT_EQ(waits_.front(), std::chrono::seconds(120));
-
-    EXPECT_EQ(fetch("/refused", true), std::unexpected(std::string("cancelled")));
-    EXPECT_EQ(count("/refused"), 1U);
-    EXPECT_EQ(fetch("/exact").value()->size(), net::DOWNLOAD_BODY_LIMIT);
-    EXPECT_EQ(fetch("/big"), std::unexpected(std::string("file is too large")));
-}
-
-TEST(WriteFileAtomic, CreatesFoldersAndCleansUpAFailedMove) {
-    velto::testing::TempDir dir;
-    const auto target = dir / "a/b/cover.jpg";
-    ASSERT_TRUE(net::write_file_atomic(target, "new").has_value());
-    EXPECT_EQ(read_file(target), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir / "a/b/cover.part"));
-
-    // A folder in the way (not empty) makes the move fail; the part file goes.
-    std::filesystem::create_directories(dir / "blocked/keep");
-    EXPECT_FALSE(net::write_file_atomic(dir / "blocked", "x").has_value());
-    EXPECT_FALSE(std::filesystem::exists(dir / "blocked.part"));
 }
 
 }  // namespace

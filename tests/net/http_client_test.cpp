@@ -182,8 +182,9 @@ TEST(HttpClientRedirects, TenAreFollowedAndTheEleventhIsRefused) {
     EXPECT_EQ(server.requests().size(), 22u);
 }
 
-TEST_F(HttpClientTest, RedirectsStayOnHttpAndHttps) {
-    for (const char* target : {"ftp://127.0.0.1/file", "file:///etc/passwd", "gopher://127.0.0.1/", "http://[::1"}) {
+TEST_F(HttpClientTest, RedirectsStayOnHttpsOrLoopbackHttp) {
+    for (const char* target : {"ftp://127.0.0.1/file", "file:///etc/passwd", "gopher://127.0.0.1/", "http://[::1",
+                               "http://example.org/cover.jpg", "http://10.0.0.1/x", "http://127.0.0.1.example.org/"}) {
         SCOPED_TRACE(target);
         server_.route("/away", HttpTestResponse::redirect(301, target));
         const auto answer = client().http_get(server_.url("/away?token=t"));
@@ -255,7 +256,7 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
             EXPECT_EQ(answer->body.size(), c.size);
         } else {
             ASSERT_FALSE(answer);
-            EXPECT_EQ(answer.error(), "request or response body error for url (" + server_.url("/big") + ")");
+            EXPECT_EQ(answer.error(), std::string(BODY_LIMIT_ERROR) + " for url (" + server_.url("/big") + ")");
         }
     }
     // The connection that was cut off does not spoil the next request.
@@ -280,7 +281,7 @@ TEST_F(HttpClientTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody) {
         ASSERT_TRUE(pending.wait_for(PATIENCE) == std::future_status::ready) << "the client waited for the body";
         const auto answer = pending.get();
         ASSERT_FALSE(answer);
-        EXPECT_EQ(answer.error(), "request or response body error for url (" + stalling.url("/big") + ")");
+        EXPECT_EQ(answer.error(), std::string(BODY_LIMIT_ERROR) + " for url (" + stalling.url("/big") + ")");
     }
 }
 
@@ -300,6 +301,9 @@ TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsSecrets) {
         {"ftp://user:p%40ss@127.0.0.1/file#SECRET", "builder error for url (ftp://127.0.0.1/file)"},
         {unreachable, "error sending request for url (" + unreachable + "/)"},
         {"ftp://127.0.0.1/file?key=SECRET", "builder error for url (ftp://127.0.0.1/file)"},
+        // Plain http reaches this machine only.
+        {"http://example.org/cover.jpg?key=SECRET", "builder error for url (http://example.org/cover.jpg)"},
+        {"http://192.168.1.2/", "builder error for url (http://192.168.1.2/)"},
         {"not an address", "builder error"},
         {"", "builder error"},
     };
