@@ -1,37 +1,90 @@
-// GameGrid: the scrolling list of the game grid's rows. Only the rows in view have items. Its size and
-// scroll position are watched by the window, which reports them to the program.
+// GameGrid: the scrolling list of the game grid's rows; only the rows in view have items. It holds the
+// inputs that its rows, tiles and decorations read through their `grid`, and forwards their clicks, context
+// requests and keys to the window. The window watches the list's size and scroll position itself.
 import QtQuick
+import QtQuick.Controls
 import Velto
 
-FocusScope {
-    id: grid
+Item {
+    id: game_grid
 
-    property alias list: list
+    // The inputs. Each defaults to the window's value; a host may bind them otherwise.
+    property int art_style: MainWindow.grid_art_choice
+    property bool show_captions: MainWindow.show_tile_captions
+    property real tile_width: MainWindow.grid_tile_width
+    property real cover_height: MainWindow.grid_tile_height
+    property real tile_spacing: MainWindow.grid_tile_gap
+    property real side_padding: MainWindow.grid_margin
+    property real row_height: MainWindow.grid_row_height
+    // The ten Manage columns as shares of the table width.
+    property var column_widths: ({
+        title: MainWindow.table_width * 0.25,
+        platform: MainWindow.table_width * 0.10,
+        year: MainWindow.table_width * 0.06,
+        developer: MainWindow.table_width * 0.13,
+        publisher: MainWindow.table_width * 0.13,
+        store: MainWindow.table_width * 0.07,
+        installed: MainWindow.table_width * 0.07,
+        play_time: MainWindow.table_width * 0.08,
+        last_played: MainWindow.table_width * 0.08,
+        favorite: MainWindow.table_width * 0.03
+    })
+    property bool cover_fit: MainWindow.cover_fit_on
+    property int selected_index: MainWindow.home_row_focus < 0 ? MainWindow.details_game_index : -1
+    property int item_count: MainWindow.view_game_count
+    property string accessible_label: ""
+    property bool table_mode: !MainWindow.play_mode
+    property var rows: MainWindow.grid_model
+
+    readonly property real visible_width: width
+    readonly property real visible_height: height
+    readonly property alias list: list
+    readonly property alias key_scope: key_scope
+
+    function item_clicked(index: int) { MainWindow.grid_item_clicked(index) }
+    function context_requested(index: int) { MainWindow.open_game_menu(index) }
+    function key_pressed(text: string): bool { return MainWindow.key_pressed(text) }
+    function take_focus() { key_scope.forceActiveFocus() }
 
     ListView {
         id: list
         objectName: "gameGridList"
         anchors.fill: parent
-        focus: true
         clip: true
-        model: MainWindow.grid_model
+        model: game_grid.rows
         cacheBuffer: 0
         reuseItems: false
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        // The viewport position is the negated scroll offset; the user's scrolling writes it back.
+        // The window's scroll position is the negated content offset; the user's scrolling writes it back.
         contentY: -MainWindow.grid_viewport_y
         onContentYChanged: MainWindow.grid_viewport_y = -list.contentY
         Accessible.role: Accessible.List
-        Accessible.name: ""
+        Accessible.name: game_grid.accessible_label
 
-        delegate: GameGridRow {
-            width: ListView.view.width
-            height: MainWindow.grid_row_height
+        // Each bar shows only while the content overflows the view in its direction.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "gameGridVerticalBar"
+            policy: ScrollBar.AsNeeded
+            visible: list.contentHeight > list.height
+        }
+        ScrollBar.horizontal: ScrollBar {
+            objectName: "gameGridHorizontalBar"
+            policy: ScrollBar.AsNeeded
+            visible: list.contentWidth > list.width
         }
 
-        Keys.onPressed: (event) => {
-            event.accepted = MainWindow.key_pressed(MainWindow.key_text(event.key, event.text))
+        delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
+
+        FocusScope {
+            id: key_scope
+            objectName: "gameGridKeys"
+            width: 0
+            height: 0
+            focus: true
+            Keys.onPressed: (event) => {
+                event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
+            }
         }
     }
 }
