@@ -1,6 +1,6 @@
 // GameGrid: the scrolling list of the game grid's rows; only the rows in view have items. It holds the
-// inputs that its rows, tiles and decorations read through their `grid`, and forwards their clicks, context
-// requests and keys to the window. The window watches the list's size and scroll position itself.
+// inputs that its rows, tiles and decorations read through their `grid`, and passes on their clicks and context
+// requests as signals and their keys to the window. The window watches the list's size and scroll position itself.
 import QtQuick
 import QtQuick.Controls
 import Velto
@@ -16,23 +16,15 @@ Item {
     property real tile_spacing: MainWindow.grid_tile_gap
     property real side_padding: MainWindow.grid_margin
     property real row_height: MainWindow.grid_row_height
-    // The ten Manage columns as shares of the table width.
-    property var column_widths: ({
-        title: MainWindow.table_width * 0.25,
-        platform: MainWindow.table_width * 0.10,
-        year: MainWindow.table_width * 0.06,
-        developer: MainWindow.table_width * 0.13,
-        publisher: MainWindow.table_width * 0.13,
-        store: MainWindow.table_width * 0.07,
-        installed: MainWindow.table_width * 0.07,
-        play_time: MainWindow.table_width * 0.08,
-        last_played: MainWindow.table_width * 0.08,
-        favorite: MainWindow.table_width * 0.03
-    })
+    // The widths of the ten Manage columns, in column order.
+    property var column_widths: MainWindow.grid_column_widths
     property bool cover_fit: MainWindow.cover_fit_on
     property int selected_index: MainWindow.home_row_focus < 0 ? MainWindow.details_game_index : -1
+    // Where the selected game sits among the visible rows' games; the selected tile or table row
+    // itself carries the accessibility focus, so the list does not report a focused child.
+    property int selected_offset: MainWindow.grid_first_visible_index
     property int item_count: MainWindow.view_game_count
-    property string accessible_label: ""
+    property string accessible_label: MainWindow.grid_accessible_label
     property bool table_mode: !MainWindow.play_mode
     property var rows: MainWindow.grid_model
 
@@ -41,8 +33,10 @@ Item {
     readonly property alias list: list
     readonly property alias key_scope: key_scope
 
-    function item_clicked(index: int) { MainWindow.grid_item_clicked(index) }
-    function context_requested(index: int) { MainWindow.open_game_menu(index) }
+    // Raised by the table rows and tiles with the game's grid index; the main view forwards them.
+    signal item_clicked(int index)
+    signal context_requested(int index)
+
     function key_pressed(text: string): bool { return MainWindow.key_pressed(text) }
     function take_focus() { key_scope.forceActiveFocus() }
 

@@ -13,10 +13,9 @@ Item {
         last_played: "", accessible_label: "", index: 0, favorite: false, installed: false, loaded: false
     })
     property bool selected: false
-    property var column_widths: ({
-        title: 0, platform: 0, year: 0, developer: 0, publisher: 0, store: 0, installed: 0, play_time: 0,
-        last_played: 0, favorite: 0
-    })
+    // The widths of the columns title, platform, year, developer, publisher, store, installed, play
+    // time, last played and favourite.
+    property var column_widths: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
     property int item_count: 0
 
     signal clicked()
@@ -67,30 +66,30 @@ Item {
             id: title_cell
             objectName: "titleCell"
             x: 0
-            width: cells.column_widths.title
+            width: cells.column_widths[0]
             text: cells.tile.loaded ? cells.tile.title : "…"
             color: ControlPalette.color_text
         }
-        TableCellText { id: platform_cell; objectName: "platformCell"; x: title_cell.x + title_cell.width; width: cells.column_widths.platform; text: cells.tile.platform }
-        TableCellText { id: year_cell; objectName: "yearCell"; x: platform_cell.x + platform_cell.width; width: cells.column_widths.year; text: cells.tile.year }
-        TableCellText { id: developer_cell; objectName: "developerCell"; x: year_cell.x + year_cell.width; width: cells.column_widths.developer; text: cells.tile.developer }
-        TableCellText { id: publisher_cell; objectName: "publisherCell"; x: developer_cell.x + developer_cell.width; width: cells.column_widths.publisher; text: cells.tile.publisher }
-        TableCellText { id: store_cell; objectName: "storeCell"; x: publisher_cell.x + publisher_cell.width; width: cells.column_widths.store; text: cells.tile.store }
+        TableCellText { id: platform_cell; objectName: "platformCell"; x: title_cell.x + title_cell.width; width: cells.column_widths[1]; text: cells.tile.platform }
+        TableCellText { id: year_cell; objectName: "yearCell"; x: platform_cell.x + platform_cell.width; width: cells.column_widths[2]; text: cells.tile.year }
+        TableCellText { id: developer_cell; objectName: "developerCell"; x: year_cell.x + year_cell.width; width: cells.column_widths[3]; text: cells.tile.developer }
+        TableCellText { id: publisher_cell; objectName: "publisherCell"; x: developer_cell.x + developer_cell.width; width: cells.column_widths[4]; text: cells.tile.publisher }
+        TableCellText { id: store_cell; objectName: "storeCell"; x: publisher_cell.x + publisher_cell.width; width: cells.column_widths[5]; text: cells.tile.store }
         TableCellText {
             id: installed_cell
             objectName: "installedCell"
             x: store_cell.x + store_cell.width
-            width: cells.column_widths.installed
+            width: cells.column_widths[6]
             text: cells.tile.loaded ? (cells.tile.installed ? "Yes" : "No") : ""
             color: cells.tile.installed ? ControlPalette.color_installed : ControlPalette.color_text_muted
         }
-        TableCellText { id: play_time_cell; objectName: "playTimeCell"; x: installed_cell.x + installed_cell.width; width: cells.column_widths.play_time; text: cells.tile.play_time }
-        TableCellText { id: last_played_cell; objectName: "lastPlayedCell"; x: play_time_cell.x + play_time_cell.width; width: cells.column_widths.last_played; text: cells.tile.last_played }
+        TableCellText { id: play_time_cell; objectName: "playTimeCell"; x: installed_cell.x + installed_cell.width; width: cells.column_widths[7]; text: cells.tile.play_time }
+        TableCellText { id: last_played_cell; objectName: "lastPlayedCell"; x: play_time_cell.x + play_time_cell.width; width: cells.column_widths[8]; text: cells.tile.last_played }
         TableCellText {
             id: favorite_cell
             objectName: "favoriteCell"
             x: last_played_cell.x + last_played_cell.width
-            width: cells.column_widths.favorite
+            width: cells.column_widths[9]
             text: cells.tile.favorite ? "★" : ""
             color: ControlPalette.color_accent
             horizontalAlignment: Text.AlignHCenter

@@ -8,9 +8,13 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
+#include "screens/controller_events.hpp"
+#include "screens/handlers.hpp"
+#include "screens/library/library_view.hpp"
 #include "storage/library.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
+#include "stores/store_config.hpp"
 #include "ui/jobs.hpp"
 #include "ui/library_results.hpp"
 #include "ui/feedback.hpp"
@@ -131,16 +135,13 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     state.print_when_ready = options.print_when_ready;
     ui::set_ui_state_tls(cell);
 
-    // The handlers of the callbacks come with the screens that answer them; until then every
-    // callback but the grid's geometry gives the window's default answer.
-    ui::MainWindowHandlers handlers;
-    handlers.grid_geometry_changed = &ui::grid_geometry_changed;
-    ui::main_window_set_handlers(*window, handlers);
+    state.library_result_applied = &screens::library_result_applied;
+    ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
     auto [rumble_sender, rumble_receiver] = input::RumbleChannel::open();
     state.rumble_sender.emplace(std::move(rumble_sender));
-    auto started_gamepad = input::GamepadThread::start(ui::post_controller_event,
+    auto started_gamepad = input::GamepadThread::start(screens::post_controller_event,
                                                        {state.input_active, state.button_map, state.remap_capture},
                                                        std::move(rumble_receiver));
     if (started_gamepad) {
@@ -149,10 +150,14 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         logging::target("velto::app").error("could not start the controller thread: {}", started_gamepad.error());
     }
     state.autostart_on = platform::autostart_enabled();
+    // The stores' addresses are read once, at start, so a refused VELTO_<SERVICE>_BASE is logged now.
+    (void)stores::store_config();
 
     ui::with_ui_state([](UiState& borrowed) {
         ui::start_screensaver_timer(borrowed);
-        ui::request_library_query(borrowed);
+        screens::request_library_query(borrowed);
+        if (borrowed.db) backend::db_request_lists(*borrowed.db);
+        screens::refresh_library_view(borrowed);
         ui::start_clock(borrowed);
     });
     return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};

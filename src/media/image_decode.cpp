@@ -15,7 +15,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -28,7 +27,14 @@ enum class Format { Png, Jpeg, Other };
 
 QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
+// Qt's allocation limit is one value for the whole process, read by every picture reader on every
+// thread. The limits here are checked before Qt allocates anything, so Qt's own only has to let
+// through what they allow; it is set once while the program loads, before any thread exists, and
+// never by a decoder.
+[[maybe_unused]] const bool allocation_limit_set = [] {
+    QImageReader::setAllocationLimit(static_cast<int>(MAX_DECODED_BYTES / (1024 * 1024)) + 1);
+    return true;
+}();
 
 /// The size of the file, or the system's reason, or the over-the-limit text.
 std::expected<std::uintmax_t, std::string> checked_size(const std::filesystem::path& path, std::uintmax_t limit) {
@@ -93,7 +99,6 @@ std::expected<QImage, std::string> decode_limited(QIODevice& device, Format form
     QImageReader reader(&device, format == Format::Png ? "png" : "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    QImageReader::setAllocationLimit(static_cast<int>(MAX_DECODED_BYTES / (1024 * 1024)) + 1);
     if (!reader.canRead()) return std::unexpected(format == Format::Jpeg ? std::string(NOT_JPEG_TEXT) : reader.errorString().toStdString());
     // The PNG header is read here, not by the library, which would read on past it to the pixel data.
     const bool png_header = format == Format::Png && head.size() >= 29 && head.mid(12, 4) == "IHDR";
@@ -138,7 +143,86 @@ PixelBuffer<Channels> pack(QImage image, QImage::Format target) {
     return out;
 }
 
+/// What the header of a PNG or JPEG picture in `device` declares.
+std::expected<ImageSize, std::string> header_size(QIODevice& device, Format format) {
+    const QByteArray head = device.peek(29);
+    if (format == Format::Png) {
+        if (head.size() < 29 || head.mid(12, 4) != "IHDR") return std::unexpected(std::string("the PNG header is broken"));
+        return ImageSize{be32(head.constData() + 16), be32(head.constData() + 20)};
+    }
+    QImageReader reader(&device, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::unexpected(reader.errorString().toStdString());
+    return ImageSize{static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
+}
+
+std::optional<Format> png_or_jpeg(std::string_view bytes) {
+    const auto type = sniff_image_type(bytes);
+    if (type == ImageType::Png) return Format::Png;
+    if (type == ImageType::Jpeg) return Format::Jpeg;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string_view image_type_name(ImageType type) {
+    switch (type) {
+        case ImageType::Png: return "Png";
+        case ImageType::Jpeg: return "Jpeg";
+        case ImageType::Gif: return "Gif";
+        case ImageType::WebP: return "WebP";
+        case ImageType::Bmp: return "Bmp";
+        case ImageType::Tiff: return "Tiff";
+        case ImageType::Ico: return "Ico";
+        case ImageType::Avif: return "Avif";
+        case ImageType::Qoi: return "Qoi";
+    }
+    return "Unknown";
+}
+
+std::optional<ImageType> sniff_image_type(std::string_view bytes) {
+    constexpr std::string_view png{"\x89PNG\r\n\x1a\n", 8};
+    constexpr std::string_view jpeg{"\xff\xd8\xff", 3};
+    if (bytes.starts_with(png)) return ImageType::Png;
+    if (bytes.starts_with(jpeg)) return ImageType::Jpeg;
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return ImageType::Gif;
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return ImageType::WebP;
+    if (bytes.starts_with("BM")) return ImageType::Bmp;
+    if (bytes.starts_with(std::string_view("II*\0", 4)) || bytes.starts_with(std::string_view("MM\0*", 4)))
+        return ImageType::Tiff;
+    if (bytes.starts_with(std::string_view("\0\0\1\0", 4))) return ImageType::Ico;
+    if (bytes.size() >= 12 && bytes.substr(4, 8) == "ftypavif") return ImageType::Avif;
+    if (bytes.starts_with("qoif")) return ImageType::Qoi;
+    return std::nullopt;
+}
+
+std::expected<ImageSize, std::string> read_image_size(std::string_view bytes) {
+    const auto format = png_or_jpeg(bytes);
+    if (!format) return std::unexpected(std::string(UNSUPPORTED_FORMAT_TEXT));
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return header_size(buffer, *format);
+}
+
+std::expected<QImage, std::string> decode_downloaded_image(std::string_view bytes) {
+    const auto format = png_or_jpeg(bytes);
+    if (!format) return std::unexpected(std::string(UNSUPPORTED_FORMAT_TEXT));
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const auto size = header_size(buffer, *format);
+    if (!size) return std::unexpected(size.error());
+    const std::uint64_t pixels = std::uint64_t{size->width} * size->height;
+    if (size->width > MAX_DOWNLOADED_SIDE || size->height > MAX_DOWNLOADED_SIDE || pixels > MAX_DOWNLOADED_PIXELS)
+        return std::unexpected(fmt::format("the picture is {} x {} pixels, over the limit of {} per side and {} "
+                                           "megapixels",
+                                           size->width, size->height, MAX_DOWNLOADED_SIDE,
+                                           MAX_DOWNLOADED_PIXELS / 1'000'000));
+    buffer.seek(0);
+    return decode_limited(buffer, *format, MAX_DOWNLOADED_SIDE);
+}
 
 template <int Channels>
 QImage PixelBuffer<Channels>::to_image() const {
@@ -182,10 +266,15 @@ std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::fi
 std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path) {
     auto size = checked_size(path, MAX_COVER_FILE_BYTES);
     if (!size) return std::unexpected(size.error());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(errno_text());
-    QByteArray bytes(static_cast<qsizetype>(*size), Qt::Uninitialized);
-    if (!in.read(bytes.data(), bytes.size())) return std::unexpected(errno_text());
+    QFile file(qt_path(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.errorString().toStdString());
+    // One byte more than the size asks to see whether the file grew since the size was taken.
+    const auto expected = static_cast<qint64>(*size);
+    QByteArray bytes = file.read(expected + 1);
+    if (file.error() != QFileDevice::NoError) return std::unexpected(file.errorString().toStdString());
+    if (bytes.size() != expected)
+        return std::unexpected(fmt::format("the file changed while it was read ({} bytes, then {})", expected,
+                                           bytes.size() > expected ? "more" : std::to_string(bytes.size())));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     auto image = decode_limited(buffer, Format::Jpeg, MAX_COVER_SIDE);

@@ -10,6 +10,8 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -62,5 +64,30 @@ std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::fi
 
 /// A grid cover thumbnail: always decoded as JPEG, read in one piece, at most 16 MiB and 4096 × 4096.
 std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path);
+
+/// A picture type told from the first bytes of its data.
+enum class ImageType { Png, Jpeg, Gif, WebP, Bmp, Tiff, Ico, Avif, Qoi };
+
+/// The type's name as error texts print it: "Png", "Jpeg", "Gif", "WebP" and so on.
+std::string_view image_type_name(ImageType type);
+
+/// The type whose signature `bytes` starts with, or none.
+std::optional<ImageType> sniff_image_type(std::string_view bytes);
+
+struct ImageSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// The width and height a PNG or JPEG picture declares in its header; no pixel is decoded.
+std::expected<ImageSize, std::string> read_image_size(std::string_view bytes);
+
+/// Widest and tallest downloaded picture, and the most pixels one may have.
+inline constexpr std::uint32_t MAX_DOWNLOADED_SIDE = 16'384;
+inline constexpr std::uint64_t MAX_DOWNLOADED_PIXELS = 100'000'000;
+
+/// A downloaded PNG or JPEG picture in memory, decoded only when the size its header declares is
+/// at most MAX_DOWNLOADED_SIDE per side and MAX_DOWNLOADED_PIXELS in all.
+std::expected<QImage, std::string> decode_downloaded_image(std::string_view bytes);
 
 }  // namespace velto::media

@@ -3,6 +3,8 @@
 // credentials never travel to another origin.
 #include "net/http_client.hpp"
 
+#include "net/service_base.hpp"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -22,15 +24,27 @@ constexpr const char* ACCEPT_HEADER = "accept: */*";
 constexpr std::chrono::milliseconds REQUEST_TIMEOUT{30'000};
 constexpr int MAX_REDIRECTS = 10;
 
-constexpr std::string_view BUILDER_ERROR = "builder error";
+constexpr std::string_view BUILDER_ERROR = REFUSED_REQUEST_ERROR;
 constexpr std::string_view SEND_ERROR = "error sending request";
-constexpr std::string_view REDIRECT_ERROR = "error following redirect";
+constexpr std::string_view REDIRECT_ERROR = REFUSED_REDIRECT_ERROR;
 constexpr std::string_view BODY_ERROR = "request or response body error";
 constexpr std::string_view DECODE_ERROR = "error decoding response body";
 
-// Error texts name the address without its query, where keys and tokens travel.
+// The address as error texts show it: without the user information, the query and the fragment,
+// where names, passwords, keys and tokens travel.
+std::string shown_address(std::string_view address) {
+    address = address.substr(0, address.find_first_of("?#"));
+    const std::size_t scheme_end = address.find("://");
+    if (scheme_end == std::string_view::npos) return std::string(address);
+    const std::size_t host = scheme_end + 3;
+    const std::string_view authority = address.substr(host, address.find('/', host) - host);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::string(address);
+    return fmt::format("{}{}", address.substr(0, host), address.substr(host + at + 1));
+}
+
 std::string failure(std::string_view kind, std::string_view address) {
-    return fmt::format("{} for url ({})", kind, address.substr(0, address.find('?')));
+    return fmt::format("{} for url ({})", kind, shown_address(address));
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -55,7 +69,6 @@ std::string proxy_for(std::string_view scheme) {
     return proxy.value_or(std::string());
 }
 
-bool is_web_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
 
 // A parsed address; libcurl's URL parser, so the addresses followed are the ones it would send.
 class Url {
@@ -75,6 +88,16 @@ public:
 
     std::string text() const { return part(CURLUPART_URL); }
     std::string scheme() const { return part(CURLUPART_SCHEME); }
+
+    /// https anywhere; plain http only to this machine, where the test servers listen.
+    bool allowed() const {
+        const std::string s = scheme();
+        if (s == "https") return true;
+        if (s != "http") return false;
+        std::string host = part(CURLUPART_HOST);
+        if (host.starts_with('[') && !host.ends_with(']')) return false;
+        return is_loopback_host(host);
+    }
 
     bool same_origin(const Url& other) const {
         return scheme() == other.scheme() && part(CURLUPART_HOST) == other.part(CURLUPART_HOST) &&
@@ -246,7 +269,7 @@ private:
     HttpResult send(std::string_view address, Request request) {
         auto url = Url::parse(address);
         if (!url) return std::unexpected(std::string(BUILDER_ERROR));
-        if (!is_web_scheme(url->scheme())) return std::unexpected(failure(BUILDER_ERROR, url->text()));
+        if (!url->allowed()) return std::unexpected(failure(BUILDER_ERROR, url->text()));
         // A token that carries a line break would add headers of its own to the request.
         for (const auto& line : request.headers) {
             if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
@@ -279,7 +302,7 @@ private:
             if (is_redirect(status) && hop.location) {
                 if (redirects == MAX_REDIRECTS) return std::unexpected(failure(REDIRECT_ERROR, address));
                 auto next = url.resolve(*hop.location);
-                if (!next || !is_web_scheme(next->scheme())) {
+                if (!next || !next->allowed()) {
                     return std::unexpected(failure(REDIRECT_ERROR, address));
                 }
                 // 303 always, and 301/302 after a POST, go on as a GET without the form.
@@ -358,7 +381,8 @@ private:
         if (code == CURLE_OK) return std::nullopt;
         if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return failure(BUILDER_ERROR, address);
         if (code == CURLE_BAD_CONTENT_ENCODING) return failure(DECODE_ERROR, address);
-        if (code == CURLE_FILESIZE_EXCEEDED || hop.over_limit || hop.head_done) return failure(BODY_ERROR, address);
+        if (code == CURLE_FILESIZE_EXCEEDED || hop.over_limit) return failure(BODY_LIMIT_ERROR, address);
+        if (hop.head_done) return failure(BODY_ERROR, address);
         return failure(SEND_ERROR, address);
     }
 

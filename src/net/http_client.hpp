@@ -25,6 +25,15 @@ struct HttpResponse {
 /// An answer, or the client's text: "error sending request for url (…)" and the like.
 using HttpResult = std::expected<HttpResponse, std::string>;
 
+/// The start of the error text of an answer whose body is longer than the request's limit; the
+/// body is refused from its declared length, or as soon as more than the limit has arrived.
+inline constexpr std::string_view BODY_LIMIT_ERROR = "response body over the size limit";
+
+/// The starts of the error texts of a request the client will not send (a malformed address, a
+/// scheme other than https, plain http to another machine) and of a redirect it will not follow.
+inline constexpr std::string_view REFUSED_REQUEST_ERROR = "builder error";
+inline constexpr std::string_view REFUSED_REDIRECT_ERROR = "error following redirect";
+
 /// The largest body a request reads unless its caller asks for less; JSON answers stay far below.
 inline constexpr std::size_t JSON_BODY_LIMIT = 32 * 1024 * 1024;
 
@@ -60,7 +69,7 @@ protected:
 };
 
 /// A client on libcurl: "user-agent: Velto/0.1.0" and "accept: */*" on every request, 30 seconds
-/// per request, at most 10 redirects and only to http or https, HTTP/1.1, no compressed bodies,
+/// per request, at most 10 redirects, https only (plain http only to this machine) also on redirects, HTTP/1.1, no compressed bodies,
 /// server certificates checked against the system's trust store, proxies from HTTP_PROXY,
 /// HTTPS_PROXY, ALL_PROXY and NO_PROXY in either case. Fails with "builder error".
 std::expected<std::unique_ptr<HttpGet>, std::string> build_http_client();

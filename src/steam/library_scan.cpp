@@ -2,6 +2,7 @@
 #include "steam/library_scan.hpp"
 
 #include "steam/vdf.hpp"
+#include "storage/text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,42 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether `text` is well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;  // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (at + length > text.size()) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text[at + i]);
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
-        }
-        at += length;
-    }
-    return true;
-}
+// Manifests and the library list are a few kilobytes; anything past this is not one of them.
+constexpr std::size_t MAX_TEXT_FILE_BYTES = 16 * 1024 * 1024;
 
-// The whole file as UTF-8 text; text that is not UTF-8 fails as an illegal byte sequence.
+// The whole file as UTF-8 text; text that is not UTF-8 fails as an illegal byte sequence, and a
+// file over 16 MiB as too large.
 std::expected<std::string, std::error_code> read_text_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
@@ -69,10 +39,14 @@ std::expected<std::string, std::error_code> read_text_file(const fs::path& path)
             return std::unexpected(std::error_code(failure, std::generic_category()));
         }
         if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > MAX_TEXT_FILE_BYTES) {
+            ::close(fd);
+            return std::unexpected(std::make_error_code(std::errc::file_too_large));
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!is_valid_utf8(text)) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
+    if (!storage::is_valid_utf8(text)) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
     return text;
 }
 
@@ -190,7 +164,7 @@ bool is_manifest_name(const std::string& name) {
     constexpr std::string_view prefix = "appmanifest_";
     constexpr std::string_view suffix = ".acf";
     return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
-           is_valid_utf8(name);
+           storage::is_valid_utf8(name);
 }
 
 }  // namespace
@@ -223,7 +197,12 @@ SteamLibraryScan scan_steam_libraries(const fs::path& steam_root) {
         std::vector<fs::path> manifests;
         while (it != fs::directory_iterator()) {
             if (is_manifest_name(it->path().filename().string())) manifests.push_back(it->path());
-            if (it.increment(ec); ec) break;  // a listing that breaks off ends silently
+            if (it.increment(ec); ec) {
+                // The manifests past the break are unknown: the scan must not look complete, or
+                // the install-state refresh would take their apps for uninstalled.
+                scan.errors.push_back(problem(steamapps, "the folder listing broke off: " + ec.message()));
+                break;
+            }
         }
         for (const fs::path& manifest : manifests) reader.read(manifest);
     }

@@ -5,11 +5,13 @@
 #include "backend/db_thread.hpp"
 #include "input/gamepad.hpp"
 #include "sound/sound.hpp"
+#include "storage/collections.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
+#include "ui/overlays.hpp"
 
 #include <QTimer>
 
@@ -115,6 +117,30 @@ struct UiState {
     bool autostart_on = false;
     bool screensaver_active = false;
     std::uint8_t menu_overlay = 0;
+
+    // What the screens keep: the overlay that takes the input, the library view's choices, the Play
+    // home row and hero, the text being typed, and a pending button remap.
+    OverlayKind overlay;
+    std::uint64_t chooser_index = 0;  ///< 0 all platforms, then the platforms, then the collections
+    std::uint64_t show_index = 0;     ///< all, installed, favourites, hidden, then the stores
+    std::vector<storage::Collection> collections;
+    std::vector<storage::GameRow> recent_games;
+    bool home_focus = false;
+    std::uint64_t home_focus_index = 0;
+    bool hero_has_game = false;
+    std::int64_t hero_game_id = 0;
+    bool editor_has_game = false;
+    std::int64_t editor_game_id = 0;
+    std::uint8_t text_entry = 0;  ///< what the open text entry types: 0 the search, else `entry_text`
+    std::string entry_text;
+    bool input_from_controller = false;
+    std::uint8_t remap_action = input::NO_ACTION;  ///< the action waiting for a button, or none
+    std::uint8_t controller_type = 0;
+    std::uint8_t settings_section = 0;
+    std::uint64_t settings_row = 0;
+    bool settings_in_section = false;
+    /// Run after each database answer has been applied, so the screens can show it.
+    void (*library_result_applied)(UiState&) = nullptr;
 
     UiState() = default;
     UiState(const UiState&) = delete;

@@ -84,7 +84,9 @@ protected:
 
     /// A grid filling the window, drawn with these inputs.
     QQuickItem* make_grid(const QString& inputs) {
-        QQuickItem* grid = make(QStringLiteral("GameGrid { width: 1000; height: 1000; ") + inputs + QStringLiteral(" }"));
+        QQuickItem* grid = make(QStringLiteral("GameGrid { width: 1000; height: 1000; ") + inputs +
+                                QStringLiteral("\n onItem_clicked: (index) => MainWindow.grid_item_clicked(index)"
+                                               "\n onContext_requested: (index) => MainWindow.open_game_menu(index) }"));
         layout(grid);
         return grid;
     }
@@ -280,8 +282,7 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
 
 TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
     QQuickItem* cells = make(QStringLiteral(
-        "GameTableCells { width: 1000; height: 32; column_widths: ({ title: 250, platform: 0, year: 60, developer: 130,"
-        " publisher: 130, store: 70, installed: 70, play_time: 80, last_played: 80, favorite: 30 }) }"));
+        "GameTableCells { width: 1000; height: 32; column_widths: [250, 0, 60, 130, 130, 70, 70, 80, 80, 30] }"));
     cells->setProperty("tile", QVariant::fromValue(build_game_tile(0, game_row(1, std::string(200, 'W')), {})));
     const std::pair<const char*, double> expected[] = {
         {"titleCell", 12},       {"platformCell", 262},   {"yearCell", 262},     {"developerCell", 322},

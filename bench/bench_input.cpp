@@ -1,0 +1,194 @@
+// What people feel of the input path at 100,000 games, in Manage mode: a Down action to the next
+// drawn frame (which shows the new selection), and a typed search letter to the frame drawn once the
+// new result's first row is there; beside a bare frame of the same window (the floor), in one run.
+#include "bench_support.hpp"
+
+#include "app/startup.hpp"
+#include "storage/library.hpp"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(VeltoPlugin)
+
+namespace velto::bench {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int GAMES = 100000;
+constexpr int PATIENCE_MS = 20000;
+
+// Runs the event loop until `done` holds; false after the patience ran out.
+bool run_until(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > PATIENCE_MS) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// Asks for a frame and runs the event loop until it has been drawn.
+bool next_frame(QQuickWindow& window) {
+    QEventLoop loop;
+    bool drawn = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    });
+    QTimer::singleShot(PATIENCE_MS, &loop, &QEventLoop::quit);
+    window.update();
+    loop.exec();
+    return drawn;
+}
+
+}  // namespace
+
+// One started Velto on a copy of the generated library, shared by the cases of this run.
+class Running {
+public:
+    static Running* get(benchmark::State& state) {
+        if (!slot() && !tried()) {
+            tried() = true;
+            slot() = start(state);
+        }
+        if (!slot()) skip(state, storage::DbError{SQLITE_ERROR, "Velto did not start"});
+        return slot().get();
+    }
+    /// Takes the run down while the application object still exists.
+    static void stop() {
+        if (slot()) app::stop_app(slot()->app);
+        slot().reset();
+    }
+
+    ui::UiState& ui() { return app.state->state; }
+    ui::MainWindowState& props() { return app.window->state(); }
+    QQuickWindow& window() { return app.window->quick_window(); }
+
+    /// Every row in view has its games.
+    bool rows_in_view_loaded() {
+        ui::UiState& s = ui();
+        if (!s.result_known || !s.grid_model) return false;
+        const std::uint64_t end = std::min(s.game_count, s.range_end * s.columns);
+        for (std::uint64_t i = s.range_first * s.columns; i < end; ++i)
+            if (!ui::grid_model::grid_model_cached_row(*s.grid_model, i)) return false;
+        return true;
+    }
+
+    app::StartedApp app;
+
+private:
+    static std::unique_ptr<Running>& slot() {
+        static std::unique_ptr<Running> running;
+        return running;
+    }
+    static bool& tried() {
+        static bool once = false;
+        return once;
+    }
+    static std::unique_ptr<Running> start(benchmark::State& state) {
+        const fs::path folder = Workspace::get().file("input");
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        auto source = Workspace::get().library(GAMES, storage::LIBRARY_VERSION);
+        if (!source) {
+            skip(state, source.error());
+            return nullptr;
+        }
+        fs::copy_file(*source, folder / storage::LIBRARY_FILE_NAME, fs::copy_options::overwrite_existing, ec);
+        app::StartOptions options;
+        options.data_dir = folder;
+        auto started = app::start_app(options);
+        if (!started) {
+            skip(state, storage::DbError{SQLITE_ERROR, started.error()});
+            return nullptr;
+        }
+        auto running = std::make_unique<Running>(Running{std::move(*started)});
+        running->app.window->show();
+        if (!run_until([&] { return running->rows_in_view_loaded() && running->ui().game_count > GAMES / 2; }) ||
+            !next_frame(running->window())) {
+            skip(state, storage::DbError{SQLITE_ERROR, "the library never showed"});
+            return nullptr;
+        }
+        return running;
+    }
+};
+
+namespace {
+
+void BM_FloorBareFrame(benchmark::State& state) {
+    Running* running = Running::get(state);
+    if (running == nullptr) return;
+    for (auto _ : state)
+        if (!next_frame(running->window())) return skip(state, storage::DbError{SQLITE_ERROR, "no frame was drawn"});
+}
+
+void BM_DownToFrame(benchmark::State& state) {
+    Running* running = Running::get(state);
+    if (running == nullptr) return;
+    bool down = true;
+    for (auto _ : state) {
+        // Down and Up in turn, so the selection stays among the loaded pages.
+        const std::uint64_t before = running->ui().selection;
+        running->props().key_pressed(down ? QStringLiteral("\uF701") : QStringLiteral("\uF700"));
+        down = !down;
+        if (running->ui().selection == before || !next_frame(running->window()))
+            return skip(state, storage::DbError{SQLITE_ERROR, "the selection did not move"});
+        state.PauseTiming();
+        run_until([&] { return running->rows_in_view_loaded(); });
+        state.ResumeTiming();
+    }
+}
+
+void BM_SearchLetterToFrame(benchmark::State& state) {
+    Running* running = Running::get(state);
+    if (running == nullptr) return;
+    int turn = 0;
+    double answer_ms = 0;
+    for (auto _ : state) {
+        // The search field's edit with one letter more, and back: each a new first row.
+        const auto ids = running->ui().grid_model->ids;
+        QElapsedTimer clock;
+        clock.start();
+        running->props().search_edited(turn++ % 2 == 0 ? QStringLiteral("s") : QString());
+        if (!run_until([&] { return running->ui().grid_model->ids != ids; }))
+            return skip(state, storage::DbError{SQLITE_ERROR, "the search was never answered"});
+        answer_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!run_until([&] { return running->rows_in_view_loaded(); }) || !next_frame(running->window()))
+            return skip(state, storage::DbError{SQLITE_ERROR, "the search never showed"});
+    }
+    // How much of it is the database's answer (the query's ids), before the page and the frame.
+    state.counters["answer_ms"] = answer_ms / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_FloorBareFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_DownToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_SearchLetterToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
+
+}  // namespace velto::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    const int status = velto::bench::run_benchmarks(argc, argv);
+    velto::bench::Running::stop();
+    return status;
+}

@@ -1,0 +1,61 @@
+// The ways into the screens that the dispatcher and the callbacks reach: opening an overlay, closing
+// it, and the steps that run inside one. Screens that are not part of the program yet have an entry
+// here that only notes the request in the debug log; each moves into its screen's folder with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velto::ui {
+struct UiState;
+}
+
+namespace velto::screens {
+
+using ui::UiState;
+
+/// Closes the open overlay and gives the input back to the grid.
+void close_overlay(UiState& state);
+
+/// Opens the About panel.
+void open_about(UiState& state);
+
+/// Opens the settings at their first section, or at the section of this name ("Steam", "Sound"…;
+/// an unknown name gives the first).
+void open_play_settings(UiState& state);
+void open_settings_at(UiState& state, std::string_view section_name);
+/// The settings section of a name: "Appearance" 0, "Library" 2, "Steam" 3 … "Other stores" 8.
+std::uint8_t settings_section_of(std::string_view name);
+
+/// Opens the status line for 10 seconds; a second message restarts the time.
+void show_status_message(UiState& state, std::string text);
+/// The status line's time-out.
+void status_message_timeout(UiState& state);
+
+// Entries of screens still to come: each logs the request and changes nothing.
+void open_game_details(UiState& state, std::uint64_t index);
+void open_text_entry_for_search(UiState& state);
+void commit_text_entry(UiState& state);
+void open_filters_menu(UiState& state);
+void open_main_menu(UiState& state);
+void open_edit_menu(UiState& state);
+void request_game_menu(UiState& state, std::uint64_t index);
+void focus_editor_title(UiState& state);
+void focus_search_field(UiState& state);
+void load_recent_games(UiState& state);
+void refresh_button_hints(UiState& state);
+void refresh_play_options_rows(UiState& state);
+void save_details_form(UiState& state);
+void revert_details_form(UiState& state);
+void show_screenshot(UiState& state);
+void press_keyboard_key(UiState& state, std::int64_t key);
+void choose_cover(UiState& state, std::int64_t index);
+void toggle_found_program(UiState& state, std::int64_t index);
+void activate_menu_row(UiState& state, std::int64_t row);
+void run_details_action(UiState& state, std::int64_t index);
+void submit_key_field(UiState& state, std::int64_t field, std::string text);
+void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
+void start_or_install_game(UiState& state);
+
+}  // namespace velto::screens

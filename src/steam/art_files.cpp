@@ -1,0 +1,263 @@
+// Art files: downloads with retries, files moved into place whole, thumbnails and media rows.
+#include "steam/art_files.hpp"
+
+#include "media/image_decode.hpp"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace velto::steam {
+
+namespace {
+
+constexpr int MAX_TRIES = 4;
+constexpr std::chrono::milliseconds FIRST_BACKOFF{500};
+constexpr std::uint64_t MAX_RETRY_AFTER_SECONDS = 120;
+constexpr int THUMBNAIL_QUALITY = 85;
+constexpr std::string_view PICTURE_GONE = "That picture is no longer there.";
+
+// The art run fills only what has no picture; a "none found" never empties a stored one.
+constexpr std::string_view FILL_EMPTY_SQL =
+    "INSERT INTO media_assets (game_id, kind, path, thumb_path, source_url, fetched_at)\n"
+    "         VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
+    "         ON CONFLICT (game_id, kind) DO UPDATE SET path = ?3, thumb_path = ?4, source_url = ?5, fetched_at = ?6\n"
+    "         WHERE media_assets.path IS NULL";
+// A chosen cover or an import replaces what was stored; it always carries a path.
+constexpr std::string_view REPLACE_SQL =
+    "INSERT INTO media_assets (game_id, kind, path, thumb_path, source_url, fetched_at)\n"
+    "         VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
+    "         ON CONFLICT (game_id, kind) DO UPDATE SET path = ?3, thumb_path = ?4, source_url = ?5, fetched_at = ?6";
+
+// This try's back-off: 500 ms shifted by the failed tries so far, plus the clock's nanoseconds
+// modulo 250 as milliseconds of jitter (none before 1970).
+std::chrono::milliseconds backoff(int failed_tries) {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    std::chrono::milliseconds jitter{0};
+    if (since_epoch.count() > 0) {
+        const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
+        jitter = std::chrono::milliseconds(nanos % 250);
+    }
+    return FIRST_BACKOFF * (1 << failed_tries) + jitter;
+}
+
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// A temporary name no other writer of this process or another one uses at the same time.
+std::filesystem::path temporary_path(const std::filesystem::path& target) {
+    static std::atomic<std::uint64_t> next{0};
+    const std::string name = fmt::format("{}.{}-{}.part", target.stem().string(), ::getpid(), next.fetch_add(1));
+    return target.parent_path() / name;
+}
+
+std::expected<void, std::string> write_all(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(errno_text(errno));
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return std::unexpected(errno_text(error));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0) return std::unexpected(errno_text(errno));
+    return {};
+}
+
+// The box-sized centre of `image` scaled to fill the box.
+QImage fill_box(const QImage& image, ThumbnailBox box) {
+    const double factor = std::max(static_cast<double>(box.width) / image.width(),
+                                   static_cast<double>(box.height) / image.height());
+    const int width = std::max(1, static_cast<int>(std::lround(image.width() * factor)));
+    const int height = std::max(1, static_cast<int>(std::lround(image.height() * factor)));
+    const QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool taller = static_cast<std::int64_t>(box.height) * width < static_cast<std::int64_t>(box.width) * height;
+    const int x = taller ? 0 : (width - box.width) / 2;
+    const int y = taller ? (height - box.height) / 2 : 0;
+    return scaled.copy(x, y, box.width, box.height).convertToFormat(QImage::Format_RGB888);
+}
+
+std::expected<std::string, std::string> encode_jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(THUMBNAIL_QUALITY);
+    if (!writer.write(image)) return std::unexpected(writer.errorString().toStdString());
+    return bytes.toStdString();
+}
+
+std::expected<void, std::string> download_save_register(HttpGet& http, storage::Connection& conn,
+                                                        std::string_view address, const ArtJob& job,
+                                                        const auto& save) {
+    const std::atomic<bool> never{false};
+    auto body = download_with_retry(http, address, never, sleep_for);
+    if (!body) return std::unexpected(body.error());
+    if (!*body) return std::unexpected(std::string(PICTURE_GONE));
+    auto saved = save(**body);
+    if (!saved) return std::unexpected(saved.error());
+    auto recorded = register_art(conn, job, address, ArtOutcome::saved_as(std::move(*saved)), ArtWrite::Replace);
+    if (!recorded) return std::unexpected(recorded.error().message);
+    return {};
+}
+
+}  // namespace
+
+std::string_view art_kind_text(ArtKind kind) {
+    switch (kind) {
+        case ArtKind::Cover: return "cover";
+        case ArtKind::Banner: return "banner";
+        case ArtKind::Background: return "background";
+        case ArtKind::Logo: return "logo";
+    }
+    return "cover";
+}
+
+std::string_view art_kind_printed(ArtKind kind) {
+    switch (kind) {
+        case ArtKind::Cover: return "Cover";
+        case ArtKind::Banner: return "Banner";
+        case ArtKind::Background: return "Background";
+        case ArtKind::Logo: return "Logo";
+    }
+    return "Cover";
+}
+
+std::optional<ThumbnailBox> thumbnail_box(ArtKind kind) {
+    if (kind == ArtKind::Cover) return ThumbnailBox{400, 600};
+    if (kind == ArtKind::Banner) return ThumbnailBox{690, 322};
+    return std::nullopt;
+}
+
+Download download_with_retry(HttpGet& http, std::string_view address, const std::atomic<bool>& cancel,
+                             const Sleeper& sleep) {
+    std::string last_error;
+    for (int tries = 0; tries < MAX_TRIES;) {
+        if (cancel.load()) return std::unexpected(std::string("cancelled"));
+        const auto wait = backoff(tries);
+        auto answer = http.http_get(address, PICTURE_LIMIT);
+        ++tries;
+        if (!answer) {
+            if (answer.error().starts_with(net::BODY_LIMIT_ERROR)) return std::unexpected(std::string("file is too large"));
+            // An address the client refuses (a scheme other than https, say) stays refused.
+            if (answer.error().starts_with(net::REFUSED_REQUEST_ERROR) ||
+                answer.error().starts_with(net::REFUSED_REDIRECT_ERROR))
+                return std::unexpected(std::move(answer.error()));
+            last_error = std::move(answer.error());
+            sleep(wait);
+            continue;
+        }
+        const int status = answer->status;
+        if (status == 403 || status == 404 || status == 410) return std::optional<std::string>();
+        if (status == 200) return std::optional<std::string>(std::move(answer->body));
+        if (status == 429 || status >= 500) {
+            last_error = fmt::format("status {}", status);
+            if (answer->retry_after) {
+                sleep(std::chrono::seconds(std::min(*answer->retry_after, MAX_RETRY_AFTER_SECONDS)));
+            } else {
+                sleep(wait);
+            }
+            continue;
+        }
+        return std::unexpected(fmt::format("status {}", status));
+    }
+    return std::unexpected(fmt::format("gave up after {} tries: {}", MAX_TRIES, last_error));
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
+    std::error_code error;
+    if (target.has_parent_path()) {
+        std::filesystem::create_directories(target.parent_path(), error);
+        if (error) return std::unexpected(error.message());
+    }
+    const std::filesystem::path part = temporary_path(target);
+    if (auto written = write_all(part, bytes); !written) {
+        std::filesystem::remove(part, error);
+        return written;
+    }
+    std::filesystem::rename(part, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return std::unexpected(error.message());
+    }
+    return {};
+}
+
+std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& data, std::string_view folder,
+                                                   std::string_view thumb_name, ArtKind kind, std::string_view bytes) {
+    const auto type = media::sniff_image_type(bytes);
+    if (!type) return std::unexpected(std::string("not a picture"));
+    if (*type != media::ImageType::Png && *type != media::ImageType::Jpeg)
+        return std::unexpected(fmt::format("unsupported picture type {}", media::image_type_name(*type)));
+    auto image = media::decode_downloaded_image(bytes);
+    if (!image) return std::unexpected(image.error());
+
+    SavedArt saved;
+    saved.path = fmt::format("media/{}/{}.{}", folder, art_kind_text(kind), *type == media::ImageType::Png ? "png" : "jpg");
+    if (auto written = write_file_atomic(data / saved.path, bytes); !written) return std::unexpected(written.error());
+
+    const auto box = thumbnail_box(kind);
+    if (!box) return saved;
+    auto jpeg = encode_jpeg(fill_box(*image, *box));
+    if (!jpeg) return std::unexpected(jpeg.error());
+    std::string thumb = fmt::format("thumbs/{}/{}.jpg", art_kind_text(kind), thumb_name);
+    if (auto written = write_file_atomic(data / thumb, *jpeg); !written) return std::unexpected(written.error());
+    saved.thumb_path = std::move(thumb);
+    return saved;
+}
+
+std::expected<SavedArt, std::string> save_steam_art(const std::filesystem::path& data, const ArtJob& job,
+                                                    std::string_view bytes) {
+    return save_art_file(data, fmt::format("steam/{}", job.appid), std::to_string(job.appid), job.kind, bytes);
+}
+
+storage::Status register_art(storage::Connection& conn, const ArtJob& job, std::string_view source_url,
+                             const ArtOutcome& outcome, ArtWrite write) {
+    if (outcome.kind == ArtOutcome::Kind::Failed) return {};
+    const bool saved = outcome.kind == ArtOutcome::Kind::Saved;
+    auto stmt = conn.prepare(saved && write == ArtWrite::Replace ? REPLACE_SQL : FILL_EMPTY_SQL);
+    if (!stmt) return std::unexpected(stmt.error());
+    const std::optional<std::string> path = saved ? std::optional(outcome.saved.path) : std::nullopt;
+    const std::optional<std::string> thumb = saved ? outcome.saved.thumb_path : std::nullopt;
+    if (auto bound = stmt->bind_all(job.game_id, art_kind_text(job.kind), path, thumb, source_url, unix_now()); !bound)
+        return std::unexpected(bound.error());
+    if (auto ran = stmt->run(); !ran) return std::unexpected(ran.error());
+    return {};
+}
+
+std::expected<void, std::string> fetch_art_from_url(HttpGet& http, const std::filesystem::path& data,
+                                                    storage::Connection& conn, std::int64_t game_id,
+                                                    std::string_view folder, ArtKind kind, std::string_view address) {
+    std::string thumb_name(folder);
+    std::ranges::replace(thumb_name, '/', '_');
+    return download_save_register(http, conn, address, ArtJob{game_id, 0, kind}, [&](std::string_view bytes) {
+        return save_art_file(data, folder, thumb_name, kind, bytes);
+    });
+}
+
+std::expected<void, std::string> save_chosen_cover(HttpGet& http, const std::filesystem::path& data,
+                                                   storage::Connection& conn, std::int64_t game_id,
+                                                   std::uint32_t appid, std::string_view address) {
+    const ArtJob job{game_id, appid, ArtKind::Cover};
+    return download_save_register(http, conn, address, job,
+                                  [&](std::string_view bytes) { return save_steam_art(data, job, bytes); });
+}
+
+}  // namespace velto::steam

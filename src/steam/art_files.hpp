@@ -1,0 +1,118 @@
+// Pictures from an address to the data folder's art cache and a row of `media_assets`: the
+// download with its retries, the file written under a temporary name and moved into place, the
+// grid thumbnail, and the row that records what was found.
+#pragma once
+
+#include "steam/web.hpp"
+#include "storage/db.hpp"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velto::steam {
+
+/// The four kinds of art, in the order every list of kinds follows.
+enum class ArtKind : std::uint8_t { Cover, Banner, Background, Logo };
+
+inline constexpr std::array<ArtKind, 4> ART_KINDS = {ArtKind::Cover, ArtKind::Banner, ArtKind::Background,
+                                                     ArtKind::Logo};
+
+/// "cover", "banner", "background", "logo": the `kind` column, the `steam_art` setting and file names.
+std::string_view art_kind_text(ArtKind kind);
+/// "Cover", "Banner", "Background", "Logo", as log lines print a kind.
+std::string_view art_kind_printed(ArtKind kind);
+
+struct ThumbnailBox {
+    int width = 0;
+    int height = 0;
+};
+/// 400 x 600 for covers, 690 x 322 for banners; none for the other kinds.
+std::optional<ThumbnailBox> thumbnail_box(ArtKind kind);
+
+/// The largest picture body a download accepts: 25 MiB.
+inline constexpr std::size_t PICTURE_LIMIT = 26'214'400;
+
+/// Where a saved picture went, relative to the data folder, with forward slashes.
+struct SavedArt {
+    std::string path;                       ///< "media/<folder>/<kind>.jpg" or ".png"
+    std::optional<std::string> thumb_path;  ///< "thumbs/<kind>/<name>.jpg", covers and banners only
+    friend bool operator==(const SavedArt&, const SavedArt&) = default;
+};
+
+/// One picture to look for.
+struct ArtJob {
+    std::int64_t game_id = 0;
+    std::uint32_t appid = 0;  ///< 0 when the picture belongs to no Steam app
+    ArtKind kind = ArtKind::Cover;
+    friend bool operator==(const ArtJob&, const ArtJob&) = default;
+};
+
+/// What became of one job.
+struct ArtOutcome {
+    enum class Kind { Saved, NoPicture, Failed };
+    Kind kind = Kind::NoPicture;
+    SavedArt saved;     ///< Saved
+    std::string error;  ///< Failed
+
+    static ArtOutcome saved_as(SavedArt art) { return {Kind::Saved, std::move(art), {}}; }
+    static ArtOutcome no_picture() { return {}; }
+    static ArtOutcome failed(std::string text) { return {Kind::Failed, {}, std::move(text)}; }
+};
+
+/// A download: the body, none when the server has no such file (403, 404, 410), or an error text.
+using Download = std::expected<std::optional<std::string>, std::string>;
+
+/// GETs `address` with up to four tries. 200 gives the body (at most PICTURE_LIMIT bytes, else
+/// "file is too large"); 403, 404 and 410 give none at once; 429, 5xx and transport failures are
+/// tried again after a wait (the server's retry time up to 120 s, else 500 ms doubled per failed
+/// try plus up to 249 ms of jitter), through `sleep`; any other status is "status N" at once.
+/// A set `cancel` ends it before the next try with "cancelled".
+Download download_with_retry(HttpGet& http, std::string_view address, const std::atomic<bool>& cancel,
+                             const Sleeper& sleep);
+
+/// Writes `bytes` to `target` through a temporary file of this writer's own in the same folder,
+/// ending in ".part", then moves it into place; missing folders are made. The error's text on failure.
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+/// Checks that `bytes` are a PNG or JPEG picture within the decoding limits, stores them as
+/// received under data/media/<folder>/<kind>.<ext> and, for covers and banners, writes the
+/// centred, filled thumbnail as JPEG quality 85 under data/thumbs/<kind>/<thumb_name>.jpg.
+std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& data, std::string_view folder,
+                                                   std::string_view thumb_name, ArtKind kind, std::string_view bytes);
+
+/// save_art_file in the folder "steam/<appid>" with the app id as the thumbnail name.
+std::expected<SavedArt, std::string> save_steam_art(const std::filesystem::path& data, const ArtJob& job,
+                                                    std::string_view bytes);
+
+/// How register_art treats a row that already holds a picture.
+enum class ArtWrite {
+    FillEmpty,  ///< the art run: a stored picture is never replaced
+    Replace,    ///< a chosen cover or an import: a saved picture replaces the stored one
+};
+
+/// Records `outcome` for the job's game and kind: Saved stores the paths, NoPicture a row without
+/// a path (so the run waits 30 days), Failed nothing. A stored path is never replaced with NULL,
+/// and with FillEmpty never at all.
+storage::Status register_art(storage::Connection& conn, const ArtJob& job, std::string_view source_url,
+                             const ArtOutcome& outcome, ArtWrite write = ArtWrite::FillEmpty);
+
+/// Store box art of an imported game: downloads `address`, saves it under media/<folder> (its
+/// thumbnail named after the folder with "/" as "_") and records it for `game_id`.
+std::expected<void, std::string> fetch_art_from_url(HttpGet& http, const std::filesystem::path& data,
+                                                    storage::Connection& conn, std::int64_t game_id,
+                                                    std::string_view folder, ArtKind kind, std::string_view address);
+
+/// The cover a person picked: downloaded, saved as the Steam app's cover and recorded in place of
+/// whatever the game had.
+std::expected<void, std::string> save_chosen_cover(HttpGet& http, const std::filesystem::path& data,
+                                                   storage::Connection& conn, std::int64_t game_id,
+                                                   std::uint32_t appid, std::string_view address);
+
+}  // namespace velto::steam

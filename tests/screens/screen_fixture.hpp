@@ -1,0 +1,72 @@
+// A window with the program's handlers, a UI state in the thread's slot that reaches it, and the
+// sound and rumble channels' far ends, so a test can see what the dispatcher sent.
+#pragma once
+
+#include "../ui/window_fixture.hpp"
+
+#include "screens/handlers.hpp"
+#include "sound/sound.hpp"
+#include "ui/ui_state.hpp"
+
+#include <numeric>
+#include <thread>
+
+namespace velto::screens::testing {
+
+class ScreenTest : public ui::testing::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ui::main_window_set_handlers(*window, callback_handlers());
+        cell = std::make_shared<ui::UiStateCell>();
+        ui::UiState& s = cell->state;
+        s.window = window->weak();
+        auto [sound_tx, sound_in] = sound::SoundChannel::open();
+        s.sound_sender = std::make_unique<sound::SoundService>(std::move(sound_tx), std::thread());
+        sound_rx.emplace(std::move(sound_in));
+        auto [rumble_tx, rumble_in] = input::RumbleChannel::open();
+        s.rumble_sender.emplace(std::move(rumble_tx));
+        rumble_rx.emplace(std::move(rumble_in));
+        s.grid_model = std::make_unique<ui::grid_model::GridModel>();
+        ui::set_ui_state_tls(cell);
+    }
+    void TearDown() override {
+        ui::clear_ui_state_tls();
+        cell.reset();
+        WindowTest::TearDown();
+    }
+
+    ui::UiState& ui_state() { return cell->state; }
+
+    /// A result of `count` games (ids 1 …) in rows of `columns`, two rows a page.
+    void show_games(std::uint64_t count, std::uint64_t columns = 4) {
+        ui::UiState& s = ui_state();
+        auto ids = std::make_shared<std::vector<std::int64_t>>(count);
+        std::iota(ids->begin(), ids->end(), 1);
+        ui::grid_model::grid_model_set_ids(*s.grid_model, ids, count, s.db ? s.db->generation : 0, columns);
+        s.game_count = count;
+        s.columns = columns;
+        s.visible_rows = 2;
+        s.viewport_height = 2;  // one pixel a row without a laid-out grid
+        s.content_height = static_cast<double>((count + columns - 1) / columns);
+        s.result_known = true;
+    }
+
+    std::vector<sound::UiSound> sounds() {
+        std::vector<sound::UiSound> played;
+        while (auto command = sound_rx->try_receive())
+            if (auto* effect = std::get_if<sound::PlayEffect>(&*command)) played.push_back(effect->sound);
+        return played;
+    }
+    std::vector<input::RumbleRequest> rumbles() {
+        std::vector<input::RumbleRequest> sent;
+        while (auto request = rumble_rx->try_receive()) sent.push_back(*request);
+        return sent;
+    }
+
+    std::shared_ptr<ui::UiStateCell> cell;
+    std::optional<sound::SoundChannel::Receiver> sound_rx;
+    std::optional<input::RumbleChannel::Receiver> rumble_rx;
+};
+
+}  // namespace velto::screens::testing
