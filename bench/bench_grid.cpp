@@ -243,7 +243,7 @@ void BM_ScrollFrameGameGrid(benchmark::State& state) {
     const auto columns = static_cast<std::uint64_t>(7);
     auto ids = std::make_shared<std::vector<std::int64_t>>(GRID_GAMES);
     std::iota(ids->begin(), ids->end(), 1);
-    ui::grid_model::grid_model_set_ids(model, ids, GRID_GAMES, columns);
+    ui::grid_model::grid_model_set_ids(model, ids, GRID_GAMES, 1, columns);
     QQuickItem* grid = scene.make("GameGrid { width: 1920; height: 1080 }");
     if (grid == nullptr) return state.SkipWithError("the grid did not build");
     const double row_height = scene.props.grid_row_height();

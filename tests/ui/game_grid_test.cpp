@@ -95,7 +95,7 @@ protected:
     void fill(int games, int columns, const RowShape& shape = {}) {
         auto ids = std::make_shared<std::vector<std::int64_t>>(static_cast<std::size_t>(games));
         std::iota(ids->begin(), ids->end(), 1);
-        grid_model_set_ids(model, ids, static_cast<std::uint64_t>(games), static_cast<std::uint64_t>(columns));
+        grid_model_set_ids(model, ids, static_cast<std::uint64_t>(games), 1, static_cast<std::uint64_t>(columns));
         const std::uint64_t pages = (static_cast<std::uint64_t>(games) + PAGE - 1) / PAGE;
         for (std::uint64_t page = 0; page < pages; ++page) {
             std::vector<GameRow> rows;
