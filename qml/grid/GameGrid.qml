@@ -31,14 +31,14 @@ Item {
     readonly property real visible_width: width
     readonly property real visible_height: height
     readonly property alias list: list
-    readonly property alias key_scope: key_scope
+    readonly property alias key_scope: list
 
     // Raised by the table rows and tiles with the game's grid index; the main view forwards them.
     signal item_clicked(int index)
     signal context_requested(int index)
 
     function key_pressed(text: string): bool { return MainWindow.key_pressed(text) }
-    function take_focus() { key_scope.forceActiveFocus() }
+    function take_focus() { list.forceActiveFocus() }
 
     ListView {
         id: list
@@ -50,6 +50,11 @@ Item {
         reuseItems: false
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
+        // The list itself is the grid's key scope: it holds the keyboard focus and passes every key on.
+        focus: true
+        Keys.onPressed: (event) => {
+            event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
+        }
         // The window's scroll position is the negated content offset; the user's scrolling writes it back.
         contentY: -MainWindow.grid_viewport_y
         onContentYChanged: MainWindow.grid_viewport_y = -list.contentY
@@ -70,15 +75,5 @@ Item {
 
         delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
 
-        FocusScope {
-            id: key_scope
-            objectName: "gameGridKeys"
-            width: 0
-            height: 0
-            focus: true
-            Keys.onPressed: (event) => {
-                event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
-            }
-        }
     }
 }

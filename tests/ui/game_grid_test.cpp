@@ -219,7 +219,7 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100"));
     QMetaObject::invokeMethod(grid, "take_focus");
-    ASSERT_TRUE(find(grid, "gameGridKeys")->hasActiveFocus());
+    ASSERT_TRUE(find(grid, "gameGridList")->hasActiveFocus());
     const auto press = [&](int key, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(host, &event);
