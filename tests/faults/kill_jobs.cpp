@@ -53,6 +53,23 @@ std::int64_t game_for(std::int64_t seq, std::int64_t games) {
     return 1 + static_cast<std::int64_t>((static_cast<std::uint64_t>(seq) * 2654435761u) % static_cast<std::uint64_t>(games / 4 + 1));
 }
 
+std::vector<stores::StoreGame> store_batch(int batch, int size) {
+    constexpr const char* SOURCES[] = {"Epic", "GOG", "Xbox"};
+    std::vector<stores::StoreGame> games;
+    for (int i = 0; i < size; ++i) {
+        const int n = batch * size + i;
+        stores::StoreGame game;
+        game.source = SOURCES[n % 3];
+        game.source_key = fmt::format("kill-{}-{}", batch, i);
+        game.title = fmt::format("Store Kill {}", n / 2);
+        game.owned = true;
+        game.installed = n % 4 == 0;
+        if (n % 4 == 0) game.folder = fmt::format("/games/kill/{}", n);
+        games.push_back(std::move(game));
+    }
+    return games;
+}
+
 std::int64_t seq_of_title(const std::string& title) {
     constexpr std::string_view PREFIX = "Saved Game ";
     if (!title.starts_with(PREFIX)) return 0;

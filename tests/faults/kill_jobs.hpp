@@ -1,10 +1,11 @@
 // The writes that the kill tests interrupt, drawn alike by the writer process and by the test that
-// checks what survived: a Steam import into a library and a burst of editor saves.
+// checks what survived: a Steam import into a library, store imports and a burst of editor saves.
 #pragma once
 
 #include "steam/import.hpp"
 #include "storage/db.hpp"
 #include "storage/game_data.hpp"
+#include "stores/store_game.hpp"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,10 @@ storage::GameEdits edits_for(std::int64_t seq);
 
 /// The game that save number `seq` writes, among games 1 to `games`.
 std::int64_t game_for(std::int64_t seq, std::int64_t games);
+
+/// Store import number `batch` (from 0) of `size` copies from Epic, GOG and the Xbox app, with
+/// keys "kill-BATCH-I". Copies go two to a title, so that the second joins the first's game.
+std::vector<stores::StoreGame> store_batch(int batch, int size);
 
 /// Reads the save number back from a title written by `edits_for`; 0 for any other title.
 std::int64_t seq_of_title(const std::string& title);

@@ -1,5 +1,5 @@
-// The library after SIGKILL: a writer process runs the real writers and is killed at random
-// moments. Each time the library must open whole, keep every write that was reported committed
+// The library after SIGKILL: a writer process runs the real writers (the Steam import, the store
+// import writer, editor saves) and is killed at random moments. Each time the library must open whole, keep every write that was reported committed
 // before the kill, show no write half done, and take a rerun to the end.
 #include "faults/kill_jobs.hpp"
 #include "library_generator.hpp"
@@ -45,6 +45,8 @@ const int ROUNDS = setting("VELTO_KILL_ROUNDS", 3);
 const int GAMES = setting("VELTO_KILL_GAMES", 2000);
 const int APPS = setting("VELTO_KILL_APPS", 1000);
 const int SAVES = setting("VELTO_KILL_SAVES", 200);
+const int STORE_BATCHES = setting("VELTO_KILL_STORE_BATCHES", 20);
+constexpr int STORE_BATCH_SIZE = 100;
 
 struct WriterRun {
     std::vector<std::string> lines;  ///< complete lines only
@@ -176,6 +178,7 @@ protected:
             const std::int64_t reported = last_reported(run, word);
             std::printf("%s round %d: %s after %lld reported\n", std::string(word).c_str(), round,
                         run.killed ? "killed" : "finished", static_cast<long long>(reported));
+            std::fflush(stdout);
             {
                 Connection conn = open_whole(path);
                 after_kill(conn, run, reported);
@@ -246,6 +249,40 @@ TEST_F(KillTest, SteamImportKeepsEveryCommittedChunk) {
                               GAMES + new_games)
                         << "the rerun added each new game once";
                 });
+}
+
+// --- Store imports ---
+
+// Each store import is one transaction: its copies are all there or none, and the imports that
+// are there are the first ones.
+void expect_store_imports(Connection& conn, std::int64_t committed) {
+    int present = 0;
+    bool gap = false;
+    for (int batch = 0; batch < STORE_BATCHES; ++batch) {
+        SCOPED_TRACE(fmt::format("store import {}", batch));
+        const auto copies = conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets WHERE source_key LIKE ?",
+                                                           fmt::format("kill-{}-%", batch))
+                                .value()
+                                .value_or(-1);
+        EXPECT_TRUE(copies == 0 || copies == STORE_BATCH_SIZE) << copies << " copies: an import is all or nothing";
+        if (copies == 0) gap = true;
+        else EXPECT_FALSE(gap) << "an import was written after one that was not";
+        present += copies != 0 ? 1 : 0;
+    }
+    EXPECT_GE(present, committed) << "a store import reported committed is missing";
+    // Two copies to a title: every title that is there has its one game.
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games WHERE title LIKE 'Store Kill %'").value().value_or(-1),
+              present * STORE_BATCH_SIZE / 2);
+}
+
+TEST_F(KillTest, StoreImportsAreWholeAndKeptOnceCommitted) {
+    kill_rounds(
+        [](const fs::path& path) {
+            return std::vector<std::string>{path.string(), "stores", std::to_string(STORE_BATCHES),
+                                            std::to_string(STORE_BATCH_SIZE)};
+        },
+        "imported", [](Connection& conn, const WriterRun&, std::int64_t committed) { expect_store_imports(conn, committed); },
+        [](Connection& conn) { expect_store_imports(conn, STORE_BATCHES); });
 }
 
 // --- Editor saves ---

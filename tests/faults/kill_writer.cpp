@@ -1,10 +1,12 @@
 // The writer process of the kill tests: runs one of the real writers against a library and reports
 // each write as soon as its transaction has committed, on standard output, one line each:
 //   velto_kill_writer LIBRARY steam APPS     "chunk END" once entries [0, END) are committed
+//   velto_kill_writer LIBRARY stores BATCHES SIZE   "imported N" once store imports [0, N) are committed
 //   velto_kill_writer LIBRARY saves FIRST LAST GAMES   "saved SEQ" once save SEQ is committed
 // Every run starts with "open" and ends with "done"; an error ends it with exit code 1.
 #include "faults/kill_jobs.hpp"
 #include "storage/library.hpp"
+#include "stores/import_writer.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -50,6 +52,16 @@ int import_steam(storage::Connection& conn, int apps) {
     return 0;
 }
 
+int import_stores(storage::Connection& conn, int batches, int size) {
+    for (int batch = 0; batch < batches; ++batch) {
+        if (auto written = stores::write_store_import(conn, faults::store_batch(batch, size)); !written) {
+            return fail(written.error());
+        }
+        report(fmt::format("imported {}", batch + 1));
+    }
+    return 0;
+}
+
 int save_edits(storage::Connection& conn, std::int64_t first, std::int64_t last, std::int64_t games) {
     for (std::int64_t seq = first; seq <= last; ++seq) {
         auto saved = storage::save_game_edits(conn, faults::game_for(seq, games), faults::edits_for(seq));
@@ -63,7 +75,7 @@ int save_edits(storage::Connection& conn, std::int64_t first, std::int64_t last,
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: velto_kill_writer LIBRARY steam APPS | saves FIRST LAST GAMES\n");
+        std::fprintf(stderr, "usage: velto_kill_writer LIBRARY steam APPS | stores BATCHES SIZE | saves FIRST LAST GAMES\n");
         return 2;
     }
     auto conn = storage::open_library_db(argv[1]);
@@ -72,6 +84,7 @@ int main(int argc, char** argv) {
     const std::string job = argv[2];
     int rc = 2;
     if (job == "steam") rc = import_steam(*conn, std::atoi(argv[3]));
+    else if (job == "stores" && argc >= 5) rc = import_stores(*conn, std::atoi(argv[3]), std::atoi(argv[4]));
     else if (job == "saves" && argc >= 6) rc = save_edits(*conn, std::atoll(argv[3]), std::atoll(argv[4]), std::atoll(argv[5]));
     if (rc == 0) report("done");
     return rc;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,9 @@ using testing::EnvGuard;
 using testing::HttpTestRequest;
 using testing::HttpTestResponse;
 using testing::HttpTestServer;
+
+// Only ever waited out when an answer never comes.
+constexpr auto PATIENCE = std::chrono::seconds(10);
 
 constexpr std::array PROXY_VARIABLES = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                         "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
@@ -235,12 +240,10 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
     };
     const Case cases[] = {
         {"declared at the limit", 1000, false, 1000, true},
-        {"declared over the limit", 1001, false, 1000, false},
         {"chunked at the limit", 200'000, true, 200'000, true},
         {"chunked over the limit", 200'001, true, 200'000, false},
         {"empty with no room", 0, false, 0, true},
         {"chunked over the JSON limit", JSON_BODY_LIMIT + 1, true, JSON_BODY_LIMIT, false},
-        {"declared over the JSON limit", JSON_BODY_LIMIT + 1, false, JSON_BODY_LIMIT, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +263,25 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
     const auto next = client().http_get(server_.url("/small"));
     ASSERT_TRUE(next) << next.error();
     EXPECT_EQ(next->body, "ok");
+}
+
+TEST_F(HttpClientTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody) {
+    // The server declares the length and then sends nothing more, keeping the connection open: only a
+    // client that refuses on the declared length answers at all.
+    for (const std::size_t limit : {std::size_t{1000}, JSON_BODY_LIMIT}) {
+        SCOPED_TRACE(limit);
+        std::future<HttpResult> pending;
+        HttpTestServer stalling;  // stopped before `pending` is waited for at the end of the scope
+        stalling.route("/big", {.status = 200, .headers = {{"Content-Length", std::to_string(limit + 1)}}, .body = {}});
+        const std::string address = stalling.url("/big?key=k");
+        pending = std::async(std::launch::async, [&] {
+            return limit == JSON_BODY_LIMIT ? client().http_get(address) : client().http_get(address, limit);
+        });
+        ASSERT_TRUE(pending.wait_for(PATIENCE) == std::future_status::ready) << "the client waited for the body";
+        const auto answer = pending.get();
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "request or response body error for url (" + stalling.url("/big") + ")");
+    }
 }
 
 TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsSecrets) {
