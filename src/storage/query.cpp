@@ -259,6 +259,15 @@ bool passes(const std::vector<ReadNarrowing>& narrowings, std::int64_t id) {
 }
 
 Result<LibraryIds> run_plan(Connection& conn, const Plan& p) {
+    // Held on its row until the plan ends, so that a statement of the connection is running all the
+    // while. Every statement of the plan then reads the snapshot this one started, and an interrupt
+    // that comes between two of them stops the next one instead of being forgotten.
+    auto anchor = conn.prepare("SELECT max(id) FROM games");
+    if (!anchor) return std::unexpected(anchor.error());
+    if (auto row = anchor->step(); !row) return std::unexpected(row.error());
+    auto last_id = anchor->get<std::optional<std::int64_t>>(0);
+    if (!last_id) return std::unexpected(last_id.error());
+
     std::vector<ReadNarrowing> narrowings;
     narrowings.reserve(p.narrowings.size());
     std::optional<std::vector<std::int64_t>> fewest;  // the smallest set of games to keep
@@ -273,8 +282,6 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p) {
     std::string sql = "SELECT g.id, g.sort_title FROM games g";
     std::string fewest_json;
     if (fewest) {
-        auto last_id = conn.query_value<std::int64_t>("SELECT max(id) FROM games");
-        if (!last_id) return std::unexpected(last_id.error());
         if (static_cast<std::int64_t>(fewest->size()) * FEW_GAMES < last_id->value_or(0)) {
             fewest_json = fmt::format("[{}]", fmt::join(*fewest, ","));
             sql += " WHERE g.id IN (SELECT value FROM json_each(?))";
@@ -359,19 +366,7 @@ char32_t sort_title_initial(std::string_view sort_title) {
 }
 
 Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order) {
-    // Every statement of the plan reads the same snapshot of the library.
-    std::optional<Transaction> snapshot;
-    if (!conn.in_transaction()) {
-        auto tx = Transaction::begin(conn);
-        if (!tx) return std::unexpected(tx.error());
-        snapshot.emplace(std::move(*tx));
-    }
-    auto result = run_plan(conn, plan(query, order));
-    if (!result) return result;
-    if (snapshot) {
-        if (auto done = snapshot->commit(); !done) return std::unexpected(done.error());
-    }
-    return result;
+    return run_plan(conn, plan(query, order));
 }
 
 Status create_query_indexes(Connection& conn) {
