@@ -236,7 +236,12 @@ void db_queue_setting(DbHandle& db, std::string key, std::string value) {
 
 void db_thread_stop(DbHandle& db) {
     if (!db.queue) return;
-    change_queue(db, [](DbQueue& q) { q.stop = true; });
+    change_queue(db, [&db](DbQueue& q) {
+        q.stop = true;
+        // A long read would hold up the shut-down and its answer is no longer wanted; the settings
+        // writes go through the other connection and are not touched.
+        if (db.interrupt && q.running != DbStep::Idle) db.interrupt->interrupt();
+    });
     if (db.thread.joinable()) db.thread.join();
 }
 

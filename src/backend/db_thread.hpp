@@ -152,7 +152,8 @@ void db_request_lists(DbHandle& db);
 void db_set_thumb_kind(DbHandle& db, std::uint8_t style);
 /// Queues a settings write; writes happen in queue order and are all done before the thread ends.
 void db_queue_setting(DbHandle& db, std::string key, std::string value);
-/// Stops the thread after its current pass and the settings still queued, and waits for it.
+/// Stops the thread after its current pass and the settings still queued, and waits for it; a read
+/// in progress is interrupted and answers nothing.
 void db_thread_stop(DbHandle& db);
 
 // --- Thread side. -----------------------------------------------------------------------------

@@ -75,9 +75,9 @@ std::string gamepad_loop(const GamepadState::Sink& sink, const GamepadShared& sh
                          std::stop_token stop) {
     // Nintendo pads report positions (south, east) as the other families do, and there is no SDL
     // window to hold focus: Velto follows the main window's focus itself.
-    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    auto session = SdlSession::start({SDL_INIT_GAMECONTROLLER, SDL_INIT_EVENTS});
+    auto session = SdlSession::start({SDL_INIT_GAMECONTROLLER, SDL_INIT_EVENTS},
+                                     {{SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0"},
+                                      {SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"}});
     if (!session) return session.error();
 
     auto& log = logging::target("velto::input::gamepad");

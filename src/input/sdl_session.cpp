@@ -22,13 +22,15 @@ void stop_locked(const std::vector<std::uint32_t>& subsystems) {
 
 }  // namespace
 
-std::expected<SdlSession, std::string> SdlSession::start(std::initializer_list<std::uint32_t> subsystems) {
+std::expected<SdlSession, std::string> SdlSession::start(std::initializer_list<std::uint32_t> subsystems,
+                                                        std::initializer_list<SdlHint> hints) {
     std::lock_guard lock(sdl_lock);
     if (sessions == 0) {
         // SDL would otherwise install its own SIGINT and SIGTERM handlers over the process's.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(0) != 0) return std::unexpected(std::string(SDL_GetError()));
     }
+    for (const SdlHint& hint : hints) SDL_SetHint(hint.name, hint.value);
+    if (sessions == 0 && SDL_Init(0) != 0) return std::unexpected(std::string(SDL_GetError()));
     ++sessions;
     std::vector<std::uint32_t> started;
     for (const std::uint32_t subsystem : subsystems) {

@@ -11,14 +11,22 @@
 
 namespace velto::input {
 
+/// An SDL hint (SDL_HINT_* name and its value).
+struct SdlHint {
+    const char* name;
+    const char* value;
+};
+
 /// SDL started with some subsystems for as long as the session lives. SDL itself is started by the
 /// first session of the process and stopped by the last one; each subsystem is counted by SDL.
 class SdlSession {
 public:
-    /// Sets the hint that keeps SDL away from the process's signal handlers, starts SDL with no
-    /// subsystem, then each of `subsystems` (SDL_INIT_* flags) in order. On failure everything started
-    /// is undone and SDL's error text is returned.
-    static std::expected<SdlSession, std::string> start(std::initializer_list<std::uint32_t> subsystems);
+    /// Sets the hint that keeps SDL away from the process's signal handlers and then `hints`, starts
+    /// SDL with no subsystem, then each of `subsystems` (SDL_INIT_* flags) in order, all under the
+    /// lock: SDL reads its hints while another thread starts a subsystem. On failure everything
+    /// started is undone and SDL's error text is returned.
+    static std::expected<SdlSession, std::string> start(std::initializer_list<std::uint32_t> subsystems,
+                                                        std::initializer_list<SdlHint> hints = {});
 
     SdlSession(SdlSession&& other) noexcept;
     SdlSession& operator=(SdlSession&&) = delete;

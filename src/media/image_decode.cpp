@@ -15,7 +15,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -28,7 +27,14 @@ enum class Format { Png, Jpeg, Other };
 
 QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
+// Qt's allocation limit is one value for the whole process, read by every picture reader on every
+// thread. The limits here are checked before Qt allocates anything, so Qt's own only has to let
+// through what they allow; it is set once while the program loads, before any thread exists, and
+// never by a decoder.
+[[maybe_unused]] const bool allocation_limit_set = [] {
+    QImageReader::setAllocationLimit(static_cast<int>(MAX_DECODED_BYTES / (1024 * 1024)) + 1);
+    return true;
+}();
 
 /// The size of the file, or the system's reason, or the over-the-limit text.
 std::expected<std::uintmax_t, std::string> checked_size(const std::filesystem::path& path, std::uintmax_t limit) {
@@ -93,7 +99,6 @@ std::expected<QImage, std::string> decode_limited(QIODevice& device, Format form
     QImageReader reader(&device, format == Format::Png ? "png" : "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    QImageReader::setAllocationLimit(static_cast<int>(MAX_DECODED_BYTES / (1024 * 1024)) + 1);
     if (!reader.canRead()) return std::unexpected(format == Format::Jpeg ? std::string(NOT_JPEG_TEXT) : reader.errorString().toStdString());
     // The PNG header is read here, not by the library, which would read on past it to the pixel data.
     const bool png_header = format == Format::Png && head.size() >= 29 && head.mid(12, 4) == "IHDR";
@@ -182,10 +187,15 @@ std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::fi
 std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path) {
     auto size = checked_size(path, MAX_COVER_FILE_BYTES);
     if (!size) return std::unexpected(size.error());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(errno_text());
-    QByteArray bytes(static_cast<qsizetype>(*size), Qt::Uninitialized);
-    if (!in.read(bytes.data(), bytes.size())) return std::unexpected(errno_text());
+    QFile file(qt_path(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.errorString().toStdString());
+    // One byte more than the size asks to see whether the file grew since the size was taken.
+    const auto expected = static_cast<qint64>(*size);
+    QByteArray bytes = file.read(expected + 1);
+    if (file.error() != QFileDevice::NoError) return std::unexpected(file.errorString().toStdString());
+    if (bytes.size() != expected)
+        return std::unexpected(fmt::format("the file changed while it was read ({} bytes, then {})", expected,
+                                           bytes.size() > expected ? "more" : std::to_string(bytes.size())));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     auto image = decode_limited(buffer, Format::Jpeg, MAX_COVER_SIDE);

@@ -28,9 +28,21 @@ constexpr std::string_view REDIRECT_ERROR = "error following redirect";
 constexpr std::string_view BODY_ERROR = "request or response body error";
 constexpr std::string_view DECODE_ERROR = "error decoding response body";
 
-// Error texts name the address without its query, where keys and tokens travel.
+// The address as error texts show it: without the user information, the query and the fragment,
+// where names, passwords, keys and tokens travel.
+std::string shown_address(std::string_view address) {
+    address = address.substr(0, address.find_first_of("?#"));
+    const std::size_t scheme_end = address.find("://");
+    if (scheme_end == std::string_view::npos) return std::string(address);
+    const std::size_t host = scheme_end + 3;
+    const std::string_view authority = address.substr(host, address.find('/', host) - host);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::string(address);
+    return fmt::format("{}{}", address.substr(0, host), address.substr(host + at + 1));
+}
+
 std::string failure(std::string_view kind, std::string_view address) {
-    return fmt::format("{} for url ({})", kind, address.substr(0, address.find('?')));
+    return fmt::format("{} for url ({})", kind, shown_address(address));
 }
 
 std::optional<std::string> environment(const char* name) {

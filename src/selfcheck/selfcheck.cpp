@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -31,6 +32,8 @@ constexpr std::string_view SEARCH_BATCH =
 static_assert(SEARCH_BATCH.size() == 133);
 
 constexpr auto SNAPSHOT_DELAY = std::chrono::milliseconds(500);
+// How long a controller probe that missed its deadline is waited for once the checks are done.
+constexpr auto PROBE_GRACE = std::chrono::milliseconds(1500);
 
 storage::Result<std::int64_t> query_selfcheck_count(storage::Connection& conn) {
     auto count = conn.query_value<std::int64_t>("SELECT count(*) FROM t WHERE t MATCH '\"pokemon\"*'");
@@ -89,9 +92,10 @@ int run_self_check() {
     // The window check needs the graphical application; it is made only when that check runs, so
     // that the first two lines are printed even where no display can be reached.
     std::unique_ptr<QGuiApplication> own_app;
+    ProbeThread probe;
     const SelfChecks checks{
         .search = [] { return check_search(); },
-        .controller = [] { return check_controller(); },
+        .controller = [&probe] { return check_controller(probe); },
         .window =
             [&own_app]() -> CheckResult {
                 if (QCoreApplication::instance() == nullptr) {
@@ -107,7 +111,12 @@ int run_self_check() {
                 return check_window();
             },
     };
-    return run_self_check(checks, stdout);
+    const int code = run_self_check(checks, stdout);
+    if (!probe.finish(PROBE_GRACE)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 CheckResult check_search() { return check_search_with(SEARCH_BATCH); }
@@ -147,12 +156,37 @@ void self_check_sdl_probe(std::promise<CheckResult> answer) {
     answer.set_value(std::move(result));
 }
 
-CheckResult check_controller(std::function<void(std::promise<CheckResult>)> probe, std::chrono::milliseconds deadline) {
+ProbeThread::~ProbeThread() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ProbeThread::start(std::function<void()> body) {
+    thread_ = std::thread([body = std::move(body), ended = ended_] {
+        body();
+        std::lock_guard lock(ended->lock);
+        ended->ended = true;
+        ended->changed.notify_all();
+    });
+}
+
+bool ProbeThread::finish(std::chrono::milliseconds limit) {
+    if (!thread_.joinable()) return true;
+    {
+        std::unique_lock lock(ended_->lock);
+        if (!ended_->changed.wait_for(lock, limit, [&] { return ended_->ended; })) return false;
+    }
+    thread_.join();
+    return true;
+}
+
+CheckResult check_controller(ProbeThread& thread, std::function<void(std::promise<CheckResult>)> probe,
+                             std::chrono::milliseconds deadline) {
     std::promise<CheckResult> answer;
     std::future<CheckResult> answered = answer.get_future();
     try {
-        // Not joined: a probe stuck inside SDL must not keep the check from finishing.
-        std::thread(std::move(probe), std::move(answer)).detach();
+        thread.start([probe = std::move(probe), answer = std::make_shared<std::promise<CheckResult>>(std::move(answer))] {
+            probe(std::move(*answer));
+        });
     } catch (const std::system_error& error) {
         return std::unexpected(fmt::format("could not start the SDL thread: {}", error.what()));
     }

@@ -6,14 +6,18 @@
 #include <QImage>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <expected>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace velto::selfcheck {
 
@@ -36,6 +40,8 @@ int run_self_check(const SelfChecks& checks, std::FILE* out);
 
 /// The real checks on standard output. Makes the graphical application for the window check when
 /// none exists; touches no library and no data folder, and starts none of the program's threads.
+/// A controller probe still running at the end is given a moment; when it is still inside SDL after
+/// that, the process ends at once with the exit code, so nothing is destroyed under it.
 int run_self_check();
 
 /// The database engine: an in-memory database, the batch that makes and fills a full-text table, and
@@ -48,8 +54,35 @@ CheckResult check_search_with(std::string_view create_batch);
 /// controllers and answers "SDL x.y.z on its own thread, n controller(s)", or SDL's error text.
 void self_check_sdl_probe(std::promise<CheckResult> answer);
 
-/// Starts `probe` on a thread of its own (never joined) and waits up to `deadline` for its answer.
-CheckResult check_controller(std::function<void(std::promise<CheckResult>)> probe = self_check_sdl_probe,
+/// The thread the controller probe runs on. A probe that misses its deadline may still be inside
+/// SDL; it must end before the application object and the program's static objects go.
+class ProbeThread {
+public:
+    ProbeThread() = default;
+    ProbeThread(const ProbeThread&) = delete;
+    ProbeThread& operator=(const ProbeThread&) = delete;
+    /// Waits for the probe to end, however long it takes.
+    ~ProbeThread();
+
+    /// Runs `body` on a new thread, once per object; throws std::system_error when none can be made.
+    void start(std::function<void()> body);
+    /// Waits up to `limit` for the probe to end and joins it. False while it is still running.
+    bool finish(std::chrono::milliseconds limit);
+
+private:
+    struct Ended {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool ended = false;
+    };
+    std::shared_ptr<Ended> ended_ = std::make_shared<Ended>();
+    std::thread thread_;
+};
+
+/// Starts `probe` on `thread` and waits up to `deadline` for its answer. The thread is not waited
+/// for: a probe stuck inside SDL must not keep the check from finishing.
+CheckResult check_controller(ProbeThread& thread,
+                             std::function<void(std::promise<CheckResult>)> probe = self_check_sdl_probe,
                              std::chrono::milliseconds deadline = std::chrono::seconds(15));
 
 /// What the snapshot of the window found: its size in pixels and the pixels unlike the top-left one.

@@ -54,7 +54,11 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-// The whole file as UTF-8 text; text that is not UTF-8 fails as an illegal byte sequence.
+// Manifests and the library list are a few kilobytes; anything past this is not one of them.
+constexpr std::size_t MAX_TEXT_FILE_BYTES = 16 * 1024 * 1024;
+
+// The whole file as UTF-8 text; text that is not UTF-8 fails as an illegal byte sequence, and a
+// file over 16 MiB as too large.
 std::expected<std::string, std::error_code> read_text_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
@@ -69,6 +73,10 @@ std::expected<std::string, std::error_code> read_text_file(const fs::path& path)
             return std::unexpected(std::error_code(failure, std::generic_category()));
         }
         if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > MAX_TEXT_FILE_BYTES) {
+            ::close(fd);
+            return std::unexpected(std::make_error_code(std::errc::file_too_large));
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -223,7 +231,12 @@ SteamLibraryScan scan_steam_libraries(const fs::path& steam_root) {
         std::vector<fs::path> manifests;
         while (it != fs::directory_iterator()) {
             if (is_manifest_name(it->path().filename().string())) manifests.push_back(it->path());
-            if (it.increment(ec); ec) break;  // a listing that breaks off ends silently
+            if (it.increment(ec); ec) {
+                // The manifests past the break are unknown: the scan must not look complete, or
+                // the install-state refresh would take their apps for uninstalled.
+                scan.errors.push_back(problem(steamapps, "the folder listing broke off: " + ec.message()));
+                break;
+            }
         }
         for (const fs::path& manifest : manifests) reader.read(manifest);
     }

@@ -121,9 +121,11 @@ std::shared_ptr<TileModel> grid_model_row_data(const GridModel& model, std::uint
     return tiles;
 }
 
-void grid_model_set_ids(GridModel& model, IdList ids, std::uint64_t count, std::uint64_t columns) {
+void grid_model_set_ids(GridModel& model, IdList ids, std::uint64_t count, std::uint64_t generation,
+                        std::uint64_t columns) {
     model.begin_reset();
     model.ids = ids ? std::move(ids) : std::make_shared<const std::vector<std::int64_t>>();
+    model.generation = generation;
     model.count = std::min<std::uint64_t>(count, model.ids->size());
     model.columns = std::max<std::uint64_t>(columns, 1);
     model.pages.clear();

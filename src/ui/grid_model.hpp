@@ -64,6 +64,9 @@ public:
 
     // The state, read by the grid operations below; changed only through them.
     IdList ids = std::make_shared<const std::vector<std::int64_t>>();
+    /// The query generation `ids` came from: page loads are asked for and accepted under it alone,
+    /// so rows built from one result never land at positions of another.
+    std::uint64_t generation = 0;
     std::uint64_t count = 0;
     std::uint64_t columns = 1;
     std::map<std::uint64_t, std::shared_ptr<const std::vector<GameRow>>> pages;
@@ -89,9 +92,10 @@ std::uint64_t grid_model_row_count(const GridModel& model);
 /// The row's tile model, built on first use; none for a row past the end.
 std::shared_ptr<TileModel> grid_model_row_data(const GridModel& model, std::uint64_t row);
 
-/// A new result: its ids, their count and the grid's columns (0 counts as 1). Pages and row models
-/// go, covers stay; the views are reset.
-void grid_model_set_ids(GridModel& model, IdList ids, std::uint64_t count, std::uint64_t columns);
+/// A new result: its ids, their count, the query generation they came from and the grid's columns
+/// (0 counts as 1). Pages and row models go, covers stay; the views are reset.
+void grid_model_set_ids(GridModel& model, IdList ids, std::uint64_t count, std::uint64_t generation,
+                        std::uint64_t columns);
 /// Drops pages and row models, and with `drop_covers` the cover cache too; the views are reset.
 void grid_model_reset(GridModel& model, bool drop_covers);
 /// A new column count: row models go and the views are reset when it differs. Returns whether it did.

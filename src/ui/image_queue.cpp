@@ -5,12 +5,12 @@
 
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace velto::ui {
 
 ImageWorkers::~ImageWorkers() {
     if (queue) image_queue_shutdown(*queue);
+    for (std::thread& thread : threads) thread.join();
 }
 
 void image_queue_set_requests(ImageQueue& queue, std::vector<ImageRequest> requests) {
@@ -76,11 +76,11 @@ std::expected<std::unique_ptr<ImageWorkers>, std::string> start_image_workers(
     auto workers = std::make_unique<ImageWorkers>(std::make_shared<ImageQueue>());
     for (unsigned n = 0; n < std::max(count, 1u); ++n) {
         try {
-            std::thread([queue = workers->queue, data_folder, wake, decode, n] {
+            workers->threads.emplace_back([queue = workers->queue, data_folder, wake, decode, n] {
                 const std::string name = "velto-image-" + std::to_string(n);
                 pthread_setname_np(pthread_self(), name.c_str());
                 image_worker_loop(*queue, data_folder, wake, decode);
-            }).detach();
+            });
         } catch (const std::system_error&) {
             return std::unexpected(std::string("image worker threads are required"));
         }

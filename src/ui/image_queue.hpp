@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velto::ui {
@@ -48,9 +49,12 @@ using ImageWake = std::function<void()>;
 /// Decodes one cover file; `media::decode_cover_file` unless a test injects another.
 using CoverDecoder = std::function<std::expected<media::RgbPixelBuffer, std::string>(const std::filesystem::path&)>;
 
-/// The UI's handle: releasing it stops the workers (they are detached and end on their own).
+/// The UI's handle: releasing it stops the workers and joins them. A decode in progress finishes
+/// first (the decoders' size limits bound it), so no worker is inside the image library while the
+/// application object and the program's static objects go.
 struct ImageWorkers {
     std::shared_ptr<ImageQueue> queue;
+    std::vector<std::thread> threads;
 
     ImageWorkers() = default;
     explicit ImageWorkers(std::shared_ptr<ImageQueue> q) : queue(std::move(q)) {}
@@ -59,7 +63,7 @@ struct ImageWorkers {
     ~ImageWorkers();
 };
 
-/// Starts max(count, 1) detached workers over a new queue. Fails with "image worker threads are
+/// Starts max(count, 1) workers over a new queue. Fails with "image worker threads are
 /// required" when a thread cannot be created.
 std::expected<std::unique_ptr<ImageWorkers>, std::string> start_image_workers(
     std::filesystem::path data_folder, unsigned count, ImageWake wake, CoverDecoder decode = nullptr);

@@ -22,7 +22,8 @@ struct Apply {
         if (!state.db || done.generation != state.db->generation) return;  // an older query's answer
         if (state.grid_model) keep_selection(*done.ids);
         const std::uint64_t count = done.ids ? done.ids->size() : 0;
-        if (state.grid_model) grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, state.columns);
+        if (state.grid_model)
+            grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, done.generation, state.columns);
         state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
         state.result_known = true;
         logging::target("velto::ui").info(
@@ -35,7 +36,9 @@ struct Apply {
         update_visible_range(state, true);
     }
     void operator()(backend::db_result::Page& page) const {
-        if (!state.db || page.generation != state.db->generation || !state.grid_model) return;
+        // A page belongs to the ids the model holds, which until the newest query's answer is
+        // applied are still an older result's.
+        if (!state.grid_model || page.generation != state.grid_model->generation) return;
         if (state.grid_model->pages.contains(page.page)) return;
         grid_model::grid_model_apply_page(*state.grid_model, page.page, std::move(page.rows), state.keep_pages);
         update_visible_range(state, true);

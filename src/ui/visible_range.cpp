@@ -99,7 +99,7 @@ void update_visible_range(UiState& state, bool force) {
             ready = !wanted.contains((*ids)[i]);
     }
     if (state.db)
-        backend::db_request_pages(*state.db, state.db->generation, grid_model::build_page_jobs(needs.pages, *ids));
+        backend::db_request_pages(*state.db, model.generation, grid_model::build_page_jobs(needs.pages, *ids));
     if (state.image_workers) image_queue_set_requests(*state.image_workers->queue, std::move(needs.covers));
 
     const std::int64_t n = end - first;

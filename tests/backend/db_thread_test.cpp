@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace velto::backend {
 namespace {
@@ -44,6 +48,17 @@ public:
         const bool arrived = changed_.wait_for(lock, PATIENCE, [&] { return results_.size() >= count; });
         EXPECT_TRUE(arrived) << "only " << results_.size() << " of " << count << " answers came";
         return results_;
+    }
+
+    // Waits until a page has come and returns every answer up to it.
+    std::vector<DbResult> wait_for_page() {
+        std::unique_lock lock(mutex_);
+        const auto page = [&] {
+            return std::ranges::find_if(results_, [](const DbResult& r) { return std::holds_alternative<db_result::Page>(r); });
+        };
+        const bool arrived = changed_.wait_for(lock, PATIENCE, [&] { return page() != results_.end(); });
+        EXPECT_TRUE(arrived) << "no page came";
+        return {results_.begin(), arrived ? page() + 1 : results_.end()};
     }
 
     void release() {
@@ -145,6 +160,16 @@ protected:
         auto db = start_db_thread(context(std::move(sink)));
         EXPECT_TRUE(db);
         return std::move(*db);
+    }
+
+    // A running thread whose first query is held inside a statement.
+    std::unique_ptr<DbHandle> start_inside_a_query(RecordingSink& sink) {
+        auto db = start_now(sink.sink());
+        sink.wait_for(1);
+        gate_.arm();
+        db_submit_query(*db, {}, SortOrder::TitleAscending);
+        gate_.wait_until_inside();
+        return db;
     }
 
     testing::TempDir dir_;
@@ -256,11 +281,7 @@ TEST_F(DbThreadTest, FailedSettingWriteIsReportedAndTheNextOneStillGoes) {
 
 TEST_F(DbThreadTest, NewQueryInterruptsTheRunningOneWithoutAnAnswer) {
     RecordingSink sink;
-    auto db = start_now(sink.sink());
-    sink.wait_for(1);
-    gate_.arm();
-    db_submit_query(*db, {}, SortOrder::TitleAscending);
-    gate_.wait_until_inside();
+    auto db = start_inside_a_query(sink);
     const std::uint64_t newest = db_submit_query(*db, {}, SortOrder::RecentlyAdded);
     gate_.open();
     sink.wait_for(2);
@@ -281,6 +302,13 @@ TEST_F(DbThreadTest, NewQueryInterruptsARunningPageAndDropsTheRest) {
     db_request_pages(*db, old, {{0, {first_game_}}, {1, {first_game_ + 1}}});
     gate_.wait_until_inside();
     const std::uint64_t newest = db_submit_query(*db, {}, SortOrder::TitleAscending);
+    {
+        // The thread is held inside page 0, so the queue shows what the query left of it.
+        std::lock_guard lock(db->queue->lock);
+        EXPECT_TRUE(db->queue->page_jobs.empty()) << "page 1 of the old query is still queued";
+        ASSERT_TRUE(db->queue->pending_query.has_value());
+        EXPECT_EQ(db->queue->pending_query->generation, newest);
+    }
     gate_.open();
     sink.wait_for(3);
     db_request_lists(*db);
@@ -288,6 +316,70 @@ TEST_F(DbThreadTest, NewQueryInterruptsARunningPageAndDropsTheRest) {
     ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(as<db_result::QueryDone>(results[2]).generation, newest);
     as<db_result::Lists>(results[3]);
+}
+
+// A lists or details load that is interrupted all the same (through the handle, while the thread is
+// held inside its statement) goes back into the queue and is answered, unless a newer details
+// request has taken its place; the page asked for afterwards always comes last.
+TEST_F(DbThreadTest, InterruptedListsAndDetailsAreAnsweredAllTheSame) {
+    enum class Held { Lists, Details, DetailsWithANewerOne };
+    struct Case {
+        const char* name;
+        Held held;
+        std::vector<std::string> answers;  // every answer up to the page
+    };
+    const Case cases[] = {
+        {"lists", Held::Lists, {"lists", "page"}},
+        {"details", Held::Details, {"lists", "details 3", "page"}},
+        {"details with a newer request waiting", Held::DetailsWithANewerOne, {"lists", "details 4", "page"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementGate gate;
+        RecordingSink sink;
+        DbHandle db;
+        auto ctx = context(sink.sink());
+        gate.install(ctx.read.raw());
+        if (c.held == Held::Lists) {
+            gate.arm();  // the first pass's lists
+            start(db, std::move(ctx));
+        } else {
+            start(db, std::move(ctx));
+            sink.wait_for(1);
+            gate.arm();
+            db_request_details(db, first_game_ + 3);
+        }
+        gate.wait_until_inside();
+        if (c.held == Held::DetailsWithANewerOne) db_request_details(db, first_game_ + 4);
+        db.interrupt->interrupt();
+        db_request_pages(db, 1, {{0, {first_game_}}});
+        gate.open();
+
+        std::vector<std::string> answers;
+        for (const DbResult& result : sink.wait_for_page()) {
+            if (std::holds_alternative<db_result::Lists>(result)) answers.push_back("lists");
+            if (const auto* details = std::get_if<db_result::Details>(&result))
+                answers.push_back("details " + std::to_string(details->game_id - first_game_));
+            if (std::holds_alternative<db_result::Page>(result)) answers.push_back("page");
+            if (const auto* error = std::get_if<db_result::Error>(&result)) answers.push_back("error " + error->message);
+        }
+        EXPECT_EQ(answers, c.answers);
+    }
+}
+
+TEST_F(DbThreadTest, StopInterruptsARunningQuery) {
+    RecordingSink sink;
+    auto db = start_inside_a_query(sink);
+    std::thread stopper([&] { db_thread_stop(*db); });
+    // The query goes on only once the stop is in the queue.
+    const auto stop_queued = [&] {
+        std::lock_guard lock(db->queue->lock);
+        return db->queue->stop;
+    };
+    while (!stop_queued()) std::this_thread::yield();
+    gate_.open();
+    stopper.join();
+    EXPECT_EQ(sink.count(), 1u) << "the interrupted query still answered";
 }
 
 TEST_F(DbThreadTest, RunningDetailsLoadSurvivesANewQuery) {
@@ -305,13 +397,31 @@ TEST_F(DbThreadTest, RunningDetailsLoadSurvivesANewQuery) {
     EXPECT_EQ(as<db_result::QueryDone>(results[2]).generation, generation);
 }
 
-TEST_F(DbThreadTest, InterruptHandleOutlivesTheThreadHarmlessly) {
+TEST_F(DbThreadTest, TheThreadClearsTheInterruptHandleWhenItEnds) {
+    // The thread is given a handle on a connection the test keeps open, so it can be seen whether an
+    // interrupt through the handle still reaches a connection once the thread has ended.
+    auto probe = storage::open_library_read_only(path_);
+    ASSERT_TRUE(probe);
+    const auto handle = storage::InterruptHandle::of(*probe);
     RecordingSink sink;
-    auto db = start_now(sink.sink());
+    DbHandle db;
+    db.thread = std::thread(db_thread_main, context(sink.sink()), db.queue, handle);
     sink.wait_for(1);
-    auto interrupt = db->interrupt;
-    db.reset();  // stops and joins; the read connection is closed now
-    interrupt->interrupt();
+    db_thread_stop(db);
+
+    auto counting = probe->prepare("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000)"
+                                   " SELECT x FROM n");
+    ASSERT_TRUE(counting);
+    ASSERT_TRUE(counting->step().value_or(false));  // the statement is running now
+    handle->interrupt();
+    int rows = 1;
+    for (;;) {
+        const auto more = counting->step();
+        ASSERT_TRUE(more) << "the interrupt reached the connection: " << more.error().message;
+        if (!*more) break;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1000);
 }
 
 TEST_F(DbThreadTest, DetailsWithArtDecodeWhatTheyCanAndThumbKindPrefersBanners) {

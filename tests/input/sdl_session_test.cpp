@@ -11,7 +11,8 @@ namespace {
 
 TEST(SdlSession, SdlStopsOnlyWithItsLastSession) {
     std::optional<SdlSession> controllers(SdlSession::start({SDL_INIT_GAMECONTROLLER}).value());
-    std::optional<SdlSession> events(SdlSession::start({SDL_INIT_EVENTS}).value());
+    std::optional<SdlSession> events(SdlSession::start({SDL_INIT_EVENTS}, {{SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"}}).value());
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS), "1");
     EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS), "1");
 

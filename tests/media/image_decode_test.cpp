@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstdint>
 #include <fstream>
@@ -195,6 +196,21 @@ TEST_F(ImageDecodeTest, DamagedAndOversizedPicturesAreRefused) {
     write_file(dir / "wide.jpg", bytes_of(filled(5000, 30, QImage::Format_RGB32, Qt::green), "JPEG"));
     EXPECT_TRUE(decode_image_file_rgb(dir / "wide.jpg"));
     EXPECT_EQ(decode_cover_file(dir / "wide.jpg").error(), DIMENSION_LIMIT_TEXT);
+}
+
+TEST_F(ImageDecodeTest, DecodingNeverWritesQtsProcessWideAllocationLimit) {
+    // Set once before any decoder runs, high enough for the most decoded data the decoders allow.
+    const int at_start = QImageReader::allocationLimit();
+    EXPECT_GT(std::uint64_t(at_start) * 1024 * 1024, MAX_DECODED_BYTES);
+
+    // Every reader of the process reads the value, so a decoder on a worker thread must never write it.
+    QImageReader::setAllocationLimit(300);
+    write_file(dir / "cover.jpg", bytes_of(filled(20, 30, QImage::Format_RGB32, Qt::red), "JPEG"));
+    write_file(dir / "picture.png", bytes_of(filled(20, 30, QImage::Format_ARGB32, Qt::blue), "PNG"));
+    EXPECT_TRUE(decode_cover_file(dir / "cover.jpg"));
+    EXPECT_TRUE(decode_image_file_rgba(dir / "picture.png"));
+    EXPECT_EQ(QImageReader::allocationLimit(), 300);
+    QImageReader::setAllocationLimit(at_start);
 }
 
 }  // namespace

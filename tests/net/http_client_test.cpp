@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,9 @@ using testing::EnvGuard;
 using testing::HttpTestRequest;
 using testing::HttpTestResponse;
 using testing::HttpTestServer;
+
+// Only ever waited out when an answer never comes.
+constexpr auto PATIENCE = std::chrono::seconds(10);
 
 constexpr std::array PROXY_VARIABLES = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                         "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
@@ -235,12 +240,10 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
     };
     const Case cases[] = {
         {"declared at the limit", 1000, false, 1000, true},
-        {"declared over the limit", 1001, false, 1000, false},
         {"chunked at the limit", 200'000, true, 200'000, true},
         {"chunked over the limit", 200'001, true, 200'000, false},
         {"empty with no room", 0, false, 0, true},
         {"chunked over the JSON limit", JSON_BODY_LIMIT + 1, true, JSON_BODY_LIMIT, false},
-        {"declared over the JSON limit", JSON_BODY_LIMIT + 1, false, JSON_BODY_LIMIT, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,14 +265,39 @@ TEST_F(HttpClientTest, BodiesOverTheLimitAreRefused) {
     EXPECT_EQ(next->body, "ok");
 }
 
-TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsQuery) {
-    const std::string unreachable = "http://127.0.0.1:" + std::to_string(testing::unused_loopback_port());
+TEST_F(HttpClientTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody) {
+    // The server declares the length and then sends nothing more, keeping the connection open: only a
+    // client that refuses on the declared length answers at all.
+    for (const std::size_t limit : {std::size_t{1000}, JSON_BODY_LIMIT}) {
+        SCOPED_TRACE(limit);
+        std::future<HttpResult> pending;
+        HttpTestServer stalling;  // stopped before `pending` is waited for at the end of the scope
+        stalling.route("/big", {.status = 200, .headers = {{"Content-Length", std::to_string(limit + 1)}}, .body = {}});
+        const std::string address = stalling.url("/big?key=k");
+        pending = std::async(std::launch::async, [&] {
+            return limit == JSON_BODY_LIMIT ? client().http_get(address) : client().http_get(address, limit);
+        });
+        ASSERT_TRUE(pending.wait_for(PATIENCE) == std::future_status::ready) << "the client waited for the body";
+        const auto answer = pending.get();
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "request or response body error for url (" + stalling.url("/big") + ")");
+    }
+}
+
+TEST_F(HttpClientTest, FailuresBeforeAnAnswerNameTheAddressWithoutItsSecrets) {
+    const std::string port = std::to_string(testing::unused_loopback_port());
+    const std::string unreachable = "http://127.0.0.1:" + port;
     struct Case {
         std::string address;
         std::string error;
     };
     const Case cases[] = {
         {unreachable + "/api?key=SECRET", "error sending request for url (" + unreachable + "/api)"},
+        // User information and fragments carry names, passwords and tokens as well.
+        {"http://user:SECRET@127.0.0.1:" + port + "/api#access_token=SECRET",
+         "error sending request for url (" + unreachable + "/api)"},
+        {"http://SECRET@127.0.0.1:" + port + "#SECRET", "error sending request for url (" + unreachable + "/)"},
+        {"ftp://user:p%40ss@127.0.0.1/file#SECRET", "builder error for url (ftp://127.0.0.1/file)"},
         {unreachable, "error sending request for url (" + unreachable + "/)"},
         {"ftp://127.0.0.1/file?key=SECRET", "builder error for url (ftp://127.0.0.1/file)"},
         {"not an address", "builder error"},

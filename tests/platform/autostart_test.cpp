@@ -47,21 +47,29 @@ TEST_F(AutostartTest, EnableTwiceThenDisable) {
     EXPECT_TRUE(set_autostart(false, "/opt/velto/bin/velto"));
 }
 
-TEST_F(AutostartTest, AwkwardPathsRoundTrip) {
-    const char* paths[] = {
-        "/home/a b/My Games/velto",
-        "/tmp/say \"hi\"/velto",
-        "/tmp/back\\slash/$HOME/`cmd`/velto",
-        "/tmp/100% sure/velto",
-        "/tmp/it's/velto",
+TEST_F(AutostartTest, AwkwardPathsAreWrittenEscapedAndReadBack) {
+    // Inside the quotes `"`, backquote, `$` and `\` take a backslash, `%` is doubled, and then every
+    // backslash of the line is doubled once more as the file's own string escape.
+    struct Case {
+        const char* path;
+        const char* exec;
     };
-    for (const char* path : paths) {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(set_autostart(true, path));
-        const std::vector<std::string> expected{path, "--mode", "play", "--fullscreen"};
+    const Case cases[] = {
+        {"/home/a b/My Games/velto", R"(Exec="/home/a b/My Games/velto" --mode play --fullscreen)"},
+        {"/tmp/say \"hi\"/velto", R"(Exec="/tmp/say \\"hi\\"/velto" --mode play --fullscreen)"},
+        {"/tmp/$HOME/velto", R"(Exec="/tmp/\\$HOME/velto" --mode play --fullscreen)"},
+        {"/tmp/`cmd`/velto", R"(Exec="/tmp/\\`cmd\\`/velto" --mode play --fullscreen)"},
+        {"/tmp/back\\slash/velto", R"(Exec="/tmp/back\\\\slash/velto" --mode play --fullscreen)"},
+        {"/tmp/100% sure/velto", R"(Exec="/tmp/100%% sure/velto" --mode play --fullscreen)"},
+        {"/tmp/it's/velto", R"(Exec="/tmp/it's/velto" --mode play --fullscreen)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(set_autostart(true, c.path));
+        EXPECT_EQ(read_file(entry), std::string("[Desktop Entry]\nType=Application\nName=Velto\n") + c.exec + "\n");
+        const std::vector<std::string> expected{c.path, "--mode", "play", "--fullscreen"};
         EXPECT_EQ(autostart_arguments(), expected);
     }
-    EXPECT_EQ(autostart_command("/a \"b\"/c"), "\"/a \\\"b\\\"/c\" --mode play --fullscreen");
 }
 
 TEST_F(AutostartTest, FailuresAreReported) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,29 +76,44 @@ TEST(SearchCheck, FailuresCarryTheEnginesWords) {
 }
 
 TEST(ControllerCheck, RealProbeAnswersWithTheSdlVersion) {
-    const CheckResult result = check_controller();
+    ProbeThread thread;
+    const CheckResult result = check_controller(thread);
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_TRUE(result->starts_with("SDL 2.")) << *result;
     EXPECT_TRUE(result->ends_with(" controller(s)")) << *result;
     EXPECT_NE(result->find(" on its own thread, "), std::string::npos) << *result;
+    EXPECT_TRUE(thread.finish(std::chrono::seconds(20)));
 }
 
 TEST(ControllerCheck, ProbeAnswersAndSilences) {
-    EXPECT_EQ(check_controller([](std::promise<CheckResult> answer) { answer.set_value(std::unexpected(std::string("No SDL"))); }),
+    ProbeThread failing;
+    EXPECT_EQ(check_controller(failing, [](std::promise<CheckResult> answer) { answer.set_value(std::unexpected(std::string("No SDL"))); }),
               CheckResult(std::unexpected(std::string("No SDL"))));
     // A probe that ends without answering is told apart from a slow one at once, without waiting.
-    EXPECT_EQ(check_controller([](std::promise<CheckResult>) {}, std::chrono::hours(1)),
+    ProbeThread silent;
+    EXPECT_EQ(check_controller(silent, [](std::promise<CheckResult>) {}, std::chrono::hours(1)),
               CheckResult(std::unexpected(std::string("SDL thread did not answer"))));
-    // A probe that never answers in time.
+}
+
+TEST(ControllerCheck, AProbePastItsDeadlineIsStillWaitedForBeforeTheEnd) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    EXPECT_EQ(check_controller([released](std::promise<CheckResult> answer) {
-                  released.wait();
-                  answer.set_value(std::string("late"));
-              },
+    std::atomic<bool> left_sdl = false;
+    ProbeThread thread;
+    EXPECT_EQ(check_controller(thread,
+                               [released, &left_sdl](std::promise<CheckResult> answer) {
+                                   released.wait();  // stands for a probe stuck inside SDL
+                                   answer.set_value(std::string("late"));
+                                   left_sdl = true;
+                               },
                                std::chrono::milliseconds(1)),
               CheckResult(std::unexpected(std::string("SDL thread did not answer"))));
+    // The check has given up, but the probe runs on and is not taken for ended.
+    EXPECT_FALSE(thread.finish(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(left_sdl);
     release.set_value();
+    EXPECT_TRUE(thread.finish(std::chrono::seconds(20)));
+    EXPECT_TRUE(left_sdl);
 }
 
 TEST(WindowCheck, DrawnPixelsDifferFromTheTopLeftOne) {

@@ -117,21 +117,29 @@ TEST_F(SteamWriterTest, MergesIntoExistingCopiesWithoutLoweringAnything) {
     }
 }
 
-TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirst) {
+TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirstChunkWhole) {
     std::vector<SteamImportEntry> entries;
-    for (std::uint32_t id = 1; id <= 251; ++id) entries.push_back({id, "Game " + std::to_string(id), 0, {}, true, Installed});
-    sql("CREATE TEMP TRIGGER fail_last BEFORE INSERT ON games WHEN NEW.title = 'Game 251'"
+    for (std::uint32_t id = 1; id <= 400; ++id) entries.push_back({id, "Game " + std::to_string(id), 0, {}, true, Installed});
+    // Fails halfway through the second chunk, once app 300's game is written but not its launch
+    // target: 50 games and 49 targets of that chunk are in the file by then.
+    sql("CREATE TEMP TRIGGER fail_midway BEFORE INSERT ON launch_targets WHEN NEW.source_key = '300'"
         " BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
     const auto failed = write_steam_library(conn, entries);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().message, "injected failure (the first 250 of 251 games were written and are kept)");
+    EXPECT_EQ(failed.error().message, "injected failure (the first 250 of 400 games were written and are kept)");
     EXPECT_FALSE(conn.in_transaction());
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 250);
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games").value(), 250);
+    // Exactly the first chunk's games, each with its own launch target.
+    const auto count = [&](const char* query) { return conn.query_value<std::int64_t>(query).value(); };
+    EXPECT_EQ(count("SELECT count(*) FROM games"), 250);
+    EXPECT_EQ(count("SELECT count(*) FROM games WHERE id NOT IN (SELECT game_id FROM launch_targets)"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM launch_targets lt JOIN games g ON g.id = lt.game_id"
+                    " WHERE g.title = 'Game ' || lt.source_key AND CAST(lt.source_key AS INTEGER) BETWEEN 1 AND 250"),
+              250);
 
-    sql("DROP TRIGGER fail_last;");
-    EXPECT_EQ(write_steam_library(conn, entries).value(), (SteamImportCounts{1, 250}));
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM launch_targets").value(), 251);
+    sql("DROP TRIGGER fail_midway;");
+    EXPECT_EQ(write_steam_library(conn, entries).value(), (SteamImportCounts{150, 250}));
+    EXPECT_EQ(count("SELECT count(*) FROM launch_targets"), 400);
+    EXPECT_EQ(count("SELECT count(*) FROM games"), 400);
 }
 
 TEST(SteamImportList, MergesOwnedGamesWithScannedApps) {

@@ -145,9 +145,10 @@ TEST(SteamLibraryScan, MissingAndBrokenFilesAreQuietOrReported) {
         {"\"libraryfolders\" \"x\"\n\xc3\x28", "Invalid or incomplete multibyte or wide character"},
         {"\"libraryfolders\" \"not a block\"", ""},
         {"\"other\" { \"0\" { \"path\" \"/nowhere\" } }", ""},
+        {std::string(16 * 1024 * 1024 + 1, ' '), "File too large"},  // no list is anywhere near 16 MiB
     };
     for (const auto& [text, reason] : cases) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(text.substr(0, 60));
         write_file(list, text);
         const SteamLibraryScan scan = scan_steam_libraries(root);
         EXPECT_EQ(scan.errors, reason.empty() ? std::vector<std::string>{} : std::vector<std::string>{list.string() + ": " + reason});

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velto::storage {
 namespace {
@@ -170,15 +172,55 @@ TEST_P(MigrationFrom, EarlierLibraryReachesVersion9WithNothingLost) {
 INSTANTIATE_TEST_SUITE_P(Versions, MigrationFrom, ::testing::Range(1, 9),
                          [](const auto& param_info) { return "v" + std::to_string(param_info.param); });
 
+// Every schema object and every row of every table, one line each, to compare two files by.
+std::string dump_library(Connection& conn) {
+    std::string out;
+    const auto dump_rows = [&](const std::string& sql) {
+        auto stmt = value_of(conn.prepare(sql));
+        while (value_of(stmt.step())) {
+            for (int i = 0; i < sqlite3_column_count(stmt.raw()); ++i) {
+                const unsigned char* text = sqlite3_column_text(stmt.raw(), i);
+                out += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
+                out += '|';
+            }
+            out += '\n';
+        }
+    };
+    dump_rows("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name");
+    std::vector<std::string> tables;
+    {
+        auto stmt = value_of(conn.prepare("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"));
+        while (value_of(stmt.step())) tables.push_back(value_of(stmt.get<std::string>(0)));
+    }
+    for (const std::string& table : tables) {
+        out += table + ":\n";
+        dump_rows("SELECT * FROM \"" + table + "\" ORDER BY 1");
+    }
+    return out;
+}
+
 TEST(LibraryFile, FailedMigrationKeepsTheLastCommittedVersion) {
     TempDir dir;
     const auto path = dir / "library.db";
+    // A stray index takes the name of one that migration 7 creates near its end, after it has made
+    // the profile tables, moved the flags and dropped the old columns.
+    const std::string stray = "CREATE INDEX collection_games_by_game ON platforms (name)";
     write_old_library(path, 5);
     {
-        // A stray table makes migration 7 fail after migration 6 has committed.
         Connection conn = raw_connection(path);
-        exec(conn, "CREATE TABLE profiles (id INTEGER PRIMARY KEY)");
+        exec(conn, stray);
     }
+    // The same library moved on by migration 6 alone, as the failed open must leave it.
+    const auto expected_path = dir / "expected.db";
+    write_old_library(expected_path, 5);
+    std::string expected;
+    {
+        Connection conn = raw_connection(expected_path);
+        exec(conn, stray);
+        ASSERT_TRUE(migrate_to(conn, 6).has_value());
+        expected = dump_library(conn);
+    }
+
     auto failed = open_library_db(path);
     ASSERT_FALSE(failed.has_value());
     EXPECT_NE(failed.error().message.find("already exists"), std::string::npos) << failed.error().message;
@@ -188,9 +230,8 @@ TEST(LibraryFile, FailedMigrationKeepsTheLastCommittedVersion) {
     {
         Connection conn = raw_connection(path);
         EXPECT_EQ(value_of(query_user_version(conn)), 6);
-        EXPECT_EQ(count(conn, "SELECT count(*) FROM pragma_table_info('games') WHERE name = 'play_minutes'"), 1);
-        EXPECT_EQ(count(conn, "SELECT count(*) FROM pragma_table_info('games') WHERE name = 'favorite'"), 1);
-        exec(conn, "DROP TABLE profiles");
+        EXPECT_EQ(dump_library(conn), expected);
+        exec(conn, "DROP INDEX collection_games_by_game");
     }
     // The next open goes on from migration 7; the first backup is kept as it was.
     Connection conn = value_of(open_library_db(path));

@@ -51,9 +51,9 @@ protected:
 TEST_F(GridModelTest, RowsTilesAndPages) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(grid_model_row_data(model, 0));
-    grid_model_set_ids(model, make_ids(130), 130, 0);
+    grid_model_set_ids(model, make_ids(130), 130, 1, 0);
     EXPECT_EQ(model.columns, 1u);
-    grid_model_set_ids(model, make_ids(130), 130, 7);
+    grid_model_set_ids(model, make_ids(130), 130, 1, 7);
     EXPECT_EQ(model.rowCount(), 19);
     const auto last = grid_model_row_data(model, 18);
     ASSERT_TRUE(last);
@@ -83,26 +83,8 @@ TEST_F(GridModelTest, RowsTilesAndPages) {
     EXPECT_TRUE(collect_grid_row_tiles(model, 5, 5).isEmpty());
 }
 
-TEST_F(GridModelTest, EvictionKeepsThePagesOnScreen) {
-    grid_model_set_ids(model, make_ids(64 * 100), 64 * 100, 8);
-    // The screen and its margin need pages 60-61; the selection sits far away on page 0.
-    for (std::uint64_t p = 0; p < 48; ++p) grid_model_apply_page(model, p, page_rows(model, p), {60, 62});
-    grid_model_apply_page(model, 60, page_rows(model, 60), {60, 62});
-    EXPECT_EQ(model.pages.size(), 48u);
-    EXPECT_TRUE(model.pages.contains(60));
-    EXPECT_FALSE(model.pages.contains(0));  // the farthest from the screen went
-    grid_model_apply_page(model, 61, page_rows(model, 61), {60, 62});
-    EXPECT_TRUE(model.pages.contains(60) && model.pages.contains(61));
-    EXPECT_FALSE(model.pages.contains(1));
-    // A page outside the needed ones, farther than all others, is the one that goes.
-    grid_model_apply_page(model, 0, page_rows(model, 0), {60, 62});
-    EXPECT_FALSE(model.pages.contains(0));
-    EXPECT_TRUE(model.pages.contains(2));
-    EXPECT_EQ(model.pages.size(), 48u);
-}
-
 TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
-    grid_model_set_ids(model, make_ids(10), 10, 5);
+    grid_model_set_ids(model, make_ids(10), 10, 1, 5);
     grid_model_apply_page(model, 0, page_rows(model, 0), {0, 1});
     const auto row = grid_model_row_data(model, 0);
     const std::uint64_t quarter = COVER_BUDGET / 4;
@@ -128,7 +110,7 @@ TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
 }
 
 TEST_F(GridModelTest, WritesFromTheViewsAreRefused) {
-    grid_model_set_ids(model, make_ids(10), 10, 5);
+    grid_model_set_ids(model, make_ids(10), 10, 1, 5);
     EXPECT_FALSE(model.setData(model.index(0), 1, GridModel::RowModelRole));
     EXPECT_FALSE(model.insertRows(0, 1));
     EXPECT_FALSE(model.removeRows(0, 1));
@@ -197,7 +179,7 @@ struct RangeFixture {
         state.columns = columns;
         state.game_count = count;
         state.play_mode = true;
-        grid_model_set_ids(*model, make_ids(count), count, columns);
+        grid_model_set_ids(*model, make_ids(count), count, 1, columns);
     }
 
     void scroll(double top_row, double rows, bool forward) {
@@ -250,6 +232,38 @@ TEST(VisibleRangeTest, RequestsComeInOrderOfNeed) {
     covers.state.play_mode = false;
     covers.scroll(10, 5, true);
     EXPECT_TRUE(covers.state.image_workers->queue->requests.empty());
+}
+
+TEST(VisibleRangeTest, EvictionKeepsEveryPageTheRowsOnScreenAndTheirMarginOverlap) {
+    RangeFixture fixture(64 * 100, 64);  // one page a row
+    GridModel& model = *fixture.model;
+    fixture.scroll(10, 50, true);  // rows 10-59 on screen; one row behind and three ahead: pages 9-62
+    const auto apply = [&](std::uint64_t page) {
+        grid_model_apply_page(model, page, page_rows(model, page), fixture.state.keep_pages);
+    };
+    apply(80);
+    apply(0);
+    for (std::uint64_t page = 9; page < 63; ++page) {
+        apply(page);
+        const std::size_t held = 2 + (page - 8);
+        // Over 48, the pages outside go first, the farthest of them first.
+        if (held == MAX_CACHED_PAGES + 1) {
+            EXPECT_TRUE(model.pages.contains(0) && !model.pages.contains(80));
+        }
+        if (held == MAX_CACHED_PAGES + 2) {
+            EXPECT_FALSE(model.pages.contains(0));
+        }
+    }
+    apply(70);  // the only page outside goes again at once
+    // The pages held, as runs of consecutive numbers: "9-62" is all 54 that are needed.
+    std::string kept;
+    for (auto it = model.pages.begin(); it != model.pages.end();) {
+        const std::uint64_t first = it->first;
+        std::uint64_t last = first;
+        while (++it != model.pages.end() && it->first == last + 1) ++last;
+        kept += (kept.empty() ? "" : " ") + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+    }
+    EXPECT_EQ(kept, "9-62");
 }
 
 TEST(VisibleRangeTest, RowModelsFarFromTheScreenArePruned) {

@@ -16,8 +16,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace velto::ui {
@@ -187,6 +190,38 @@ TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOn
     EXPECT_EQ(out.text(), "ready\n");
 }
 
+TEST_F(GridPipelineTest, ASortChangeMidScrollKeepsEveryCachedRowAtItsOwnPosition) {
+    start(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+
+    // The new order is asked for, and before its answer is applied the grid scrolls over rows whose
+    // pages the old result never loaded: those loads are built from the old result's ids.
+    with_ui_state([](UiState& s) {
+        s.sort_order = storage::SortOrder::TitleDescending;
+        request_library_query(s);
+    });
+    for (const double row : {150.0, 250.0, 350.0}) scroll_to(row, true);
+
+    const auto new_result_shown = [&] {
+        bool applied = false;
+        with_ui_state([&](UiState& s) { applied = s.grid_model->generation == s.db->generation; });
+        return applied && visible_rows_filled();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(new_result_shown, 20000));
+    // Every answer sent before the new result's own pages has been applied by now.
+    with_ui_state([](UiState& s) {
+        const GridModel& model = *s.grid_model;
+        ASSERT_FALSE(model.pages.empty());
+        for (const auto& [page, rows] : model.pages) {
+            for (std::size_t i = 0; i < rows->size(); ++i) {
+                const std::uint64_t index = page * storage::PAGE + i;
+                ASSERT_LT(index, model.ids->size());
+                EXPECT_EQ((*rows)[i].id, (*model.ids)[index]) << "page " << page << ", row " << i;
+            }
+        }
+    });
+}
+
 TEST_F(GridPipelineTest, AnEmptyResultIsReady) {
     StdoutCapture out;
     start(40, "no game is called this");
@@ -224,6 +259,36 @@ TEST(ImageQueueTest, NewestResultsFirstAndParkedWorkersResume) {
     EXPECT_EQ(result[0].outcome.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
     image_queue_shutdown(*queue);
     worker.join();
+}
+
+TEST(ImageQueueTest, ReleasingTheWorkersWaitsForTheDecodesInFlight) {
+    // A slow decoder: each call says it started, takes a while, and counts itself finished.
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0;
+    std::atomic<int> finished = 0;
+    const CoverDecoder slow = [&](const std::filesystem::path&) -> std::expected<media::RgbPixelBuffer, std::string> {
+        {
+            std::lock_guard guard(lock);
+            ++started;
+        }
+        changed.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ++finished;
+        return std::unexpected(std::string("slow"));
+    };
+    testing::TempDir dir;
+    auto workers = start_image_workers(dir.path(), 2, nullptr, slow);
+    ASSERT_TRUE(workers);
+    image_queue_set_requests(*(*workers)->queue, {{"a.jpg", 1, 0}, {"b.jpg", 2, 0}, {"c.jpg", 3, 0}});
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20), [&] { return started == 2; }));
+    }
+    workers->reset();
+    // Both decodes ran to their end before the release returned, and none was started after it.
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_EQ(started, 2);
 }
 
 }  // namespace

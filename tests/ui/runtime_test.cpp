@@ -65,24 +65,31 @@ TEST(UiProxyTest, ClosuresFromSeveralThreadsRunInEachThreadsOrderOnceTheLoopRuns
     }
 }
 
-TEST(UiProxyTest, ClosuresWithoutALoopAreDestroyedUnrun) {
+TEST(UiProxyTest, ClosuresWithoutARunningLoopAreDestroyedUnrun) {
     auto destroyed = std::make_shared<int>(0);
     int ran = 0;
     post_to_ui([payload = Payload(destroyed), &ran] { ++ran; });  // no application, no proxy
     EXPECT_EQ(*destroyed, 1);
 
-    {
-        QCoreApplication app(argc, argv);
-        install_ui_proxy();
-        EXPECT_TRUE(ui_proxy_ready());
-        post_to_ui([] { QCoreApplication::quit(); });
-        QCoreApplication::exec();
-        EXPECT_FALSE(ui_proxy_ready());
-        post_to_ui([payload = Payload(destroyed), &ran] { ++ran; });  // after the loop ended
-        QCoreApplication::processEvents();
-    }
+    QCoreApplication app(argc, argv);
+    install_ui_proxy();
+    EXPECT_TRUE(ui_proxy_ready());
+    // Posted while the loop runs, handled only after it has ended.
+    post_to_ui([&] {
+        post_to_ui([payload = Payload(destroyed), &ran] { ++ran; });
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(ui_proxy_ready());
+    EXPECT_EQ(*destroyed, 1) << "still queued";
+    QCoreApplication::processEvents();
     EXPECT_EQ(ran, 0);
-    EXPECT_EQ(*destroyed, 2);
+    EXPECT_EQ(*destroyed, 2) << "handled and freed";
+
+    post_to_ui([payload = Payload(destroyed), &ran] { ++ran; });  // posted after the loop ended
+    EXPECT_EQ(*destroyed, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(UiStateTest, NestedBorrowIsRefusedAndAnEmptySlotDoesNothing) {

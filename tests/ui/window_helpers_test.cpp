@@ -13,12 +13,38 @@ namespace {
 
 class WindowHelpersTest : public testing::WindowTest {};
 
-TEST_F(WindowHelpersTest, AppIconIsSetForEachChoice) {
-    for (std::uint8_t choice = 0; choice < 3; ++choice) {
-        SCOPED_TRACE(static_cast<int>(choice));
+// Pictures compared as a window icon holds them: premultiplied, so semi-transparent edges match.
+QImage as_icon_pixels(const QImage& picture) { return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+QImage icon_picture(const char* file) {
+    const QImage picture(QString::fromLatin1(file), "PNG");
+    EXPECT_FALSE(picture.isNull()) << file;
+    return as_icon_pixels(picture);
+}
+
+TEST_F(WindowHelpersTest, EachAppIconChoiceSetsItsOwnPicture) {
+    const std::pair<const char*, QImage> pictures[] = {
+        {"black", icon_picture(":/velto/icons/black.png")},
+        {"pink", icon_picture(":/velto/icons/pink.png")},
+        {"white", icon_picture(":/velto/icons/white.png")},
+    };
+    const auto name_of = [&](const QImage& shown) -> std::string {
+        for (const auto& [name, picture] : pictures) {
+            if (shown == picture) return name;
+        }
+        return "no built-in picture";
+    };
+    ASSERT_EQ(name_of(pictures[2].second), "white") << "the three pictures differ";
+    ASSERT_EQ(name_of(pictures[1].second), "pink") << "the three pictures differ";
+    // A choice past the three is never stored; one that came through all the same shows pink.
+    const std::pair<int, const char*> cases[] = {{0, "black"}, {1, "pink"}, {2, "white"}, {3, "pink"}, {255, "pink"}};
+    for (const auto& [choice, expected] : cases) {
+        SCOPED_TRACE(choice);
         window->quick_window().setIcon(QIcon());
-        EXPECT_TRUE(set_app_icon(*window, choice));
-        EXPECT_EQ(window->quick_window().icon().availableSizes().value(0), QSize(256, 256));
+        EXPECT_TRUE(set_app_icon(*window, static_cast<std::uint8_t>(choice)));
+        const QIcon icon = window->quick_window().icon();
+        ASSERT_EQ(icon.availableSizes().value(0), QSize(256, 256));
+        EXPECT_EQ(name_of(as_icon_pixels(icon.pixmap(QSize(256, 256)).toImage())), expected);
     }
 }
 
