@@ -35,8 +35,11 @@ RunResult run_program_and_wait(const std::filesystem::path& path) {
     const auto info = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(info)) return std::unexpected(fmt::format("Velto can't find {} any more. Was it moved or deleted?", path.string()));
 
+    // The program starts in its own folder, so a relative path must not be read from there again.
+    const std::filesystem::path program = std::filesystem::absolute(path, ec);
+    if (ec) return std::unexpected(fmt::format("Couldn't start it: {}", ec.message()));
     const Clock::time_point started = Clock::now();
-    const auto exit_code = platform::run_program(path, path.parent_path());
+    const auto exit_code = platform::run_program(program, program.parent_path());
     if (!exit_code) return std::unexpected(fmt::format("Couldn't start it: {}", exit_code.error()));
     return program_run_result(*exit_code, Clock::now() - started);
 }

@@ -118,6 +118,15 @@ TEST(RunProgram, RunsInItsFolderAndWaits) {
     EXPECT_GE(*ran, 200ms);
     EXPECT_EQ(read_file(dir / "game" / "ran-in"), fs::canonical(dir / "game").string() + "\n");
     EXPECT_EQ(read_file(dir / "game" / "arguments"), "0");
+
+    // A relative path names the program from Velto's folder, not from the game's.
+    fs::remove(dir / "game" / "ran-in");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir.path());
+    auto relative = run_program_and_wait("game/start.sh");
+    fs::current_path(here);
+    ASSERT_TRUE(relative) << relative.error();
+    EXPECT_TRUE(fs::exists(dir / "game" / "ran-in"));
 }
 
 TEST(RunProgram, FailuresAreSentences) {
