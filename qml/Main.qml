@@ -1,22 +1,39 @@
-// The main window: the window element, the main view inlined into it, and the place of every screen
-// that the window creates and drops as its properties change. Later siblings are drawn above earlier
-// ones; pointer input meets them in the reverse order.
+// The main window: the window element and the main view that fills it in both modes. Back to front:
+// the Play backdrop layers, the body column (top bar, Play hero and home, the body row with the filter
+// list, the game grid and the details editor, the hint bar or the footer), the seven overlays in their
+// shared frame with the settings dialog among them, and the launch overlay, screensaver and status
+// banner on top. Later siblings are drawn above earlier ones and meet the pointer first.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Velto
 
 ApplicationWindow {
     id: window
 
+    // The focus functions that the program calls once it has opened an overlay; none opens or closes
+    // anything. The details screen's description starts at its top again each time.
+    function focus_details() {
+        detailsScreen.description_area.contentY = 0
+        detailsOverlay.focus_holder.forceActiveFocus()
+    }
+    function focus_keyboard() { keyboardOverlay.focus_holder.forceActiveFocus() }
+    function focus_screenshot_viewer() { screenshotOverlay.focus_holder.forceActiveFocus() }
+    function focus_about_panel() { aboutOverlay.focus_holder.forceActiveFocus() }
+    function focus_menu() { menuOverlay.focus_holder.forceActiveFocus() }
+    function focus_cover_picker() { coverPickerOverlay.focus_holder.forceActiveFocus() }
+    function focus_found_programs() { foundOverlay.focus_holder.forceActiveFocus() }
+    function focus_grid() { gameGrid.take_focus() }
+
     objectName: "mainWindow"
     title: "Velto"
-    color: "#0f1117"
-    font.pixelSize: 14
     width: 1280
     height: 720
     minimumWidth: 640
     minimumHeight: 420
     visible: false
+    color: ViewPalette.window
+    font.pixelSize: 14
 
     Item {
         id: mainView
@@ -25,189 +42,121 @@ ApplicationWindow {
         Accessible.role: Accessible.Grouping
         Accessible.name: "Velto"
 
-        Item { objectName: "emptyElement" }
-
         Loader { objectName: "PlayBackdropArt"; anchors.fill: parent; active: MainWindow.play_mode && MainWindow.has_backdrop && !MainWindow.trailer_playing; sourceComponent: Component { PlayBackdropArt {} } }
         Loader { objectName: "PlayTrailerFrame"; anchors.fill: parent; active: MainWindow.play_mode && MainWindow.trailer_playing; sourceComponent: Component { PlayTrailerFrame {} } }
         Loader { objectName: "PlayBackdropScrim"; anchors.fill: parent; active: MainWindow.play_mode; sourceComponent: Component { PlayBackdropScrim {} } }
 
-        Item {
-            id: mainContent
-            objectName: "mainContent"
-            anchors.fill: parent
+        // Play mode keeps 5 % of the window free on every side; Manage mode uses all of it.
+        ColumnLayout {
+            id: bodyColumn
+            objectName: "bodyColumn"
+            x: MainWindow.body_inset_x
+            y: MainWindow.body_inset_y
+            width: MainWindow.content_width
+            height: MainWindow.body_height
+            spacing: 0
 
-            Row {
+            TopBar {
                 id: topBar
                 objectName: "topBar"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 8
-                height: 40
-                spacing: 8
-
-                Text {
-                    objectName: "titleText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Velto"
-                    color: "#f3f4f7"
-                    font.pixelSize: 20
-                    font.weight: Font.Bold
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                Loader { objectName: "PlayPlatformChooser"; active: MainWindow.play_mode; sourceComponent: Component { PlayPlatformChooser {} } }
-                TextField {
-                    id: searchField
-                    objectName: "searchField"
-                    width: 240
-                    placeholderText: "Search"
-                    text: MainWindow.search_field_text
-                    onTextEdited: {
-                        MainWindow.search_field_text = searchField.text
-                        MainWindow.search_edited(searchField.text)
-                    }
-                }
-                Loader { objectName: "PlayClock"; active: MainWindow.play_mode && MainWindow.clock_text !== ""; sourceComponent: Component { PlayClock {} } }
-                WindowButton { objectName: "listTitleButton"; text: MainWindow.list_title; onActivated: MainWindow.command(WindowCommand.Filter) }
-                WindowButton { objectName: "sortButton"; text: MainWindow.sort_label; onActivated: MainWindow.command(WindowCommand.Context) }
-                WindowButton { objectName: "randomButton"; text: "Surprise me"; onActivated: MainWindow.command(WindowCommand.Random) }
-                WindowButton { objectName: "hubButton"; text: "Menu"; onActivated: MainWindow.command(WindowCommand.Hub) }
-                WindowButton { objectName: "modeButton"; text: MainWindow.play_mode ? "Manage" : "Play"; onActivated: MainWindow.command(WindowCommand.Menu) }
-                WindowButton { objectName: "settingsButton"; text: "Settings"; onActivated: MainWindow.command(WindowCommand.Settings) }
-                WindowButton { objectName: "aboutButton"; text: "About"; onActivated: MainWindow.command(WindowCommand.About) }
+                Layout.fillWidth: true
+                Layout.minimumHeight: implicitHeight
+                Layout.maximumHeight: implicitHeight
+                onGrid_focus_requested: gameGrid.take_focus()
             }
+            Loader { objectName: "PlayHeroInfo"; Layout.fillWidth: true; visible: active; active: MainWindow.play_mode; sourceComponent: Component { PlayHeroInfo {} } }
+            Loader { objectName: "PlayHome"; Layout.fillWidth: true; visible: active; active: MainWindow.play_mode && MainWindow.home_rows_visible; sourceComponent: Component { PlayHome {} } }
 
-            Loader { id: heroInfo; objectName: "PlayHeroInfo"; anchors.top: topBar.bottom; active: MainWindow.play_mode; sourceComponent: Component { PlayHeroInfo {} } }
-            Loader { id: home; objectName: "PlayHome"; anchors.top: heroInfo.bottom; active: MainWindow.play_mode && MainWindow.home_rows_visible; sourceComponent: Component { PlayHome {} } }
-
-            Item {
-                id: contentArea
-                objectName: "contentArea"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: home.bottom
-                anchors.bottom: bottomBars.top
-                anchors.topMargin: 8
+            RowLayout {
+                id: bodyRow
+                objectName: "bodyRow"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
 
                 Loader {
-                    id: filterList
                     objectName: "LibraryFilterList"
-                    anchors.left: parent.left
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    width: active ? 220 : 0
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 190
+                    Layout.maximumWidth: 190
+                    visible: active
                     active: !MainWindow.play_mode
                     sourceComponent: Component { LibraryFilterList {} }
                 }
                 Item {
                     id: gridArea
                     objectName: "gridArea"
-                    anchors.left: filterList.right
-                    anchors.right: editorClip.left
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
 
+                    // Manage mode: the table header fills the 30 px above the grid.
                     Loader {
-                        id: tableHeader
                         objectName: "GameTableHeader"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        height: active ? 32 : 0
+                        width: gridArea.width
+                        height: 30
                         active: !MainWindow.play_mode
                         sourceComponent: Component { GameTableHeader {} }
                     }
                     GameGrid {
                         id: gameGrid
                         objectName: "gameGrid"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: tableHeader.bottom
-                        anchors.bottom: parent.bottom
-                        focus: true
+                        anchors.fill: parent
+                        anchors.topMargin: MainWindow.play_mode ? 0 : 30
+                        art_style: MainWindow.grid_art_choice
+                        show_captions: MainWindow.show_tile_captions
+                        tile_width: MainWindow.grid_tile_width
+                        column_widths: MainWindow.grid_column_widths
+                        cover_height: MainWindow.grid_tile_height
+                        cover_fit: MainWindow.cover_fit_on
+                        // No tile shows as selected while a Play home card has the focus.
+                        selected_index: MainWindow.home_row_focus < 0 ? MainWindow.details_game_index : -1
+                        selected_offset: MainWindow.grid_first_visible_index
+                        tile_spacing: MainWindow.grid_tile_gap
+                        row_height: MainWindow.grid_row_height
+                        rows: MainWindow.grid_model
+                        side_padding: MainWindow.grid_margin
+                        accessible_label: MainWindow.grid_accessible_label
+                        table_mode: !MainWindow.play_mode
+                        item_count: MainWindow.view_game_count
+                        onContext_requested: (index) => MainWindow.open_game_menu(index)
+                        onItem_clicked: (index) => MainWindow.grid_item_clicked(index)
                     }
-                    Loader { objectName: "LibraryEmptyNotice"; anchors.centerIn: parent; active: MainWindow.empty_title !== ""; sourceComponent: Component { LibraryEmptyNotice {} } }
+                    Loader { objectName: "LibraryEmptyNotice"; anchors.fill: parent; active: MainWindow.empty_title !== ""; sourceComponent: Component { LibraryEmptyNotice {} } }
                 }
+                // In Play mode the editor is hidden and 0 wide; its fields keep their values.
                 Item {
-                    id: editorClip
-                    objectName: "editorClip"
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    width: MainWindow.play_mode ? 0 : 360
-                    clip: true
+                    objectName: "editorSwitch"
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: MainWindow.play_mode ? 0 : 340
+                    Layout.maximumWidth: MainWindow.play_mode ? 0 : 340
 
                     DetailsEditor {
                         objectName: "detailsEditor"
-                        anchors.fill: parent
-                        anchors.margins: 8
+                        width: MainWindow.play_mode ? 0 : 340
+                        height: parent.height
+                        visible: !MainWindow.play_mode
+                        has_game: MainWindow.editor_has_game
+                        heading: MainWindow.editor_game_title
+                        status_text: MainWindow.editor_status
+                        onBack_to_table: gameGrid.take_focus()
+                        onDetails_and_play: MainWindow.open_selected_details()
+                        onRevert: MainWindow.revert_details()
+                        onSave: MainWindow.save_details()
                     }
                 }
             }
 
-            Item {
-                id: bottomBars
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: MainWindow.play_mode ? 56 : 28
-
-                Loader { objectName: "ButtonHintBar"; anchors.fill: parent; active: MainWindow.play_mode; sourceComponent: Component { ButtonHintBar {} } }
-                Loader { objectName: "ManageFooterBar"; anchors.fill: parent; active: !MainWindow.play_mode; sourceComponent: Component { ManageFooterBar {} } }
-            }
+            Loader { objectName: "ButtonHintBar"; Layout.fillWidth: true; Layout.minimumHeight: 48; Layout.maximumHeight: 48; visible: active; active: MainWindow.play_mode; sourceComponent: Component { ButtonHintBar {} } }
+            Loader { objectName: "ManageFooterBar"; Layout.fillWidth: true; Layout.minimumHeight: 26; Layout.maximumHeight: 26; visible: active; active: !MainWindow.play_mode; sourceComponent: Component { ManageFooterBar {} } }
         }
 
-        FadingLayer {
-            id: detailsLayer
-            objectName: "detailsLayer"
+        OverlayFrame {
+            id: detailsOverlay
+            objectName: "detailsOverlay"
             open: MainWindow.details_open
-            Accessible.name: MainWindow.details_title
-
-            Item {
-                anchors.fill: parent
-                clip: true
-
-                Loader { objectName: "DetailsBackdropArt"; anchors.fill: parent; active: MainWindow.details_has_backdrop; sourceComponent: Component { DetailsBackdropArt {} } }
-                ImageView {
-                    id: detailsCover
-                    objectName: "detailsCover"
-                    width: 240
-                    height: 360
-                    image: MainWindow.details_cover_image
-                    fill_mode: ImageView.Fit
-                    Accessible.role: Accessible.Graphic
-                }
-                Column {
-                    objectName: "detailsTextColumn"
-                    anchors.left: detailsCover.right
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: 24
-                    spacing: 8
-
-                    Loader { objectName: "DetailsLogo"; active: MainWindow.details_has_logo; sourceComponent: Component { DetailsLogo {} } }
-                    Text { objectName: "detailsTitle"; width: parent.width; wrapMode: Text.Wrap; text: MainWindow.details_title; color: "#f3f4f7"; font.pixelSize: MainWindow.details_has_logo ? 18 : 28; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                    Text { objectName: "detailsSubtitle"; width: parent.width; text: MainWindow.details_subtitle; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                    Loader { objectName: "DetailsPlatformRow"; active: MainWindow.details_platforms.count > 0; sourceComponent: Component { DetailsPlatformRow {} } }
-                    Loader { objectName: "DetailsFactsText"; active: MainWindow.details_facts !== ""; sourceComponent: Component { DetailsFactsText {} } }
-                    Loader { objectName: "DetailsNewsLine"; active: MainWindow.details_news !== ""; sourceComponent: Component { DetailsNewsLine {} } }
-                    Text { objectName: "detailsInstallLines"; width: parent.width; wrapMode: Text.Wrap; text: MainWindow.details_install_lines; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                    Flickable {
-                        width: parent.width
-                        height: 160
-                        clip: true
-                        contentHeight: detailsDescription.implicitHeight
-                        Text { id: detailsDescription; objectName: "detailsDescription"; width: parent.width; wrapMode: Text.Wrap; text: MainWindow.details_description; color: "#f3f4f7"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                    }
-                    Row {
-                        spacing: 8
-                        Repeater { objectName: "DetailsActionButton"; model: MainWindow.details_actions; delegate: DetailsActionButton {} }
-                    }
-                    Loader { objectName: "DetailsStatusLine"; active: MainWindow.details_status !== ""; sourceComponent: Component { DetailsStatusLine {} } }
-                }
-            }
+            label: MainWindow.details_title
+            description: MainWindow.details_accessible_description
+            DetailsScreen { id: detailsScreen }
         }
 
         SettingsDialog {
@@ -215,149 +164,53 @@ ApplicationWindow {
             anchors.fill: parent
         }
 
-        FadingLayer {
-            objectName: "keyboardLayer"
+        OverlayFrame {
+            id: keyboardOverlay
+            objectName: "keyboardOverlay"
             open: MainWindow.keyboard_open
-            Accessible.name: "On-screen keyboard"
-
-            Column {
-                anchors.centerIn: parent
-                width: 640
-                spacing: 12
-
-                Loader { objectName: "SearchQueryText"; active: MainWindow.keyboard_title !== ""; sourceComponent: Component { SearchQueryText {} } }
-                Rectangle {
-                    width: parent.width
-                    height: 48
-                    color: "transparent"
-                    border.color: "#a8aebd"
-                    Text { objectName: "keyboardTypedText"; anchors.fill: parent; anchors.margins: 8; verticalAlignment: Text.AlignVCenter; text: MainWindow.search_text; color: "#f3f4f7"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                }
-                Item {
-                    width: parent.width
-                    height: 5 * 56
-                    Repeater { objectName: "OnScreenKeyboardKey"; model: MainWindow.keyboard_keys; delegate: OnScreenKeyboardKey {} }
-                }
-                Text { objectName: "keyboardHint"; text: "A: type · B: delete · X: space · Y or Menu: done"; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-            }
+            label: "On-screen keyboard"
+            description: MainWindow.keyboard_accessible_description
+            KeyboardPanel {}
         }
-
-        FadingLayer {
-            objectName: "screenshotLayer"
+        OverlayFrame {
+            id: screenshotOverlay
+            objectName: "screenshotOverlay"
             open: MainWindow.screenshot_viewer_open
-            Accessible.name: "Screenshots"
-            Accessible.description: MainWindow.screenshot_caption
-
-            ImageView {
-                anchors.fill: parent
-                anchors.bottomMargin: 56
-                image: MainWindow.screenshot_image
-                fill_mode: ImageView.Fit
-            }
-            Row {
-                anchors.bottom: parent.bottom
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 16
-                WindowButton { objectName: "screenshotPreviousButton"; text: "‹"; onActivated: MainWindow.screenshot_step(-1) }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: MainWindow.screenshot_caption; color: "#f3f4f7"; Accessible.ignored: true }
-                WindowButton { objectName: "screenshotNextButton"; text: "›"; onActivated: MainWindow.screenshot_step(1) }
-            }
+            label: "Screenshots"
+            description: MainWindow.screenshot_caption
+            ScreenshotViewer {}
         }
-
-        FadingLayer {
-            objectName: "aboutLayer"
+        OverlayFrame {
+            id: aboutOverlay
+            objectName: "aboutOverlay"
             open: MainWindow.panel_open
-            Accessible.name: "About Velto"
-            Accessible.description: ""
-
-            Column {
-                anchors.centerIn: parent
-                spacing: 12
-                scale: MainWindow.panel_open ? 1.0 : 0.97
-
-                Behavior on scale {
-                    enabled: AppGlobals.glide_duration > 0
-                    NumberAnimation { duration: AppGlobals.glide_duration; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
-                }
-
-                Text { objectName: "aboutName"; text: "Velto"; color: "#f3f4f7"; font.pixelSize: 28; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                Text { objectName: "aboutPhase"; text: "Phase 0 prototype"; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                Row {
-                    spacing: 6
-                    Rectangle { objectName: "aboutBadgeImage"; width: 16; height: 16; radius: 3; color: "#41cd52"; Accessible.role: Accessible.Graphic; Accessible.name: "Qt" }
-                    Text { objectName: "aboutBadgeText"; text: "Made with Qt"; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                }
-                WindowButton { objectName: "aboutCloseButton"; text: "Close"; onActivated: MainWindow.command(WindowCommand.Close) }
-            }
+            label: "About Velto"
+            description: ""
+            AboutPanel {}
         }
-
-        FadingLayer {
-            objectName: "menuLayer"
+        OverlayFrame {
+            id: menuOverlay
+            objectName: "menuOverlay"
             open: MainWindow.menu_open
-            Accessible.name: MainWindow.menu_title
-
-            Column {
-                anchors.centerIn: parent
-                width: 520
-                spacing: 8
-
-                Text { objectName: "menuHeading"; text: MainWindow.menu_title; color: "#f3f4f7"; font.pixelSize: 22; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                Column {
-                    width: parent.width
-                    Repeater { objectName: "MenuOverlayRow"; model: MainWindow.menu_items; delegate: MenuOverlayRow {} }
-                }
-                Item { width: 1; height: 8 }
-                Text { objectName: "menuHint"; text: MainWindow.menu_hint; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-            }
+            label: MainWindow.menu_title
+            description: MainWindow.menu_accessible_description
+            MenuOverlay {}
         }
-
-        FadingLayer {
-            objectName: "coverPickerLayer"
+        OverlayFrame {
+            id: coverPickerOverlay
+            objectName: "coverPickerOverlay"
             open: MainWindow.cover_picker_open
-            Accessible.name: "Change cover"
-
-            Column {
-                anchors.fill: parent
-                spacing: 12
-
-                Text { objectName: "coverPickerHeading"; text: "Change cover"; color: "#f3f4f7"; font.pixelSize: 22; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                Flickable {
-                    width: parent.width
-                    height: 400
-                    clip: true
-                    contentWidth: coverTiles.implicitWidth
-                    Row {
-                        id: coverTiles
-                        spacing: 12
-                        Repeater { objectName: "CoverPickerTile"; model: MainWindow.cover_choices; delegate: CoverPickerTile {} }
-                    }
-                }
-                Text { objectName: "coverPickerStatus"; text: MainWindow.cover_picker_status; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-            }
+            label: "Change cover"
+            description: MainWindow.cover_picker_accessible_description
+            CoverPicker {}
         }
-
-        FadingLayer {
-            objectName: "foundProgramsLayer"
+        OverlayFrame {
+            id: foundOverlay
+            objectName: "foundOverlay"
             open: MainWindow.found_programs_open
-            Accessible.name: "Games found"
-
-            Column {
-                anchors.centerIn: parent
-                width: 640
-                spacing: 8
-
-                Text { objectName: "foundHeading"; text: "Found " + MainWindow.found_count + " programs. Untick anything that isn't a game."; color: "#f3f4f7"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                Column {
-                    width: parent.width
-                    Repeater { objectName: "FoundProgramRow"; model: MainWindow.found_programs; delegate: FoundProgramRow {} }
-                }
-                Item { width: 1; height: 8 }
-                Row {
-                    spacing: 12
-                    WindowButton { objectName: "foundAddButton"; text: MainWindow.found_add_label; onActivated: MainWindow.found_program_toggled(MainWindow.found_count) }
-                    Text { objectName: "foundHint"; anchors.verticalCenter: parent.verticalCenter; text: "A: tick or untick · B: back without adding"; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                }
-            }
+            label: "Games found"
+            description: MainWindow.found_accessible_description
+            FoundProgramsChecklist {}
         }
 
         Loader { objectName: "LaunchOverlay"; anchors.fill: parent; active: MainWindow.launch_overlay_on; sourceComponent: Component { LaunchOverlay {} } }

@@ -41,6 +41,7 @@ Item {
         objectName: "caption"
         anchors.centerIn: parent
         text: button.label
+        textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)
         font.weight: Font.Bold
         color: button.selected ? ControlPalette.color_text_on_accent : ControlPalette.color_text

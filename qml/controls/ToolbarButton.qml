@@ -42,6 +42,7 @@ Item {
         objectName: "caption"
         anchors.centerIn: parent
         text: button.label
+        textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)
         color: ControlPalette.color_text
         wrapMode: Text.NoWrap

@@ -11,6 +11,7 @@
 #include "storage/library.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
+#include "stores/store_config.hpp"
 #include "ui/jobs.hpp"
 #include "ui/library_results.hpp"
 #include "ui/feedback.hpp"
@@ -149,6 +150,8 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         logging::target("velto::app").error("could not start the controller thread: {}", started_gamepad.error());
     }
     state.autostart_on = platform::autostart_enabled();
+    // The stores' addresses are read once, at start, so a refused VELTO_<SERVICE>_BASE is logged now.
+    (void)stores::store_config();
 
     ui::with_ui_state([](UiState& borrowed) {
         ui::start_screensaver_timer(borrowed);

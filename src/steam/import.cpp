@@ -2,6 +2,7 @@
 // install-state refresh from a fresh scan.
 #include "steam/import.hpp"
 
+#include "storage/named_rows.hpp"
 #include "storage/text.hpp"
 
 #include <algorithm>
@@ -62,21 +63,6 @@ std::optional<std::string_view> install_text(SteamInstall install) {
 }
 
 SteamInstall install_of(bool installed) { return installed ? SteamInstall::Installed : SteamInstall::NotInstalled; }
-
-// The tables whose rows are looked up by name; only these names are ever put into SQL text.
-enum class NamedTable { Platforms, Sources };
-
-// The id of the row called `name`, created when missing.
-Result<std::int64_t> ensure_named_row_steam(Connection& conn, NamedTable table, std::string_view name) {
-    const std::string table_name = table == NamedTable::Platforms ? "platforms" : "sources";
-    if (auto inserted = conn.execute("INSERT OR IGNORE INTO " + table_name + " (name) VALUES (?)", name); !inserted) {
-        return std::unexpected(inserted.error());
-    }
-    auto id = conn.query_value<std::int64_t>("SELECT id FROM " + table_name + " WHERE name = ?", name);
-    if (!id) return std::unexpected(id.error());
-    if (!*id) return std::unexpected(DbError{SQLITE_NOTFOUND, "the " + table_name + " row " + std::string(name) + " is missing"});
-    return **id;
-}
 
 Result<std::optional<std::int64_t>> find_target(Connection& conn, std::int64_t source_id, const std::string& key) {
     return conn.query_value<std::int64_t>(FIND_TARGET, source_id, key);
@@ -176,9 +162,9 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
 }
 
 Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vector<SteamImportEntry>& entries) {
-    auto platform_id = ensure_named_row_steam(conn, NamedTable::Platforms, "PC");
+    auto platform_id = storage::ensure_named_row(conn, storage::NamedList::Platforms, "PC");
     if (!platform_id) return std::unexpected(platform_id.error());
-    auto source_id = ensure_named_row_steam(conn, NamedTable::Sources, "Steam");
+    auto source_id = storage::ensure_named_row(conn, storage::NamedList::Sources, "Steam");
     if (!source_id) return std::unexpected(source_id.error());
     const WriteIds ids{*platform_id, *source_id};
 

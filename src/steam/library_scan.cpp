@@ -2,6 +2,7 @@
 #include "steam/library_scan.hpp"
 
 #include "steam/vdf.hpp"
+#include "storage/text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,41 +19,6 @@ namespace velto::steam {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether `text` is well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;  // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (at + length > text.size()) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text[at + i]);
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return false;
-        }
-        at += length;
-    }
-    return true;
-}
 
 // Manifests and the library list are a few kilobytes; anything past this is not one of them.
 constexpr std::size_t MAX_TEXT_FILE_BYTES = 16 * 1024 * 1024;
@@ -80,7 +46,7 @@ std::expected<std::string, std::error_code> read_text_file(const fs::path& path)
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!is_valid_utf8(text)) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
+    if (!storage::is_valid_utf8(text)) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
     return text;
 }
 
@@ -198,7 +164,7 @@ bool is_manifest_name(const std::string& name) {
     constexpr std::string_view prefix = "appmanifest_";
     constexpr std::string_view suffix = ".acf";
     return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
-           is_valid_utf8(name);
+           storage::is_valid_utf8(name);
 }
 
 }  // namespace

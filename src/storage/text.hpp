@@ -13,6 +13,9 @@ namespace velto::storage {
 /// 0 when the bytes there are not well-formed UTF-8.
 std::size_t decode_utf8_at(std::string_view text, std::size_t at, char32_t& out);
 
+/// Whether `text` is well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
 /// Whether `c` has Unicode's White_Space property.
 bool is_white_space(char32_t c);
 

@@ -57,9 +57,10 @@ MainWindow::~MainWindow() {
     engine_.reset();
 }
 
-std::expected<void, std::string> MainWindow::build() {
+std::expected<void, std::string> MainWindow::build(const QUrl& main_qml) {
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(engine_.get(), QUrl(QString::fromLatin1(MAIN_QML)));
+    // A component that fails to build fails the whole window: nothing of it is kept or shown.
+    QQmlComponent component(engine_.get(), main_qml);
     if (component.isError()) return std::unexpected(error_text(component.errors()));
     std::unique_ptr<QObject> root(component.create());
     if (!root) return std::unexpected(error_text(component.errors()));
@@ -72,13 +73,17 @@ std::expected<void, std::string> MainWindow::build() {
     window_->create();
     if (window_->handle() == nullptr) return std::unexpected(std::string("the platform window could not be made"));
 
-    state_->set_window_width(window_->width());
-    connect(window_.get(), &QWindow::widthChanged, state_.get(), [this](int width) { state_->set_window_width(width); });
+    auto follow_size = [this] { state_->set_window_size(window_->width(), window_->height()); };
+    follow_size();
+    connect(window_.get(), &QWindow::widthChanged, state_.get(), follow_size);
+    connect(window_.get(), &QWindow::heightChanged, state_.get(), follow_size);
     if (QQuickItem* grid = find_item(GRID_LIST)) {
         state_->set_grid_view_size(grid->width(), grid->height());
         auto follow = [this, grid] { state_->set_grid_view_size(grid->width(), grid->height()); };
-        connect(grid, &QQuickItem::widthChanged, state_.get(), follow);
-        connect(grid, &QQuickItem::heightChanged, state_.get(), follow);
+        // Queued: the grid is resized in the middle of the body's layout pass, and the metrics that follow
+        // its size must not feed that pass while it runs.
+        connect(grid, &QQuickItem::widthChanged, state_.get(), follow, Qt::QueuedConnection);
+        connect(grid, &QQuickItem::heightChanged, state_.get(), follow, Qt::QueuedConnection);
         grid->forceActiveFocus();
     }
     install_change_handlers();
@@ -144,6 +149,10 @@ void MainWindow::set_icon(const QIcon& icon) { window_->setIcon(icon); }
 QImage MainWindow::grab() { return window_->grabWindow(); }
 
 std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new() {
+    return main_window_new(QUrl(QString::fromLatin1(MAIN_QML)));
+}
+
+std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new(const QUrl& main_qml) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) return std::unexpected(std::string("the window needs a running graphical application"));
     if (QThread::currentThread() != app->thread())
@@ -154,7 +163,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     std::unique_ptr<MainWindow> window(new MainWindow());
-    if (auto built = window->build(); !built) return std::unexpected(built.error());
+    if (auto built = window->build(main_qml); !built) return std::unexpected(built.error());
     return window;
 }
 

@@ -19,6 +19,7 @@ class QIcon;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
+class QUrl;
 
 namespace velto::ui {
 
@@ -67,9 +68,9 @@ public:
     MainWindowWeak weak() { return MainWindowWeak(this); }
 
 private:
-    friend std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new();
+    friend std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new(const QUrl& main_qml);
     MainWindow();
-    std::expected<void, std::string> build();
+    std::expected<void, std::string> build(const QUrl& main_qml);
     void install_change_handlers();
 
     // Declared in reverse order of release: the window and its items go first, then the engine, and the
@@ -84,6 +85,8 @@ private:
 /// window exists, the game grid has the keyboard focus and every child whose condition holds exists.
 /// The error names what failed; nothing is left behind then.
 std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new();
+/// The same, from another description of the window than the module's Main.qml (for tests).
+std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new(const QUrl& main_qml);
 
 #define VELTO_MW_ON_DECL(result, name, params, args) \
     void main_window_on_##name(MainWindow& window, CallbackSlot<result params>::Handler handler);

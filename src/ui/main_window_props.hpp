@@ -8,8 +8,9 @@
 //              writes it and reads it back;
 //   computed   computed in C++ from other properties and the window's geometry; nobody writes it;
 //   defaulted  a plain property whose first value is a default that the program's first write replaces.
-// Types: bool, int, qreal (a length in logical px), QString, QImage, Rows(Record) (a row list of that
-// record type, one model for the window's life), GridRows (the grid's row model, set once).
+// Types: bool, int, qreal (a length in logical px), Lengths (a list of lengths), QString, QImage,
+// Rows(Record) (a row list of that record type, one model for the window's life), GridRows (the grid's
+// row model, set once).
 // The initial value is the type's default unless the last column names one.
 // Each row gives `name()`, a change signal `name_changed()` and, except for computed ones, `set_name()`.
 // A row list keeps its model for the window's life: `set_name(rows)` replaces the rows in place and
@@ -168,13 +169,31 @@
     X(plain,     bool,               menu_sounds_on, ) \
     X(plain,     bool,               music_on, ) \
     X(plain,     QString,            music_folder_path, ) \
-    X(plain,     QString,            music_volume_text, )
+    X(plain,     QString,            music_volume_text, ) \
+    /* Main view: the body, the overlay cards, the table's columns and what the view says */ \
+    X(computed,  qreal,              body_inset_x, ) \
+    X(computed,  qreal,              body_inset_y, ) \
+    X(computed,  qreal,              body_height, ) \
+    X(computed,  qreal,              details_row_width, ) \
+    X(computed,  qreal,              menu_card_x, ) \
+    X(computed,  qreal,              menu_card_y, ) \
+    X(computed,  qreal,              cover_picker_card_x, ) \
+    X(computed,  qreal,              found_card_x, ) \
+    X(computed,  qreal,              found_card_y, ) \
+    X(computed,  Lengths,            grid_column_widths, ) \
+    X(computed,  QString,            grid_accessible_label, ) \
+    X(computed,  QString,            menu_accessible_description, ) \
+    X(computed,  QString,            keyboard_accessible_description, ) \
+    X(computed,  QString,            cover_picker_accessible_description, ) \
+    X(computed,  QString,            details_accessible_description, ) \
+    X(computed,  QString,            found_accessible_description, )
 // clang-format on
 
 // The type a property has in QML, by the table's type column.
 #define VELTO_MW_QML_TYPE_bool bool
 #define VELTO_MW_QML_TYPE_int int
 #define VELTO_MW_QML_TYPE_qreal qreal
+#define VELTO_MW_QML_TYPE_Lengths QList<qreal>
 #define VELTO_MW_QML_TYPE_QString QString
 #define VELTO_MW_QML_TYPE_QImage QImage
 #define VELTO_MW_QML_TYPE_Rows(row) velto::ui::RowListModel*
@@ -184,6 +203,7 @@
 #define VELTO_MW_TAG_bool bool
 #define VELTO_MW_TAG_int int
 #define VELTO_MW_TAG_qreal qreal
+#define VELTO_MW_TAG_Lengths QList<qreal>
 #define VELTO_MW_TAG_QString QString
 #define VELTO_MW_TAG_QImage QImage
 #define VELTO_MW_TAG_Rows(row) ::velto::ui::Rows<::velto::ui::row>

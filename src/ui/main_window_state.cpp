@@ -2,6 +2,8 @@
 #include "ui/main_window_state.hpp"
 
 #include "ui/engine_instances.hpp"
+#include "ui/view_metrics.hpp"
+#include "ui/view_texts.hpp"
 
 #include <QQmlEngine>
 
@@ -16,33 +18,6 @@ EngineInstances<MainWindowState>& instances() {
     return all;
 }
 
-enum ArtStyle { Covers, Banners, JewelCase, DvdCase, HandheldCase, Cartridge, BigBox, Shelf };
-
-// Play-mode tile width by art style.
-qreal play_tile_width(int art) {
-    switch (art) {
-    case Banners: return 340;
-    case JewelCase: return 270;
-    case BigBox: return 240;
-    case Cartridge: return 230;
-    case Shelf: return 56;
-    default: return 216;
-    }
-}
-
-// Tile height over tile width by art style (every style but the shelf).
-qreal tile_aspect(int art) {
-    switch (art) {
-    case Banners: return 215.0 / 460.0;
-    case JewelCase: return 125.0 / 142.0;
-    case DvdCase: return 190.0 / 135.0;
-    case HandheldCase: return 170.0 / 105.0;
-    case Cartridge: return 1.12;
-    case BigBox: return 1.27;
-    default: return 1.5;
-    }
-}
-
 }  // namespace
 
 QList<TickRow> default_art_kind_ticks() { return {{true}, {true}, {true}, {true}, {false}}; }
@@ -55,11 +30,12 @@ MainWindowState::MainWindowState(QObject* parent) : QObject(parent) {
             VELTO_MAIN_WINDOW_PROPS(VELTO_MW_COUNT)
 #undef VELTO_MW_COUNT
             return count;
-        }() == 141,
-        "the window has 141 public properties");
+        }() == 157,
+        "the window has 157 public properties");
     recompute();
     connect(this, &MainWindowState::play_mode_changed, this, &MainWindowState::recompute);
     connect(this, &MainWindowState::grid_art_choice_changed, this, &MainWindowState::recompute);
+    follow_descriptions();
 }
 
 MainWindowState::~MainWindowState() = default;
@@ -72,9 +48,10 @@ void MainWindowState::register_for_engine(QQmlEngine* engine, MainWindowState* s
 
 void MainWindowState::unregister_engine(QQmlEngine* engine) { instances().remove(engine); }
 
-void MainWindowState::set_window_width(qreal width) {
-    if (window_width_ == width) return;
+void MainWindowState::set_window_size(qreal width, qreal height) {
+    if (window_width_ == width && window_height_ == height) return;
     window_width_ = width;
+    window_height_ = height;
     recompute();
 }
 
@@ -85,20 +62,72 @@ void MainWindowState::set_grid_view_size(qreal width, qreal height) {
 }
 
 void MainWindowState::recompute() {
-    const bool play = play_mode_;
-    const int art = grid_art_choice_;
-    const qreal view_width = grid_viewport_width_;
+    const ViewMetrics m = view_metrics({.play = play_mode_,
+                                        .art_style = grid_art_choice_,
+                                        .window_width = window_width_,
+                                        .window_height = window_height_,
+                                        .grid_visible_width = grid_viewport_width_});
+    update_content_width(m.body_width);
+    update_show_tile_captions(m.show_tile_captions);
+    update_grid_tile_width(m.tile_width);
+    update_grid_tile_height(m.tile_height);
+    update_grid_tile_gap(m.tile_spacing);
+    update_grid_margin(m.grid_padding);
+    update_grid_row_height(m.grid_row_height);
+    update_table_width(m.table_width);
+    update_grid_column_widths(QList<qreal>(m.column_widths.begin(), m.column_widths.end()));
+    update_body_inset_x(m.body_inset_x);
+    update_body_inset_y(m.body_inset_y);
+    update_body_height(m.body_height);
+    update_details_row_width(m.details_row_width);
+    update_menu_card_x(m.menu_card_x);
+    update_menu_card_y(m.menu_card_y);
+    update_cover_picker_card_x(m.cover_picker_card_x);
+    update_found_card_x(m.found_card_x);
+    update_found_card_y(m.found_card_y);
+}
 
-    update_content_width(window_width_ - 2 * (play ? 0.05 * window_width_ : 0.0));
-    update_show_tile_captions(!play && art != Shelf);
-    const qreal tile_width = play ? play_tile_width(art) : std::max<qreal>(100, view_width - 16);
-    update_grid_tile_width(tile_width);
-    const qreal tile_height = art == Shelf ? (play ? 300 : 210) : tile_width * tile_aspect(art);
-    update_grid_tile_height(tile_height);
-    update_grid_tile_gap(art == Shelf ? 4 : (play ? 28 : 18));
-    update_grid_margin(8);
-    update_grid_row_height(play ? tile_height + 16 : 32);
-    update_table_width(std::max<qreal>(400, view_width - 40));
+void MainWindowState::follow_descriptions() {
+    // Each text is worked out again when a value it reads changes, a row of its model included.
+    auto follow = [this](auto update, auto... changes) {
+        update();
+        (connect(this, changes, this, update), ...);
+    };
+    auto rows = [this](RowListModel* model, auto update) {
+        connect(model, &QAbstractItemModel::dataChanged, this, update);
+        connect(model, &RowListModel::count_changed, this, update);
+    };
+    auto grid_label = [this] { update_grid_accessible_label(home_row_announcement(recent_games_->rows(), home_row_focus_)); };
+    follow(grid_label, &MainWindowState::home_row_focus_changed);
+    rows(recent_games_, grid_label);
+    auto menu = [this] { update_menu_accessible_description(menu_description(menu_items_->rows(), menu_index_, menu_first_row_)); };
+    follow(menu, &MainWindowState::menu_index_changed, &MainWindowState::menu_first_row_changed);
+    rows(menu_items_, menu);
+    auto keyboard = [this] {
+        update_keyboard_accessible_description(
+            keyboard_description(keyboard_title_, search_text_, keyboard_keys_->rows(), keyboard_key_index_));
+    };
+    follow(keyboard, &MainWindowState::keyboard_title_changed, &MainWindowState::search_text_changed,
+           &MainWindowState::keyboard_key_index_changed);
+    rows(keyboard_keys_, keyboard);
+    auto cover = [this] {
+        update_cover_picker_accessible_description(
+            cover_picker_description(cover_choices_->count(), cover_index_, cover_picker_status_));
+    };
+    follow(cover, &MainWindowState::cover_index_changed, &MainWindowState::cover_picker_status_changed);
+    rows(cover_choices_, cover);
+    auto details = [this] {
+        update_details_accessible_description(::velto::ui::details_description(details_actions_->rows(), details_action_index_, details_status_));
+    };
+    follow(details, &MainWindowState::details_action_index_changed, &MainWindowState::details_status_changed);
+    rows(details_actions_, details);
+    auto found = [this] {
+        update_found_accessible_description(
+            found_description(found_programs_->rows(), found_index_, found_first_row_, found_count_, found_add_label_));
+    };
+    follow(found, &MainWindowState::found_index_changed, &MainWindowState::found_first_row_changed,
+           &MainWindowState::found_count_changed, &MainWindowState::found_add_label_changed);
+    rows(found_programs_, found);
 }
 
 QString MainWindowState::key_text(int key, const QString& text) const {

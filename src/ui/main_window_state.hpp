@@ -155,8 +155,8 @@ public:
     /// The key text that the handlers expect for a Qt key and the event's own text.
     Q_INVOKABLE QString key_text(int key, const QString& text) const;
 
-    /// Inputs of the computed properties: the window's width and the game grid's visible size.
-    void set_window_width(qreal width);
+    /// Inputs of the computed properties: the window's size and the game grid's visible size.
+    void set_window_size(qreal width, qreal height);
     void set_grid_view_size(qreal width, qreal height);
 
 Q_SIGNALS:
@@ -165,8 +165,10 @@ Q_SIGNALS:
 private:
     VELTO_MAIN_WINDOW_PROPS(VELTO_MW_UPDATER)
     void recompute();
+    void follow_descriptions();
 
     qreal window_width_ = 0;
+    qreal window_height_ = 0;
     VELTO_MAIN_WINDOW_PROPS(VELTO_MW_MEMBER)
     VELTO_MAIN_WINDOW_CALLBACKS(VELTO_MW_SLOT)
 };

@@ -2,6 +2,8 @@
 // handle, the key texts, the interface globals and the window operations.
 #include "window_fixture.hpp"
 
+#include "ui/main_view.hpp"
+
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QMetaProperty>
@@ -44,7 +46,10 @@ constexpr const char* PROPERTY_NAMES =
     "gog_address_field_text steam_key_stored steamgriddb_key_stored steam_installed_only sale_popups_on "
     "steam_local_art_found steam_check_label art_button_label downloads_button_label art_progress_text "
     "art_kind_ticks art_kind_texts steam_status_text stores_status menu_sounds_on music_on music_folder_path "
-    "music_volume_text";
+    "music_volume_text body_inset_x body_inset_y body_height details_row_width menu_card_x menu_card_y "
+    "cover_picker_card_x found_card_x found_card_y grid_column_widths grid_accessible_label "
+    "menu_accessible_description keyboard_accessible_description cover_picker_accessible_description "
+    "details_accessible_description found_accessible_description";
 
 // The properties that QML writes back on user edits; every other one is read-only in QML.
 const std::set<std::string> ALIASES = {
@@ -93,6 +98,16 @@ TEST_F(WindowTest, PropertiesHaveTheirNamesKindsAndInitialValues) {
         {"grid_viewport_width", view_width},
         {"grid_viewport_height", view_height},
         {"table_width", view_width - 40},
+        {"body_height", 720.0},
+        {"details_row_width", 1024.0},
+        {"menu_card_x", 320.0},
+        {"menu_card_y", 24.0},
+        {"cover_picker_card_x", 40.0},
+        {"found_card_x", 190.0},
+        {"found_card_y", 24.0},
+        {"keyboard_accessible_description", QStringLiteral("Search: empty. Key . A types, B deletes, X adds a space, Y finishes.")},
+        {"details_accessible_description", QStringLiteral(" button. Left and right choose, Enter or A presses. ")},
+        {"found_accessible_description", QString()},
     };
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
@@ -103,6 +118,10 @@ TEST_F(WindowTest, PropertiesHaveTheirNamesKindsAndInitialValues) {
         const QVariant value = property.read(&state());
         if (auto special = initial.find(name); special != initial.end()) {
             EXPECT_EQ(value, special->second) << value.toString().toStdString();
+        } else if (name == "grid_column_widths") {
+            const QList<qreal> widths = value.value<QList<qreal>>();
+            ASSERT_EQ(widths.size(), 10);
+            EXPECT_DOUBLE_EQ(widths[8], (view_width - 40) * 0.25) << "the title column";
         } else if (name == "art_kind_ticks") {
             const QList<TickRow> ticks = {{true}, {true}, {true}, {true}, {false}};
             EXPECT_EQ(state().art_kind_ticks()->rows(), ticks);
@@ -144,47 +163,47 @@ TEST_F(WindowTest, QmlSeesTheEngineOwnInstanceAndWritesOnlyAliases) {
 }
 
 TEST_F(WindowTest, ComputedPropertiesFollowModeArtStyleAndSize) {
-    const qreal view_width = state().grid_viewport_width();
-    struct Case {
-        const char* name;
-        bool play;
-        int art;
-        qreal tile_width, tile_height, gap, row_height;
-        bool captions;
-    };
-    const Case cases[] = {
-        {"Manage covers", false, 0, view_width - 16, (view_width - 16) * 1.5, 18, 32, true},
-        {"Manage shelf", false, 7, view_width - 16, 210, 4, 32, false},
-        {"Play covers", true, 0, 216, 324, 28, 340, false},
-        {"Play banners", true, 1, 340, 340 * 215.0 / 460.0, 28, 340 * 215.0 / 460.0 + 16, false},
-        {"Play jewel case", true, 2, 270, 270 * 125.0 / 142.0, 28, 270 * 125.0 / 142.0 + 16, false},
-        {"Play DVD case", true, 3, 216, 216 * 190.0 / 135.0, 28, 216 * 190.0 / 135.0 + 16, false},
-        {"Play handheld case", true, 4, 216, 216 * 170.0 / 105.0, 28, 216 * 170.0 / 105.0 + 16, false},
-        {"Play cartridge", true, 5, 230, 230 * 1.12, 28, 230 * 1.12 + 16, false},
-        {"Play big box", true, 6, 240, 240 * 1.27, 28, 240 * 1.27 + 16, false},
-        {"Play shelf", true, 7, 56, 300, 4, 316, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        state().set_play_mode(c.play);
-        state().set_grid_art_choice(c.art);
-        EXPECT_DOUBLE_EQ(state().grid_tile_width(), c.tile_width);
-        EXPECT_DOUBLE_EQ(state().grid_tile_height(), c.tile_height);
-        EXPECT_DOUBLE_EQ(state().grid_tile_gap(), c.gap);
-        EXPECT_DOUBLE_EQ(state().grid_row_height(), c.row_height);
-        EXPECT_DOUBLE_EQ(state().grid_margin(), 8);
-        EXPECT_EQ(state().show_tile_captions(), c.captions);
-    }
+    // The numbers themselves are view_metrics' (tested on their own); here they follow their inputs.
     state().set_play_mode(true);
-    state().set_window_width(1920);
+    state().set_grid_art_choice(7);
+    EXPECT_DOUBLE_EQ(state().grid_tile_width(), 56);
+    EXPECT_DOUBLE_EQ(state().grid_row_height(), 316);
+    state().set_window_size(1920, 1080);
     EXPECT_DOUBLE_EQ(state().content_width(), 1728);
+    EXPECT_DOUBLE_EQ(state().body_inset_y(), 54);
+    EXPECT_DOUBLE_EQ(state().menu_card_x(), 640);
     state().set_play_mode(false);
     EXPECT_DOUBLE_EQ(state().content_width(), 1920);
+    EXPECT_DOUBLE_EQ(state().body_inset_x(), 0);
 
     // A narrow grid still gets 100 px tiles and a 400 px table.
     state().set_grid_view_size(60, 300);
     EXPECT_DOUBLE_EQ(state().grid_tile_width(), 100);
     EXPECT_DOUBLE_EQ(state().table_width(), 400);
+    EXPECT_DOUBLE_EQ(state().grid_column_widths().at(0), 400 * 0.13);
+}
+
+TEST_F(WindowTest, DescriptionsFollowTheirValuesAndRows) {
+    state().set_menu_items({{QStringLiteral("Sort"), QStringLiteral("Title"), false}, {QStringLiteral("Hide"), {}, false}});
+    state().set_menu_first_row(3);
+    state().set_menu_index(4);
+    EXPECT_EQ(state().menu_accessible_description(), QStringLiteral("Hide"));
+    state().menu_items()->set_row(1, {QStringLiteral("Hide game"), QStringLiteral("No"), false});
+    EXPECT_EQ(state().menu_accessible_description(), QStringLiteral("Hide game: No"));
+
+    GameTile card;
+    card.accessible_label = QStringLiteral("Celeste, PC · 2018, installed");
+    state().set_recent_games({card, card});
+    state().set_home_row_focus(1);
+    EXPECT_EQ(state().grid_accessible_label(), QStringLiteral("Continue playing, Celeste, PC · 2018, installed, 2 of 2"));
+    EXPECT_EQ(qml(QStringLiteral("MainWindow.grid_accessible_label")).toString(), state().grid_accessible_label());
+    state().set_recent_games({card});
+    EXPECT_EQ(state().grid_accessible_label(), QString()) << "a focus past the shrunk row";
+
+    state().set_cover_picker_status(QStringLiteral("Looking for covers…"));
+    EXPECT_EQ(state().cover_picker_accessible_description(), QStringLiteral("Looking for covers…"));
+    state().set_cover_choices({{QImage(2, 2, QImage::Format_RGB32)}, {QImage(2, 2, QImage::Format_RGB32)}});
+    EXPECT_EQ(state().cover_picker_accessible_description(), QStringLiteral("Cover 1 of 2. Looking for covers…"));
 }
 
 // Handlers capture nothing; they record their calls.
@@ -380,7 +399,7 @@ TEST_F(WindowTest, KeysReachTheHandlerAsKeyTexts) {
 
     // An open layer and the settings dialog take the keys while they have the focus.
     state().set_menu_open(true);
-    item("menuLayer")->forceActiveFocus();
+    main_view_focus_menu(*window);
     QTest::keyClick(&window->quick_window(), Qt::Key_Escape);
     state().set_menu_open(false);
     state().set_settings_open(true);

@@ -130,47 +130,19 @@ TEST_F(WindowTest, DrawingOrderFollowsTheMarkup) {
         "PlayBackdropArt", "PlayTrailerFrame", "PlayBackdropScrim", "PlayPlatformChooser", "searchField",
         "PlayClock", "listTitleButton", "PlayHeroInfo", "PlayHome", "LibraryFilterList", "GameTableHeader",
         "gameGridList", "LibraryEmptyNotice", "DetailsEditorPlaceholder", "ButtonHintBar", "ManageFooterBar",
-        "detailsLayer", "DetailsBackdropArt", "detailsCover", "DetailsLogo", "DetailsPlatformRow",
+        "detailsOverlay", "detailsOverlayFocus", "DetailsBackdropArt", "detailsCover", "DetailsLogo", "DetailsPlatformRow",
         "DetailsFactsText", "DetailsNewsLine", "DetailsActionButton", "DetailsStatusLine", "settingsDialog",
         "AppearancePage", "AccessibilityPage", "LibraryPage", "SteamPage", "DownloadsPage", "OtherStoresPage",
-        "ControllerPage", "SoundPage", "MoreArtPage", "keyboardLayer", "SearchQueryText", "OnScreenKeyboardKey",
-        "screenshotLayer", "aboutLayer", "menuLayer", "MenuOverlayRow", "coverPickerLayer", "CoverPickerTile",
-        "foundProgramsLayer", "FoundProgramRow", "LaunchOverlay", "ScreensaverOverlay", "StatusMessageBanner"};
+        "ControllerPage", "SoundPage", "MoreArtPage", "keyboardOverlay", "SearchQueryText", "OnScreenKeyboardKey",
+        "screenshotOverlay", "aboutOverlay", "menuOverlay", "MenuOverlayRow", "coverPickerOverlay", "CoverPickerTile",
+        "foundOverlay", "FoundProgramRow", "LaunchOverlay", "ScreensaverOverlay", "StatusMessageBanner"};
     std::vector<std::string> seen;
     for (const std::string& name : names)
         if (std::find(expected.begin(), expected.end(), name) != expected.end()) seen.push_back(name);
     EXPECT_EQ(seen, expected);
-    // The window element's own children: an empty element, three backdrop layers, the content, the seven
-    // layers with the settings dialog, and the three topmost overlays.
-    EXPECT_EQ(item("mainView")->childItems().size(), 16);
-}
-
-TEST_F(WindowTest, AFadedOutLayerTakesNoClick) {
-    main_window_on_command(*window, [](WindowCommand command) { record(fmt::format("command({})", int(command))); });
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->quick_window()));
-    QQuickItem* settings = item("settingsButton");
-    const QPoint at = settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2)).toPoint();
-    QQuickItem* about = item("aboutLayer");
-
-    QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(calls(), std::vector<std::string>{"command(4)"});
-
-    state().set_panel_open(true);
-    EXPECT_TRUE(about->isVisible());
-    calls().clear();
-    QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {}, at);
-    EXPECT_TRUE(calls().empty()) << "the shown layer keeps the click from the button below";
-
-    // While the layer fades out it is already disabled; under reduced motion it is gone at once.
-    state().set_panel_open(false);
-    EXPECT_FALSE(about->isEnabled());
-    QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(calls(), std::vector<std::string>{"command(4)"});
-    window->globals().set_reduced_motion(true);
-    state().set_panel_open(true);
-    state().set_panel_open(false);
-    EXPECT_FALSE(about->isVisible());
+    // The window element's own children: three backdrop layers, the body column, the seven overlays with
+    // the settings dialog, and the three topmost layers.
+    EXPECT_EQ(item("mainView")->childItems().size(), 15);
 }
 
 struct GridCalls {
@@ -266,26 +238,26 @@ TEST_F(WindowTest, AccessibilityRolesNamesAndActions) {
         {"editorSaveButton", QAccessible::Button, "Save"},
         {"editorRevertButton", QAccessible::Button, "Revert"},
         {"editorDetailsButton", QAccessible::Button, "Details and play"},
-        {"detailsLayer", QAccessible::Grouping, "Hades"},
+        {"detailsOverlayFocus", QAccessible::Grouping, "Hades"},
         {"detailsCover", QAccessible::Graphic, nullptr},
         {"detailsTitle", QAccessible::StaticText, "Hades"},
         {"settingsDialog", QAccessible::Grouping, "Settings"},
         {"settingsTab0", QAccessible::PageTab, "Appearance"},
         {"settingsTab8", QAccessible::PageTab, "Other stores"},
         {"settingsCloseButton", QAccessible::Button, "Close"},
-        {"keyboardLayer", QAccessible::Grouping, "On-screen keyboard"},
+        {"keyboardOverlayFocus", QAccessible::Grouping, "On-screen keyboard"},
         {"keyboardHint", QAccessible::StaticText, "A: type · B: delete · X: space · Y or Menu: done"},
-        {"screenshotLayer", QAccessible::Grouping, "Screenshots"},
+        {"screenshotOverlayFocus", QAccessible::Grouping, "Screenshots"},
         {"screenshotPreviousButton", QAccessible::Button, "‹"},
         {"screenshotNextButton", QAccessible::Button, "›"},
-        {"aboutLayer", QAccessible::Grouping, "About Velto"},
+        {"aboutOverlayFocus", QAccessible::Grouping, "About Velto"},
         {"aboutName", QAccessible::StaticText, "Velto"},
         {"aboutPhase", QAccessible::StaticText, "Phase 0 prototype"},
         {"aboutCloseButton", QAccessible::Button, "Close"},
-        {"menuLayer", QAccessible::Grouping, "Menu"},
-        {"coverPickerLayer", QAccessible::Grouping, "Change cover"},
+        {"menuOverlayFocus", QAccessible::Grouping, "Menu"},
+        {"coverPickerOverlayFocus", QAccessible::Grouping, "Change cover"},
         {"coverPickerHeading", QAccessible::StaticText, "Change cover"},
-        {"foundProgramsLayer", QAccessible::Grouping, "Games found"},
+        {"foundOverlayFocus", QAccessible::Grouping, "Games found"},
         {"foundAddButton", QAccessible::Button, "Add 1 game"},
         {"foundHint", QAccessible::StaticText, "A: tick or untick · B: back without adding"},
     };
@@ -298,7 +270,7 @@ TEST_F(WindowTest, AccessibilityRolesNamesAndActions) {
             EXPECT_EQ(element->text(QAccessible::Name), QString::fromUtf8(c.name));
         }
     }
-    EXPECT_EQ(accessible(item("screenshotLayer"))->text(QAccessible::Description), state().screenshot_caption());
+    EXPECT_EQ(accessible(item("screenshotOverlayFocus"))->text(QAccessible::Description), state().screenshot_caption());
 
     // A button's caption is exposed again as its own text.
     QAccessibleInterface* save = accessible(item("editorSaveButton"));

@@ -63,8 +63,12 @@ protected:
         return nullptr;
     }
 
-    /// Runs what the event loop has queued (posted events and queued connections).
-    static void settle() { QCoreApplication::processEvents(); }
+    /// Runs what the event loop has queued (posted events and queued connections), and what those post
+    /// in turn: the grid's size reaches the window's properties through one queued step, its report
+    /// through a second.
+    static void settle() {
+        for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    }
 
     /// The window under test, for handlers, which capture nothing.
     static MainWindow*& current() {

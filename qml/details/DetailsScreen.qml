@@ -1,0 +1,126 @@
+// DetailsScreen: the Play details screen's panel: the game's backdrop, its cover beside a column of its
+// logo, title, subtitle, platforms, facts, news, install lines, the scrollable description, the action
+// buttons and the status line. Parts that have nothing to show take no room.
+import QtQuick
+import QtQuick.Layouts
+import Velto
+
+Rectangle {
+    id: panel
+
+    // The description's scrolling area, which the program scrolls and puts back at its top.
+    readonly property alias description_area: descriptionArea
+
+    objectName: "detailsPanel"
+    x: parent.width * 0.1
+    y: parent.height * 0.1
+    width: parent.width * 0.8
+    height: parent.height * 0.8
+    color: ViewPalette.panel
+    clip: true
+
+    Loader { objectName: "DetailsBackdropArt"; anchors.fill: parent; active: MainWindow.details_has_backdrop; sourceComponent: Component { DetailsBackdropArt {} } }
+
+    Rectangle {
+        id: coverFrame
+        objectName: "detailsCoverFrame"
+        x: 24
+        y: 24
+        width: 240
+        height: panel.height - 48
+        color: "transparent"
+
+        Rectangle {
+            width: 240
+            height: 360
+            color: ViewPalette.field
+            ImageView {
+                id: detailsCover
+                objectName: "detailsCover"
+                anchors.fill: parent
+                image: MainWindow.details_cover_image
+                fill_mode: ImageView.Crop
+                Accessible.role: Accessible.Graphic
+            }
+        }
+    }
+    ColumnLayout {
+        id: detailsColumn
+        objectName: "detailsColumn"
+        x: 288
+        y: 24
+        width: panel.width - 312
+        height: panel.height - 48
+        spacing: 10
+
+        Loader { objectName: "DetailsLogo"; Layout.fillWidth: true; visible: active; active: MainWindow.details_has_logo; sourceComponent: Component { DetailsLogo {} } }
+        Text {
+            objectName: "detailsTitle"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: MainWindow.details_title
+            color: ViewPalette.text
+            font.pixelSize: MainWindow.details_has_logo ? 18 : 28
+            font.weight: Font.Bold
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            objectName: "detailsSubtitle"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: MainWindow.details_subtitle
+            color: ViewPalette.text_muted
+            font.pixelSize: 15
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Loader { objectName: "DetailsPlatformRow"; Layout.fillWidth: true; visible: active; active: MainWindow.details_platforms.count > 0; sourceComponent: Component { DetailsPlatformRow {} } }
+        Loader { objectName: "DetailsFactsText"; Layout.fillWidth: true; visible: active; active: MainWindow.details_facts !== ""; sourceComponent: Component { DetailsFactsText {} } }
+        Loader { objectName: "DetailsNewsLine"; Layout.fillWidth: true; visible: active; active: MainWindow.details_news !== ""; sourceComponent: Component { DetailsNewsLine {} } }
+        Text {
+            objectName: "detailsInstallLines"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: MainWindow.details_install_lines
+            color: ViewPalette.text_muted
+            font.pixelSize: 15
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Flickable {
+            id: descriptionArea
+            objectName: "detailsDescriptionArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: description.implicitHeight
+
+            Text {
+                id: description
+                objectName: "detailsDescription"
+                width: descriptionArea.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: MainWindow.details_description
+                color: ViewPalette.text
+                font.pixelSize: 15
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Row {
+            objectName: "detailsActionRow"
+            Layout.fillWidth: true
+            Layout.preferredHeight: actions.count > 0 ? 44.2 : 0
+            spacing: 12
+            Repeater { id: actions; objectName: "DetailsActionButton"; model: MainWindow.details_actions; delegate: DetailsActionButton {} }
+        }
+        Loader { objectName: "DetailsStatusLine"; Layout.fillWidth: true; visible: active; active: MainWindow.details_status !== ""; sourceComponent: Component { DetailsStatusLine {} } }
+    }
+}

@@ -1,0 +1,162 @@
+// TopBar: the main view's title bar in both modes: the product's name, the Play platform chooser, the
+// search field (Manage mode; in Play mode its place stays empty), the Play clock and the seven toolbar
+// buttons, each of which sends one command to the program. One row with 10 px around and between
+// its cells; only the search field's cell grows.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velto
+
+Item {
+    id: bar
+
+    readonly property bool play: MainWindow.play_mode
+    // The height of the row's own elements: the title, the search area and the shortest button.
+    readonly property real row_height: bar.play ? 52 : 36
+    readonly property real button_font_size: bar.play ? 18 : 13
+
+    // Escape, Return or Down in the search field: the keyboard focus goes back to the game grid.
+    signal grid_focus_requested()
+
+    implicitHeight: bar.play ? 72 : 56
+
+    RowLayout {
+        id: row
+        objectName: "topBarRow"
+        x: 10
+        y: 10
+        width: bar.width - 20
+        height: bar.row_height
+        spacing: 10
+
+        Text {
+            id: title
+            objectName: "titleText"
+            Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: implicitWidth
+            Layout.preferredHeight: bar.row_height
+            text: "Velto"
+            color: ViewPalette.accent
+            font.pixelSize: bar.play ? 34 : 24
+            font.weight: 800
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Loader {
+            objectName: "PlayPlatformChooser"
+            Layout.alignment: Qt.AlignTop
+            visible: active
+            active: MainWindow.play_mode
+            sourceComponent: Component { PlayPlatformChooser {} }
+        }
+        // The search area keeps its cell in Play mode; only its contents are hidden there.
+        Item {
+            id: searchArea
+            objectName: "searchArea"
+            Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: true
+            Layout.minimumWidth: 160
+            Layout.preferredWidth: field.implicitWidth
+            Layout.minimumHeight: Math.max(32, field.implicitHeight)
+            Layout.preferredHeight: bar.row_height
+
+            FocusScope {
+                id: searchScope
+                objectName: "searchScope"
+                anchors.fill: parent
+                visible: !bar.play
+                enabled: !bar.play
+                activeFocusOnTab: false
+
+                // Keys that the field leaves reach the scope; these three hand the focus to the grid.
+                Keys.onEscapePressed: bar.grid_focus_requested()
+                Keys.onReturnPressed: bar.grid_focus_requested()
+                Keys.onEnterPressed: bar.grid_focus_requested()
+                Keys.onDownPressed: bar.grid_focus_requested()
+
+                TextField {
+                    id: field
+                    objectName: "searchField"
+                    y: bar.play ? 9 : 1
+                    width: searchArea.width
+                    height: 34
+                    focus: true
+                    placeholderText: "Search games"
+                    text: MainWindow.search_field_text
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: ""
+                    Accessible.description: ""
+                    onTextEdited: {
+                        MainWindow.search_field_text = field.text
+                        MainWindow.search_edited(field.text)
+                    }
+                }
+            }
+        }
+        Loader {
+            objectName: "PlayClock"
+            Layout.alignment: Qt.AlignTop
+            visible: active
+            active: MainWindow.play_mode && MainWindow.clock_text !== ""
+            sourceComponent: Component { PlayClock {} }
+        }
+        // The toolbar. The mode switch names the other mode and sends Menu in both modes.
+        ToolbarButton {
+            objectName: "listTitleButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: MainWindow.list_title
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.Filter)
+        }
+        ToolbarButton {
+            objectName: "sortButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: MainWindow.sort_label
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.Context)
+        }
+        ToolbarButton {
+            objectName: "randomButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: "Surprise me"
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.Random)
+        }
+        ToolbarButton {
+            objectName: "hubButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: "Menu"
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.Hub)
+        }
+        ToolbarButton {
+            objectName: "modeButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: bar.play ? "Manage" : "Play"
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.Menu)
+        }
+        ToolbarButton {
+            objectName: "settingsButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: "Settings"
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.Settings)
+        }
+        ToolbarButton {
+            objectName: "aboutButton"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            label: "About"
+            font_size: bar.button_font_size
+            onActivated: MainWindow.command(WindowCommand.About)
+        }
+    }
+}

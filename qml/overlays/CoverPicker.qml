@@ -1,0 +1,52 @@
+// CoverPicker: the card of candidate covers: its title, the strip of candidates and the status line.
+import QtQuick
+import Velto
+
+Rectangle {
+    id: card
+
+    objectName: "coverPickerCard"
+    x: MainWindow.cover_picker_card_x
+    y: (parent.height - 520) * 0.5
+    width: Math.min(parent.width - 48, 1200)
+    height: 520
+    radius: 8
+    color: ViewPalette.panel
+
+    Text {
+        objectName: "coverPickerHeading"
+        x: 24
+        y: 20
+        text: "Change cover"
+        color: ViewPalette.text
+        font.pixelSize: 22
+        font.weight: 700
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Flickable {
+        objectName: "coverStrip"
+        x: 24
+        y: 70
+        width: card.width - 48
+        height: 340
+        clip: true
+        contentWidth: tiles.count * 216
+        contentHeight: height
+
+        Repeater { id: tiles; objectName: "CoverPickerTile"; model: MainWindow.cover_choices; delegate: CoverPickerTile {} }
+    }
+    Text {
+        objectName: "coverPickerStatus"
+        x: 24
+        y: 428
+        width: card.width - 48
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: MainWindow.cover_picker_status
+        color: ViewPalette.text_muted
+        font.pixelSize: 16
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,186 @@
+// Local games: the program filter, the title rule, the bounded walk and the import.
+#include "stores/local_games.hpp"
+
+#include "storage/library.hpp"
+#include "storage/lower_case.hpp"
+#include "storage/named_rows.hpp"
+#include "storage/text.hpp"
+#include "stores/store_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace velto::stores {
+
+namespace {
+
+constexpr std::array<std::string_view, 22> NOT_GAME_PREFIXES = {
+    "unins",        "setup",       "install",          "dotnet",          "physx",        "update",
+    "helper",       "redist",      "vc_redist",        "vcredist",        "dxsetup",      "dxwebsetup",
+    "crashhandler", "crashreport", "unitycrashhandler", "ue4prereqsetup", "ueprereqsetup", "oalinst",
+    "easyanticheat", "battleye",   "cefprocess",       "notification_helper",
+};
+constexpr std::array<std::string_view, 4> PROGRAM_EXTENSIONS = {"exe", "x86", "x86_64", "appimage"};
+constexpr std::array<std::string_view, 10> GENERIC_STEMS = {"run",  "app",   "x64",   "game",   "play",
+                                                            "main", "start", "win64", "client", "launcher"};
+
+constexpr const char* FIND_TARGET = "SELECT id FROM launch_targets WHERE source_id = ? AND source_key = ?";
+constexpr const char* INSERT_GAME = "INSERT INTO games (title, sort_title, platform_id) VALUES (?, ?, ?)";
+constexpr const char* INSERT_TARGET =
+    "INSERT INTO launch_targets (game_id, source_id, source_key, entitlement, install_state)\n"
+    "             VALUES (?, ?, ?, 'owned', 'installed')";
+
+// The text after the last ".", none for names without one, starting with their only one, or "..".
+std::optional<std::string> extension_of(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name == "..") return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+std::string stem_of(const std::string& name) {
+    if (!extension_of(name)) return name;
+    return name.substr(0, name.rfind('.'));
+}
+
+std::optional<std::string> valid_name(const std::filesystem::path& path) {
+    std::string name = path.filename().string();
+    if (name.empty() || !storage::is_valid_utf8(name)) return std::nullopt;
+    return name;
+}
+
+bool is_separator(char32_t c) { return c == '-' || c == '_' || storage::is_white_space(c); }
+
+std::string collect_title_words(std::string_view text) {
+    std::string title;
+    std::string word;
+    for (std::size_t at = 0; at <= text.size();) {
+        char32_t c = 0;
+        const std::size_t length = at < text.size() ? storage::decode_utf8_at(text, at, c) : 0;
+        if (at == text.size() || is_separator(c)) {
+            if (!word.empty()) {
+                if (!title.empty()) title += ' ';
+                title += word;
+                word.clear();
+            }
+            if (at == text.size()) break;
+            at += length;
+        } else {
+            word.append(text.substr(at, length == 0 ? 1 : length));
+            at += length == 0 ? 1 : length;
+        }
+    }
+    return title;
+}
+
+struct ReadableEntry {
+    std::filesystem::path path;
+    std::string name;
+};
+
+}  // namespace
+
+bool is_game_program(const std::filesystem::path& path) {
+    const auto name = valid_name(path);
+    if (!name) return false;
+    const std::string lower = storage::lower_case(*name);
+    const std::string_view base = std::string_view(lower).substr(0, lower.find('.'));
+    if (std::ranges::any_of(NOT_GAME_PREFIXES, [&](std::string_view prefix) { return base.starts_with(prefix); })) {
+        return false;
+    }
+    const auto extension = extension_of(lower);
+    if (!extension) return false;
+    if (std::ranges::find(PROGRAM_EXTENSIONS, *extension) != PROGRAM_EXTENSIONS.end()) return true;
+    std::error_code ec;
+    return *extension == "app" && std::filesystem::is_directory(path, ec);
+}
+
+std::string title_from_program_path(const std::filesystem::path& path) {
+    std::string stem;
+    if (const auto name = valid_name(path)) stem = stem_of(*name);
+    if (std::ranges::find(GENERIC_STEMS, storage::lower_case(stem)) != GENERIC_STEMS.end()) {
+        if (const auto parent = valid_name(path.parent_path()); parent && path.has_parent_path()) stem = *parent;
+    }
+    std::string title = collect_title_words(stem);
+    return title.empty() ? "Unnamed game" : title;
+}
+
+void scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found) {
+    std::vector<ReadableEntry> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        entries.push_back({it->path(), it->path().filename().string()});
+    }
+    std::ranges::sort(entries, {}, &ReadableEntry::path);
+    for (const ReadableEntry& entry : entries) {
+        if (found.size() >= MAX_FOUND_PROGRAMS) return;
+        if (entry.name.starts_with('.') && storage::is_valid_utf8(entry.name)) continue;
+        if (is_game_program(entry.path)) {
+            found.push_back({title_from_program_path(entry.path), entry.path});
+            continue;
+        }
+        std::error_code type_ec;
+        const bool is_folder = std::filesystem::is_directory(entry.path, type_ec);
+        if (!type_ec && depth < MAX_PROGRAM_DEPTH && is_folder) scan_folder_for_programs(entry.path, depth + 1, found);
+    }
+}
+
+std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator probe(folder, ec);
+    if (ec) return std::unexpected(ec.message());
+    std::vector<FoundProgram> found;
+    scan_folder_for_programs(folder, 0, found);
+    std::ranges::stable_sort(found, {}, [](const FoundProgram& p) { return storage::lower_case(p.title); });
+    return found;
+}
+
+storage::Result<std::size_t> import_local_programs(storage::Connection& conn, const std::vector<FoundProgram>& programs) {
+    auto pc_id = storage::ensure_named_row(conn, storage::NamedList::Platforms, "PC");
+    if (!pc_id) return std::unexpected(pc_id.error());
+    auto local_id = storage::ensure_named_row(conn, storage::NamedList::Sources, "Local");
+    if (!local_id) return std::unexpected(local_id.error());
+
+    // Immediate: the lookups decide the writes.
+    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    if (!tx) return std::unexpected(tx.error());
+    std::size_t added = 0;
+    for (const FoundProgram& program : programs) {
+        const std::string key = program.path.string();
+        auto existing = conn.query_value<std::int64_t>(FIND_TARGET, *local_id, key);
+        if (!existing) return std::unexpected(existing.error());
+        if (*existing) continue;
+        if (auto game = conn.execute(INSERT_GAME, program.title, storage::sort_title(program.title), *pc_id); !game) {
+            return std::unexpected(game.error());
+        }
+        if (auto target = conn.execute(INSERT_TARGET, conn.last_insert_rowid(), *local_id, key); !target) {
+            return std::unexpected(target.error());
+        }
+        ++added;
+    }
+    if (auto done = tx->commit(); !done) return std::unexpected(done.error());
+    return added;
+}
+
+storage::Result<std::size_t> add_found_programs(const std::filesystem::path& library_path,
+                                                const std::vector<FoundProgram>& programs) {
+    auto conn = storage::open_library_db(library_path);
+    if (!conn) return std::unexpected(conn.error());
+    return import_local_programs(*conn, programs);
+}
+
+std::optional<std::string> folder_scan_notice(const std::filesystem::path& folder,
+                                              const std::expected<std::vector<FoundProgram>, std::string>& scan) {
+    if (!scan) return "Couldn't look in " + folder.string() + ": " + scan.error();
+    if (!scan->empty()) return std::nullopt;
+    return "Didn't find any games in " + folder.string() + ". Velto looks for programs up to four folders deep.";
+}
+
+std::string programs_added_notice(const storage::Result<std::size_t>& added) {
+    if (!added) return "Couldn't add them, and nothing was changed: " + added.error().message;
+    if (*added == 0) return "Those are already in your library.";
+    if (*added == 1) return "Added 1 game. Find it under the Local store.";
+    return "Added " + std::to_string(*added) + " games. Find them under the Local store.";
+}
+
+}  // namespace velto::stores

@@ -1,0 +1,60 @@
+// Games that no store knows: programs found in a folder, their titles, and adding chosen ones to
+// the library as "PC" games of the store "Local".
+#pragma once
+
+#include "storage/db.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::stores {
+
+/// Programs one folder scan finds at most.
+inline constexpr std::size_t MAX_FOUND_PROGRAMS = 500;
+/// The deepest level the walk enters, counting the chosen folder as 0.
+inline constexpr int MAX_PROGRAM_DEPTH = 4;
+
+struct FoundProgram {
+    std::string title;
+    std::filesystem::path path;
+
+    friend bool operator==(const FoundProgram&, const FoundProgram&) = default;
+};
+
+/// Whether the entry looks like a game's program: an "exe", "x86", "x86_64" or "appimage" file or
+/// an "app" folder whose name does not start like an installer, updater or helper.
+bool is_game_program(const std::filesystem::path& path);
+
+/// The title to show: the file's stem (or its folder's name for stems like "launcher"), with "-"
+/// and "_" read as spaces and white space collapsed; "Unnamed game" when nothing is left.
+std::string title_from_program_path(const std::filesystem::path& path);
+
+/// Appends the programs in `folder` and the folders below it, in name order, down to
+/// MAX_PROGRAM_DEPTH and up to MAX_FOUND_PROGRAMS. Unreadable folders and entries are skipped.
+void scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found);
+
+/// The programs of one folder scan sorted by their lower-cased titles (a stable sort), or the
+/// reason the folder itself cannot be read.
+std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder);
+
+/// Adds each program whose path is not a "Local" copy yet as a new game, in one transaction;
+/// returns how many were added. The path is kept byte for byte, so any path the system gives can
+/// be started again and two paths never collide. On error nothing of the list stays.
+storage::Result<std::size_t> import_local_programs(storage::Connection& conn, const std::vector<FoundProgram>& programs);
+
+/// The add job's body: opens the library at `library_path` read-write and imports the programs.
+storage::Result<std::size_t> add_found_programs(const std::filesystem::path& library_path,
+                                                const std::vector<FoundProgram>& programs);
+
+/// The notice after a scan: none when it found programs (the checklist opens instead).
+std::optional<std::string> folder_scan_notice(const std::filesystem::path& folder,
+                                              const std::expected<std::vector<FoundProgram>, std::string>& scan);
+
+/// The notice after adding programs.
+std::string programs_added_notice(const storage::Result<std::size_t>& added);
+
+}  // namespace velto::stores

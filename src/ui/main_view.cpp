@@ -1,0 +1,47 @@
+// The main view's focus and scroll functions, run on the window's own QML functions and items.
+#include "ui/main_view.hpp"
+
+#include "ui/main_window.hpp"
+
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto::ui {
+
+namespace {
+
+void call(MainWindow& window, const char* function) { QMetaObject::invokeMethod(&window.quick_window(), function); }
+
+}  // namespace
+
+void main_view_focus_details(MainWindow& window) { call(window, "focus_details"); }
+void main_view_focus_keyboard(MainWindow& window) { call(window, "focus_keyboard"); }
+void main_view_focus_screenshot_viewer(MainWindow& window) { call(window, "focus_screenshot_viewer"); }
+void main_view_focus_about_panel(MainWindow& window) { call(window, "focus_about_panel"); }
+void main_view_focus_menu(MainWindow& window) { call(window, "focus_menu"); }
+void main_view_focus_cover_picker(MainWindow& window) { call(window, "focus_cover_picker"); }
+void main_view_focus_found_programs(MainWindow& window) { call(window, "focus_found_programs"); }
+void main_view_focus_grid(MainWindow& window) { call(window, "focus_grid"); }
+
+double scrolled_offset(double offset, double amount, double area, double content) {
+    double lower = std::min(area - content, 0.0);
+    if (std::isnan(lower)) lower = 0;
+    double candidate = std::min(offset - amount, 0.0);
+    if (std::isnan(candidate)) candidate = 0;
+    return std::max(lower, candidate);
+}
+
+void main_view_scroll_details_by(MainWindow& window, float amount) {
+    QQuickItem* area = window.find_item("detailsDescriptionArea");
+    if (area == nullptr) return;
+    // The flickable's contentY is the offset turned positive.
+    const double offset = -area->property("contentY").toDouble();
+    const double moved = scrolled_offset(offset, amount, area->height(), area->property("contentHeight").toDouble());
+    area->setProperty("contentY", -moved);
+}
+
+}  // namespace velto::ui

@@ -1,0 +1,171 @@
+// Local games: the program filter, titles, the bounded walk over temporary folders and the import
+// into a real library.
+#include "stores/local_games.hpp"
+
+#include "storage/library.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velto::stores {
+namespace {
+
+void touch(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "MZ";
+}
+
+TEST(LocalGames, TellsProgramsFromOtherFiles) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "Foo.app");
+    touch(dir / "Bar.app");
+    struct Case {
+        std::string name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Game.exe", true},          {"tool.EXE", true},          {"run.x86_64", true},
+        {"game.x86", true},          {"Foo.AppImage", true},      {"Foo.app", true},
+        {"upd.exe", true},           {"mysetup.exe", true},       {"README.txt", false},
+        {"Bar.app", false},          {"abc", false},              {"Setup.exe", false},
+        {"UnityCrashHandler64.exe", false}, {"vc_redist.x64.exe", false}, {"DXSETUP.exe", false},
+        {"EasyAntiCheat_EOS_Setup.exe", false}, {"setup.x64.exe", false}, {"uninstall.exe", false},
+        {".exe", false},             {"..", false},               {"\xFF.exe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_game_program(dir / c.name), c.expected);
+    }
+}
+
+TEST(LocalGames, MakesTitlesFromPaths) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/games/Hollow_Knight/Launcher.exe", "Hollow Knight"},
+        {"/games/x/my-game__two.exe", "my game two"},
+        {"/--.exe", "Unnamed game"},
+        {"/games/Celeste/Celeste.exe", "Celeste"},
+        {"/games/Dir/GAME.x86_64", "Dir"},
+        {"/Launcher.exe", "Launcher"},
+        {"/games/\xFF/run.exe", "run"},
+        {"/games/a/\xFF.exe", "Unnamed game"},
+        {"/games/a/Two  Words\u3000Here.v1.exe", "Two Words Here.v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(title_from_program_path(c.path), c.expected);
+    }
+}
+
+TEST(LocalGames, AFolderOfSixHundredProgramsGivesTheFirstFiveHundredByName) {
+    testing::TempDir dir;
+    for (int i = 0; i < 600; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "game%03d.exe", i);
+        touch(dir / name);
+    }
+    auto found = find_programs(dir.path());
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 500u);
+    EXPECT_EQ(found->front().title, "game000");
+    EXPECT_EQ(found->back().title, "game499");
+}
+
+TEST(LocalGames, WalksFourLevelsDownSkippingDotEntriesAndSortsByTitle) {
+    testing::TempDir dir;
+    touch(dir / "beta.exe");
+    touch(dir / "b" / "Alpha.exe");
+    touch(dir / "c" / "alpha.exe");
+    touch(dir / ".git" / "hidden.exe");
+    touch(dir / ".dot.exe");
+    touch(dir / "1" / "2" / "3" / "4" / "deep.exe");
+    touch(dir / "1" / "2" / "3" / "4" / "5" / "deeper.exe");
+    std::filesystem::create_directories(dir / "Mac.app" / "Contents");
+    touch(dir / "Mac.app" / "Contents" / "inner.exe");
+    touch(dir / "notes.txt");
+
+    auto found = find_programs(dir.path());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (std::vector<FoundProgram>{
+                          {"Alpha", dir / "b" / "Alpha.exe"},
+                          {"alpha", dir / "c" / "alpha.exe"},
+                          {"beta", dir / "beta.exe"},
+                          {"deep", dir / "1" / "2" / "3" / "4" / "deep.exe"},
+                          {"Mac", dir / "Mac.app"},
+                      }));
+    EXPECT_EQ(folder_scan_notice(dir.path(), found), std::nullopt);
+}
+
+TEST(LocalGames, AnUnreadableFolderIsAnErrorAndAnEmptyOneSaysSo) {
+    testing::TempDir dir;
+    const auto missing = dir / "missing";
+    auto scan = find_programs(missing);
+    ASSERT_FALSE(scan);
+    EXPECT_EQ(folder_scan_notice(missing, scan), "Couldn't look in " + missing.string() + ": No such file or directory");
+    EXPECT_EQ(folder_scan_notice(dir.path(), find_programs(dir.path())),
+              "Didn't find any games in " + dir.path().string() + ". Velto looks for programs up to four folders deep.");
+}
+
+class LocalImportTest : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    storage::Connection conn = std::move(*storage::open_library_db(dir / "library.db"));
+
+    std::vector<std::string> keys() {
+        auto stmt = conn.prepare(
+            "SELECT lt.source_key || ' ' || g.title || ' ' || p.name || ' ' || lt.entitlement || ' ' || lt.install_state"
+            " FROM launch_targets lt JOIN games g ON g.id = lt.game_id JOIN platforms p ON p.id = g.platform_id"
+            " JOIN sources s ON s.id = lt.source_id WHERE s.name = 'Local' ORDER BY lt.id");
+        return storage::collect_rows<std::string>(*stmt, [](const storage::Statement& row) { return row.get<std::string>(0); })
+            .value();
+    }
+};
+
+TEST_F(LocalImportTest, AddsEachPathOnce) {
+    const std::vector<FoundProgram> programs = {{"One", "/g/one.exe"}, {"Two", "/g/two.exe"}, {"One again", "/g/one.exe"}};
+    EXPECT_EQ(import_local_programs(conn, programs).value(), 2u);
+    EXPECT_EQ(import_local_programs(conn, {{"Renamed", "/g/two.exe"}, {"Three", "/g/three.exe"}}).value(), 1u);
+    EXPECT_EQ(import_local_programs(conn, programs).value(), 0u);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"/g/one.exe One PC owned installed", "/g/two.exe Two PC owned installed",
+                                                "/g/three.exe Three PC owned installed"}));
+    EXPECT_EQ(programs_added_notice(0u), "Those are already in your library.");
+    EXPECT_EQ(programs_added_notice(1u), "Added 1 game. Find it under the Local store.");
+    EXPECT_EQ(programs_added_notice(2u), "Added 2 games. Find them under the Local store.");
+}
+
+TEST_F(LocalImportTest, TheAddJobOpensTheLibraryAndReportsWhatHappened) {
+    EXPECT_EQ(programs_added_notice(add_found_programs(dir / "library.db", {{"One", "/g/one.exe"}})),
+              "Added 1 game. Find it under the Local store.");
+    const std::string notice = programs_added_notice(add_found_programs(dir / "missing" / "library.db", {{"One", "/g/1.exe"}}));
+    EXPECT_TRUE(notice.starts_with("Couldn't add them, and nothing was changed: ")) << notice;
+    EXPECT_GT(notice.size(), std::string_view("Couldn't add them, and nothing was changed: ").size());
+}
+
+TEST_F(LocalImportTest, PathsThatAreNotTextAreKeptByteForByte) {
+    const std::filesystem::path first = "/g/\xFF" "a.exe";
+    const std::filesystem::path second = "/g/\xFE" "a.exe";
+    EXPECT_EQ(import_local_programs(conn, {{"a", first}, {"a", second}}).value(), 2u);
+    auto stmt = conn.prepare("SELECT CAST(source_key AS BLOB) FROM launch_targets ORDER BY id");
+    auto stored = storage::collect_rows<std::string>(*stmt, [](const storage::Statement& row) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row.raw(), 0));
+        return storage::Result<std::string>(std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(row.raw(), 0))));
+    });
+    EXPECT_EQ(stored.value(), (std::vector<std::string>{first.string(), second.string()}));
+}
+
+TEST_F(LocalImportTest, AFailureOnTheThirdProgramLeavesNoneOfTheList) {
+    ASSERT_TRUE(conn.execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON launch_targets WHEN new.source_key = '/g/3.exe'"
+                                   " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    auto added = import_local_programs(conn, {{"1", "/g/1.exe"}, {"2", "/g/2.exe"}, {"3", "/g/3.exe"}});
+    ASSERT_FALSE(added);
+    EXPECT_EQ(programs_added_notice(added), "Couldn't add them, and nothing was changed: refused by the test");
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games").value(), 0);
+}
+
+}  // namespace
+}  // namespace velto::stores
