@@ -1,15 +1,28 @@
 // The game grid's road to the screen: a 600×900 cover decoded through the image workers against a
-// bare QImageReader decode of the same file (the floor), and a new query's ids to the first visible
-// row's tiles at 100,000 games against a bare read of the first page (the floor).
+// bare QImageReader decode of the same file (the floor), a new query's ids to the first visible
+// row's tiles at 100,000 games against a bare read of the first page (the floor), and one frame of
+// the grid after a jump of 50 rows at 100,000 games against a frame of a plain list of rectangles.
 #include "bench_support.hpp"
 #include "storage/games.hpp"
 #include "storage/library.hpp"
+#include "ui/app_globals.hpp"
+#include "ui/grid_model.hpp"
 #include "ui/library_results.hpp"
+#include "ui/main_window_state.hpp"
 #include "ui/ui_state.hpp"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <numeric>
+
+Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
 #include <condition_variable>
 #include <deque>
@@ -157,11 +170,132 @@ void BM_QueryIdsToFirstRowTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryIdsToFirstRowTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// A 1920×1080 window in Play mode with the window's state object, holding one item made from QML.
+class ScrollScene {
+public:
+    ScrollScene() {
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ui::MainWindowState::register_for_engine(&engine_, &props);
+        ui::AppGlobals::register_for_engine(&engine_, &globals_);
+        props.set_play_mode(true);
+        props.set_grid_art_choice(0);
+        props.set_grid_view_size(1920, 1080);
+        window_.resize(1920, 1080);
+        window_.show();
+    }
+    ~ScrollScene() {
+        item_.reset();
+        ui::MainWindowState::unregister_engine(&engine_);
+        ui::AppGlobals::unregister_engine(&engine_);
+    }
+
+    QQuickItem* make(const char* qml) {
+        QQmlComponent component(&engine_);
+        component.setData(QByteArray("import QtQuick\nimport Velto\n") + qml, QUrl());
+        item_.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (item_) item_->setParentItem(window_.contentItem());
+        return item_.get();
+    }
+
+    /// Lays out and draws one frame, and reads it back.
+    QImage frame() { return window_.grabWindow(); }
+
+    ui::MainWindowState props{nullptr};
+
+private:
+    ui::AppGlobals globals_{nullptr};
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QQuickItem> item_;
+};
+
+constexpr int JUMP_ROWS = 50;
+
+/// The floor: a plain list of as many rows as the grid has, each as many plain rectangles as the
+/// grid's row has tiles, one frame after each jump of 50 rows.
+void BM_ScrollFramePlainListFloor(benchmark::State& state) {
+    ScrollScene scene;
+    const int columns = 7;
+    const int rows = (GRID_GAMES + columns - 1) / columns;
+    const QByteArray qml = "ListView { width: 1920; height: 1080; cacheBuffer: 0; model: " + QByteArray::number(rows) +
+                           "; delegate: Item { width: 1920; height: 340\n"
+                           "  Repeater { model: 7; delegate: Rectangle { x: 8 + index * 244; y: 8; width: 216; height: 324;"
+                           " color: index % 2 ? '#232733' : '#3c404a' } } } }";
+    QQuickItem* list = scene.make(qml.constData());
+    if (list == nullptr) return state.SkipWithError("the list did not build");
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + JUMP_ROWS) % (rows - 4);
+        list->setProperty("contentY", row * 340.0);
+        QImage frame = scene.frame();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_ScrollFramePlainListFloor)->Unit(benchmark::kMillisecond);
+
+/// The game grid over the grid model at 100,000 games with covers on every tile in view: the rows in
+/// view after each jump have their games and covers (given outside the timing, as the database thread
+/// and the image workers would have), and the timing covers the new scroll position to the drawn frame.
+void BM_ScrollFrameGameGrid(benchmark::State& state) {
+    ui::grid_model::GridModel model;
+    ScrollScene scene;
+    scene.props.set_grid_model(&model);
+    const auto columns = static_cast<std::uint64_t>(7);
+    auto ids = std::make_shared<std::vector<std::int64_t>>(GRID_GAMES);
+    std::iota(ids->begin(), ids->end(), 1);
+    ui::grid_model::grid_model_set_ids(model, ids, GRID_GAMES, 1, columns);
+    QQuickItem* grid = scene.make("GameGrid { width: 1920; height: 1080 }");
+    if (grid == nullptr) return state.SkipWithError("the grid did not build");
+    const double row_height = scene.props.grid_row_height();
+    const std::uint64_t rows = ui::grid_model::grid_model_row_count(model);
+    QImage cover(216, 324, QImage::Format_RGB888);
+    cover.fill(QColor(70, 110, 160));
+
+    // Gives the rows [first, first + 5) their games and covers.
+    const auto fill_rows = [&](std::uint64_t first) {
+        const std::uint64_t begin = first * columns;
+        const std::uint64_t end = std::min<std::uint64_t>(GRID_GAMES, (first + 5) * columns);
+        const ui::grid_model::PageSpan keep{begin / storage::PAGE, end / storage::PAGE + 1};
+        for (std::uint64_t page = keep.first; page < keep.end; ++page) {
+            if (model.pages.contains(page)) continue;
+            std::vector<storage::GameRow> games;
+            for (std::uint64_t i = page * storage::PAGE; i < std::min<std::uint64_t>(GRID_GAMES, (page + 1) * storage::PAGE); ++i) {
+                storage::GameRow game;
+                game.id = (*ids)[i];
+                game.title = "Game " + std::to_string(i);
+                game.platform = "PC";
+                game.release_year = 2004;
+                game.favorite = i % 5 == 0;
+                game.installed = i % 3 == 0;
+                games.push_back(std::move(game));
+            }
+            ui::grid_model::grid_model_apply_page(model, page, std::move(games), keep);
+        }
+        for (std::uint64_t i = begin; i < end; ++i) ui::grid_model::grid_model_apply_cover(model, (*ids)[i], cover, 216 * 324 * 3);
+        ui::grid_model::grid_model_prune_row_models(model, first > 10 ? first - 10 : 0, first + 15);
+    };
+    std::uint64_t row = 0;
+    fill_rows(row);
+    scene.frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        row = (row + JUMP_ROWS) % (rows - 4);
+        fill_rows(row);
+        state.ResumeTiming();
+        scene.props.set_grid_viewport_y(-static_cast<double>(row) * row_height);
+        QImage frame = scene.frame();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_ScrollFrameGameGrid)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace velto::bench
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The offscreen platform has no graphics card; both scroll cases draw with the software renderer.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return velto::bench::run_benchmarks(argc, argv);
 }

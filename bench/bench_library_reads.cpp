@@ -31,12 +31,14 @@ std::string size_name(int games) { return fmt::format("{}k", games / 1000); }
 // work Velto adds on top of SQLite.
 constexpr const char* PRAGMAS = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
 
-/// One read-only connection per generated library, shared by that library's benchmarks.
+/// One read-only connection per generated library, shared by that library's benchmarks. The
+/// library is first opened as the program opens it, which adds the indexes the queries read.
 Connection* velto_connection(benchmark::State& state, int games) {
     static std::map<int, Connection> connections;
     if (auto found = connections.find(games); found != connections.end()) return &found->second;
     auto path = Workspace::get().library(games, storage::LIBRARY_VERSION);
     if (!path) return skip(state, path.error()), nullptr;
+    if (auto opened = storage::open_library_db(*path); !opened) return skip(state, opened.error()), nullptr;
     auto conn = storage::open_library_read_only(*path);
     if (!conn) return skip(state, conn.error()), nullptr;
     return &connections.emplace(games, std::move(*conn)).first->second;
@@ -198,17 +200,22 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
+            cpu_seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime() * multiplier(run.time_unit);
         }
     }
 
+    /// Each read's time over its floor's, by the clock and by the thread's processor time (the
+    /// steadier of the two on a machine that other work keeps busy).
     void print_ratios(const std::map<std::string, std::string>& floors) const {
-        fmt::print("\n{:<44} {:>12} {:>10}  floor\n", "read", "time", "× floor");
+        fmt::print("\n{:<36} {:>12} {:>10} {:>12} {:>10}  floor\n", "read", "time", "× floor", "cpu", "× floor");
         for (const auto& [name, floor] : floors) {
             const auto found = seconds_.find(name);
             const auto base = seconds_.find(floor);
             if (found == seconds_.end() || base == seconds_.end() || base->second <= 0) continue;
-            fmt::print("{:<44} {:>9.3f} ms {:>9.2f}×  {}\n", name, found->second * 1e3, found->second / base->second,
-                       floor);
+            const double cpu = cpu_seconds_.at(name);
+            const double cpu_base = cpu_seconds_.at(floor);
+            fmt::print("{:<36} {:>9.3f} ms {:>9.2f}× {:>9.3f} ms {:>9.2f}×  {}\n", name, found->second * 1e3,
+                       found->second / base->second, cpu * 1e3, cpu_base > 0 ? cpu / cpu_base : 0.0, floor);
         }
     }
 
@@ -223,6 +230,7 @@ private:
     }
 
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> cpu_seconds_;
 };
 
 std::map<std::string, std::string> register_benchmarks() {
@@ -254,6 +262,26 @@ std::map<std::string, std::string> register_benchmarks() {
         LibraryQuery tag;
         tag.rules.tag = "RPG";
         query("tag", tag, SortOrder::TitleAscending);
+        query("tag-last-played", tag, SortOrder::LastPlayed);
+        LibraryQuery developer;
+        developer.rules.developer = "Pixel Foundry";
+        query("developer-newest", developer, SortOrder::Newest);
+        LibraryQuery hidden;
+        hidden.hidden_view = true;
+        query("hidden-view", hidden, SortOrder::TitleAscending);
+        LibraryQuery favorites;
+        favorites.favorites_only = true;
+        query("favourites", favorites, SortOrder::TitleAscending);
+        LibraryQuery installed;
+        installed.installed_only = true;
+        query("installed-most-played", installed, SortOrder::MostPlayed);
+        LibraryQuery store;
+        store.source_id = 2;
+        store.rules.status = "unplayed";
+        query("store-unplayed", store, SortOrder::TitleAscending);
+        LibraryQuery collection;
+        collection.collection_id = 1;
+        query("collection", collection, SortOrder::RecentlyAdded);
 
         const std::string page = "page-of-64/" + size;
         benchmark::RegisterBenchmark(page.c_str(), BM_Page, games)->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,8 @@ QtObject {
     readonly property color color_text_on_accent: "#ff0f1117"
     // An idle action button, a hovered toolbar button, the card of every settings row.
     readonly property color color_surface_raised: "#ff232733"
+    // An installed game: the Manage table's "Yes" and the tiles' dot.
+    readonly property color color_installed: "#ff5ee08a"
     // An idle toolbar button.
     readonly property color color_surface: "#ff181b23"
 }

@@ -1,60 +1,79 @@
-// GameGrid: the scrolling list of the game grid's rows. Only the rows in view have items. Its size and
-// scroll position are watched by the window, which reports them to the program.
+// GameGrid: the scrolling list of the game grid's rows; only the rows in view have items. It holds the
+// inputs that its rows, tiles and decorations read through their `grid`, and passes on their clicks and context
+// requests as signals and their keys to the window. The window watches the list's size and scroll position itself.
 import QtQuick
+import QtQuick.Controls
 import Velto
 
-FocusScope {
-    id: grid
+Item {
+    id: game_grid
 
-    property alias list: list
+    // The inputs. Each defaults to the window's value; a host may bind them otherwise.
+    property int art_style: MainWindow.grid_art_choice
+    property bool show_captions: MainWindow.show_tile_captions
+    property real tile_width: MainWindow.grid_tile_width
+    property real cover_height: MainWindow.grid_tile_height
+    property real tile_spacing: MainWindow.grid_tile_gap
+    property real side_padding: MainWindow.grid_margin
+    property real row_height: MainWindow.grid_row_height
+    // The widths of the ten Manage columns, in column order.
+    property var column_widths: MainWindow.grid_column_widths
+    property bool cover_fit: MainWindow.cover_fit_on
+    property int selected_index: MainWindow.home_row_focus < 0 ? MainWindow.details_game_index : -1
+    // Where the selected game sits among the visible rows' games; the selected tile or table row
+    // itself carries the accessibility focus, so the list does not report a focused child.
+    property int selected_offset: MainWindow.grid_first_visible_index
+    property int item_count: MainWindow.view_game_count
+    property string accessible_label: MainWindow.grid_accessible_label
+    property bool table_mode: !MainWindow.play_mode
+    property var rows: MainWindow.grid_model
 
-    // What the main view feeds the grid.
-    property int art_style: 0
-    property bool show_captions: false
-    property real tile_width: 0
-    property real cover_height: 0
-    property real tile_spacing: 0
-    property real side_padding: 0
-    property real row_height: 0
-    property list<real> column_widths
-    property bool cover_fit: false
-    property int selected_index: -1
-    property int selected_offset: 0
-    property int item_count: 0
-    property string accessible_label
-    property bool table_mode: true
-    property var rows: null
+    readonly property real visible_width: width
+    readonly property real visible_height: height
+    readonly property alias list: list
+    readonly property alias key_scope: list
 
-    signal context_requested(int index)
+    // Raised by the table rows and tiles with the game's grid index; the main view forwards them.
     signal item_clicked(int index)
+    signal context_requested(int index)
 
-    // Gives the keyboard focus to the grid's key scope.
+    function key_pressed(text: string): bool { return MainWindow.key_pressed(text) }
     function take_focus() { list.forceActiveFocus() }
 
     ListView {
         id: list
         objectName: "gameGridList"
         anchors.fill: parent
-        focus: true
         clip: true
-        model: grid.rows
+        model: game_grid.rows
         cacheBuffer: 0
         reuseItems: false
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        // The viewport position is the negated scroll offset; the user's scrolling writes it back.
+        // The list itself is the grid's key scope: it holds the keyboard focus and passes every key on.
+        focus: true
+        Keys.onPressed: (event) => {
+            event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
+        }
+        // The window's scroll position is the negated content offset; the user's scrolling writes it back.
         contentY: -MainWindow.grid_viewport_y
         onContentYChanged: MainWindow.grid_viewport_y = -list.contentY
         Accessible.role: Accessible.List
-        Accessible.name: grid.accessible_label
+        Accessible.name: game_grid.accessible_label
 
-        delegate: GameGridRow {
-            width: ListView.view.width
-            height: MainWindow.grid_row_height
+        // Each bar shows only while the content overflows the view in its direction.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "gameGridVerticalBar"
+            policy: ScrollBar.AsNeeded
+            visible: list.contentHeight > list.height
+        }
+        ScrollBar.horizontal: ScrollBar {
+            objectName: "gameGridHorizontalBar"
+            policy: ScrollBar.AsNeeded
+            visible: list.contentWidth > list.width
         }
 
-        Keys.onPressed: (event) => {
-            event.accepted = MainWindow.key_pressed(MainWindow.key_text(event.key, event.text))
-        }
+        delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
+
     }
 }

@@ -1,6 +1,40 @@
-// GameGridRow: one row of the game grid.
+// GameGridRow: one row of the game grid: a Manage table row, or a strip of Play tiles standing on a
+// shelf board in the Shelf style.
 import QtQuick
 import Velto
 
 Item {
+    id: grid_row
+
+    // The grid whose inputs the row and everything in it read. References up the tree (grid, row, tile)
+    // are untyped: a typed one would make each file's type depend on its parent's and back. They are
+    // handed to the children inside their Components by id, which the linter of Qt 6.4 cannot follow
+    // (hence the line-level "disable unqualified").
+    required property var grid
+    required property var row_model
+    required property int index
+    readonly property var row_tiles: row_model
+    readonly property int row_index: index
+
+    width: grid.visible_width
+    height: grid.row_height
+
+    Loader {
+        objectName: "tableRow"
+        anchors.fill: parent
+        active: grid_row.grid.table_mode
+        sourceComponent: Component { GameTableRow { row: grid_row } } // qmllint disable unqualified
+    }
+    Loader {
+        objectName: "shelfBoard"
+        anchors.fill: parent
+        active: !grid_row.grid.table_mode && grid_row.grid.art_style === 7
+        sourceComponent: Component { ShelfBoard { row: grid_row } } // qmllint disable unqualified
+    }
+    Loader {
+        objectName: "tileStrip"
+        anchors.fill: parent
+        active: !grid_row.grid.table_mode
+        sourceComponent: Component { GameTileStrip { row: grid_row } } // qmllint disable unqualified
+    }
 }

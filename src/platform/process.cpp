@@ -7,10 +7,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
 namespace velto::platform {
+
+namespace {
+
+std::string system_text(int code) { return std::system_category().message(code); }
+
+std::vector<char*> argument_vector(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
+int wait_for_exit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
 
 std::optional<std::string> capture_program_output(const std::vector<std::string>& argv) {
     if (argv.empty()) return std::nullopt;
@@ -23,10 +49,7 @@ std::optional<std::string> capture_program_output(const std::vector<std::string>
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = argument_vector(argv);
 
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -46,10 +69,42 @@ std::optional<std::string> capture_program_output(const std::vector<std::string>
         output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    wait_for_exit(pid);
     return output;
+}
+
+std::expected<void, std::string> start_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return std::unexpected(system_text(EINVAL));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args = argument_vector(argv);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::unexpected(system_text(spawned));
+    // Nobody looks at how it ends, but its exit must be collected or it stays a zombie.
+    try {
+        std::thread([pid] { wait_for_exit(pid); }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread to spare the child is reaped by init once Velto exits.
+    }
+    return {};
+}
+
+std::expected<int, std::string> run_program(const std::filesystem::path& path,
+                                            const std::filesystem::path& working_folder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
+    const std::vector<std::string> argv{path.string()};
+    std::vector<char*> args = argument_vector(argv);
+    pid_t pid = 0;
+    // posix_spawn, not posix_spawnp: the path names the program itself, never a PATH search.
+    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::unexpected(system_text(spawned));
+    return wait_for_exit(pid);
 }
 
 }  // namespace velto::platform

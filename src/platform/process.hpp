@@ -1,6 +1,8 @@
 // Running a helper program of the system and capturing what it prints.
 #pragma once
 
+#include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,5 +13,18 @@ namespace velto::platform {
 /// shell, with standard input and error on /dev/null; waits for it to end and returns its standard
 /// output. The exit status is not looked at. Nothing when the program cannot be started.
 std::optional<std::string> capture_program_output(const std::vector<std::string>& argv);
+
+/// Starts `argv[0]` (looked up on PATH) with the rest of `argv` as its arguments, never through a
+/// shell, and does not wait for it: a background thread collects its exit so no zombie is left.
+/// Standard input is /dev/null; output and error are inherited. The error is the system's text
+/// when the program cannot be started.
+std::expected<void, std::string> start_detached(const std::vector<std::string>& argv);
+
+/// Runs the program at `path` with no arguments and its own path as argv[0], in `working_folder`
+/// when that is not empty, with the standard handles inherited; waits without a time-out for it to
+/// end and returns its exit code (128 + the signal's number when a signal ended it). The error is
+/// the system's text when it cannot be started.
+std::expected<int, std::string> run_program(const std::filesystem::path& path,
+                                            const std::filesystem::path& working_folder);
 
 }  // namespace velto::platform

@@ -2,6 +2,7 @@
 #include "storage/library.hpp"
 
 #include "storage/migrations.hpp"
+#include "storage/query.hpp"
 
 #include <system_error>
 
@@ -50,11 +51,14 @@ Status set_up_read_write(Connection& conn) {
     if (auto done = conn.execute_batch(CONNECTION_SETTINGS); !done) return done;
     auto version = query_user_version(conn);
     if (!version) return std::unexpected(version.error());
-    if (*version < 0 || *version >= LIBRARY_VERSION) return {};  // current, or newer than this build
-    if (*version >= 1) {
-        if (auto done = back_up_before(conn, *version + 1); !done) return done;
+    if (*version < 0 || *version > LIBRARY_VERSION) return {};  // newer than this build: opened as it is
+    if (*version < LIBRARY_VERSION) {
+        if (*version >= 1) {
+            if (auto done = back_up_before(conn, *version + 1); !done) return done;
+        }
+        if (auto done = migrate_to(conn, LIBRARY_VERSION); !done) return done;
     }
-    return migrate_to(conn, LIBRARY_VERSION);
+    return create_query_indexes(conn);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Builds and runs the library query: one fixed base, the filter pieces in a fixed order, bound values.
+// Builds and runs the library query: each filter read once as a set of game ids, then one scan of
+// every game in the sort order through the index that holds that order, keeping the games that
+// pass. At 100,000 games this stays close to a bare ordered scan whatever the filters are.
 #include "storage/query.hpp"
 
 #include "storage/library.hpp"
@@ -7,7 +9,10 @@
 #include <unicode/uchar.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <optional>
 #include <variant>
 
 namespace velto::storage {
@@ -31,6 +36,17 @@ constexpr std::array<SortOrderInfo, SORT_ORDER_COUNT> SORT_ORDERS{{
 }};
 
 constexpr std::size_t SEARCH_CHARACTERS = 200;
+
+// The indexes the query reads: one per sort order that no schema index holds (each with the sort
+// title and id, so the scan needs no table row), and one with every column a filter reads.
+constexpr const char* QUERY_INDEXES = R"(
+CREATE INDEX IF NOT EXISTS games_by_newest ON games (release_year DESC, sort_title, id);
+CREATE INDEX IF NOT EXISTS games_by_last_played_title ON games (last_played DESC, sort_title, id);
+CREATE INDEX IF NOT EXISTS games_by_play_minutes ON games (play_minutes DESC, sort_title, id);
+CREATE INDEX IF NOT EXISTS games_by_review ON games (review_percent DESC, review_count DESC, sort_title, id);
+CREATE INDEX IF NOT EXISTS games_for_filters
+    ON games (platform_id, release_year, controller, deck, play_minutes, developer, tags, title);
+)";
 
 // One character of possibly malformed UTF-8: a stray byte counts as a character of its own.
 struct Character {
@@ -88,63 +104,216 @@ void append_prefix_term(std::string& expression, std::string_view word) {
 
 using Value = std::variant<std::int64_t, std::string>;
 
-// The statement text and its values for a query, pieces in their fixed order.
-struct AssembledQuery {
+// A statement's text and its values.
+struct Assembled {
     std::string sql;
     std::vector<Value> values;
-
-    void add(std::string_view piece) { sql += piece; }
-    void add(std::string_view piece, Value value) {
-        sql += piece;
-        values.push_back(std::move(value));
-    }
 };
 
-AssembledQuery assemble(const LibraryQuery& query, SortOrder order) {
-    AssembledQuery q;
-    q.sql.reserve(1024);
-    q.sql = fmt::format(
-        "SELECT g.id, g.sort_title FROM games g\n"
-        "         LEFT JOIN profile_game pg ON pg.profile_id = {} AND pg.game_id = g.id\n"
-        "         WHERE COALESCE(pg.hidden, 0) = ?",
-        CURRENT_PROFILE_SQL);
-    q.values.emplace_back(std::int64_t{query.hidden_view ? 1 : 0});
+// Game ids that a query keeps (or leaves out): a bitmap over their range, or a sorted list when
+// the ids are spread too far apart for one.
+class IdSet {
+public:
+    explicit IdSet(std::vector<std::int64_t> ids) : ids_(std::move(ids)) {
+        if (ids_.empty()) return;
+        const auto [low, high] = std::ranges::minmax(ids_);
+        if (static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) < BITMAP_SPAN) {
+            first_ = low;
+            bits_.assign(static_cast<std::size_t>(high - low) + 1, false);
+            for (const std::int64_t id : ids_) bits_[static_cast<std::size_t>(id - low)] = true;
+            ids_ = {};
+        } else {
+            std::ranges::sort(ids_);
+        }
+    }
+
+    bool contains(std::int64_t id) const {
+        if (!bits_.empty()) {
+            return id >= first_ && static_cast<std::uint64_t>(id - first_) < bits_.size() &&
+                   bits_[static_cast<std::size_t>(id - first_)];
+        }
+        return std::ranges::binary_search(ids_, id);
+    }
+
+private:
+    static constexpr std::uint64_t BITMAP_SPAN = std::uint64_t{1} << 24;  // 2 MiB of bits at most
+
+    std::int64_t first_ = 0;
+    std::vector<bool> bits_;
+    std::vector<std::int64_t> ids_;
+};
+
+// One narrowing of the query: the ids of a statement, kept or left out.
+struct Narrowing {
+    Assembled ids;
+    bool keep = true;  ///< false: the ids are left out
+};
+
+struct Plan {
+    std::vector<Narrowing> narrowings;
+    std::string_view order_sql;
+};
+
+// The ids of the current profile's rows that meet `condition`.
+std::string profile_ids_sql(std::string_view condition) {
+    return fmt::format("SELECT game_id FROM profile_game WHERE profile_id = {} AND {}", CURRENT_PROFILE_SQL, condition);
+}
+
+// The query as separate narrowings, each read once through the index or table that serves it best,
+// and one scan of every game in the sort order, through the index that holds that order. The
+// conditions on the games' own columns form one statement, served by the filter index.
+Plan plan(const LibraryQuery& query, SortOrder order) {
+    Plan p;
+    auto narrow = [&](std::string sql, bool keep = true, std::optional<Value> value = std::nullopt) {
+        Narrowing n{{std::move(sql), {}}, keep};
+        if (value) n.ids.values.push_back(std::move(*value));
+        p.narrowings.push_back(std::move(n));
+    };
+
+    // Hidden is 0 or 1; a game without a row for the profile is not hidden.
+    if (query.hidden_view) narrow(profile_ids_sql("hidden = 1"));
+    else narrow(profile_ids_sql("hidden <> 0"), false);
 
     const Rules& rules = query.rules;
-    if (query.collection_id)
-        q.add(" AND g.id IN (SELECT game_id FROM collection_games WHERE collection_id = ?)", *query.collection_id);
+    if (query.collection_id) {
+        narrow("SELECT game_id FROM collection_games WHERE collection_id = ?", true, *query.collection_id);
+    }
     if (rules.status) {
-        if (*rules.status == "unplayed") q.add(" AND COALESCE(pg.status, 'unplayed') = 'unplayed'");
-        else q.add(" AND pg.status = ?", *rules.status);
+        // A game without a status, or without a row, counts as unplayed.
+        if (*rules.status == "unplayed") narrow(profile_ids_sql("status <> 'unplayed'"), false);
+        else narrow(profile_ids_sql("status = ?"), true, *rules.status);
     }
-    if (rules.min_stars) q.add(" AND pg.stars >= ?", *rules.min_stars);
-    if (rules.tag) q.add(" AND instr(', ' || g.tags || ', ', ', ' || ? || ', ') > 0", *rules.tag);
-    if (rules.developer) q.add(" AND g.developer = ?", *rules.developer);
-    if (rules.year_from) q.add(" AND g.release_year >= ?", *rules.year_from);
-    if (rules.year_to) q.add(" AND g.release_year <= ?", *rules.year_to);
-    if (rules.controller) {
-        q.add(*rules.controller == "full" ? " AND g.controller = 'full'" : " AND g.controller IN ('full', 'partial')");
-    }
-    if (rules.deck) {
-        q.add(*rules.deck == "verified" ? " AND g.deck = 'verified'" : " AND g.deck IN ('verified', 'playable')");
-    }
-    if (rules.never_played) q.add(" AND COALESCE(g.play_minutes, 0) = 0");
-    if (query.platform_id) q.add(" AND g.platform_id = ?", *query.platform_id);
-    if (query.favorites_only) q.add(" AND pg.favorite = 1");
-    if (query.source_id)
-        q.add(" AND EXISTS (SELECT 1 FROM launch_targets lt WHERE lt.game_id = g.id AND lt.source_id = ?)",
-              *query.source_id);
-    if (query.installed_only)
-        q.add(" AND EXISTS (SELECT 1 FROM launch_targets lt WHERE lt.game_id = g.id AND lt.install_state = 'installed')");
-    SearchClause search = build_search_clause(query.search);
-    if (search.kind == SearchClause::Kind::Fts)
-        q.add(" AND g.id IN (SELECT rowid FROM game_fts WHERE game_fts MATCH ?)", std::move(search.text));
-    else if (search.kind == SearchClause::Kind::Like)
-        q.add(" AND g.title LIKE ? ESCAPE '\\'", std::move(search.text));
+    if (rules.min_stars) narrow(profile_ids_sql("stars >= ?"), true, *rules.min_stars);
+    if (query.favorites_only) narrow(profile_ids_sql("favorite = 1"));
+    if (query.source_id) narrow("SELECT game_id FROM launch_targets WHERE source_id = ?", true, *query.source_id);
+    if (query.installed_only) narrow("SELECT game_id FROM launch_targets WHERE install_state = 'installed'");
 
-    q.sql += " ORDER BY ";
-    q.sql += sort_order_sql(order);
-    return q;
+    Assembled columns{"SELECT id FROM games g WHERE 1", {}};
+    bool by_columns = false;
+    auto add = [&](std::string_view piece) {
+        columns.sql += piece;
+        by_columns = true;
+    };
+    auto add_value = [&](std::string_view piece, Value value) {
+        add(piece);
+        columns.values.push_back(std::move(value));
+    };
+    // A tag listed in the text is also inside it: the plain search leaves out most rows cheaply.
+    if (rules.tag) {
+        add_value(" AND instr(g.tags, ?) > 0", *rules.tag);
+        add_value(" AND instr(', ' || g.tags || ', ', ', ' || ? || ', ') > 0", *rules.tag);
+    }
+    if (rules.developer) add_value(" AND g.developer = ?", *rules.developer);
+    if (rules.year_from) add_value(" AND g.release_year >= ?", *rules.year_from);
+    if (rules.year_to) add_value(" AND g.release_year <= ?", *rules.year_to);
+    if (rules.controller) {
+        add(*rules.controller == "full" ? " AND g.controller = 'full'" : " AND g.controller IN ('full', 'partial')");
+    }
+    if (rules.deck) add(*rules.deck == "verified" ? " AND g.deck = 'verified'" : " AND g.deck IN ('verified', 'playable')");
+    if (rules.never_played) add(" AND COALESCE(g.play_minutes, 0) = 0");
+    if (query.platform_id) add_value(" AND g.platform_id = ?", *query.platform_id);
+    SearchClause search = build_search_clause(query.search);
+    if (search.kind == SearchClause::Kind::Like) add_value(" AND g.title LIKE ? ESCAPE '\\'", std::move(search.text));
+    if (by_columns) p.narrowings.push_back({std::move(columns), true});
+    if (search.kind == SearchClause::Kind::Fts) {
+        narrow("SELECT rowid FROM game_fts WHERE game_fts MATCH ?", true, std::move(search.text));
+    }
+
+    p.order_sql = sort_order_sql(order);
+    return p;
+}
+
+Result<Statement> prepare_bound(Connection& conn, const Assembled& assembled) {
+    auto stmt = conn.prepare(assembled.sql);
+    if (!stmt) return std::unexpected(stmt.error());
+    const int expected = sqlite3_bind_parameter_count(stmt->raw());
+    if (expected != static_cast<int>(assembled.values.size())) {
+        return std::unexpected(DbError{SQLITE_RANGE, fmt::format("the query has {} parameters but {} values",
+                                                                 expected, assembled.values.size())});
+    }
+    for (std::size_t i = 0; i < assembled.values.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        const Status bound = std::visit([&](const auto& value) { return stmt->bind(index, value); }, assembled.values[i]);
+        if (!bound) return std::unexpected(bound.error());
+    }
+    return stmt;
+}
+
+Result<std::vector<std::int64_t>> read_ids(Connection& conn, const Assembled& assembled) {
+    auto stmt = prepare_bound(conn, assembled);
+    if (!stmt) return std::unexpected(stmt.error());
+    return collect_rows<std::int64_t>(*stmt, [](const Statement& row) { return row.get<std::int64_t>(0); });
+}
+
+// A set of games this much smaller than the library is ordered by looking its games up one by one:
+// cheaper than a scan of every game.
+constexpr std::int64_t FEW_GAMES = 32;
+
+struct ReadNarrowing {
+    IdSet ids;
+    bool keep;
+};
+
+bool passes(const std::vector<ReadNarrowing>& narrowings, std::int64_t id) {
+    return std::ranges::all_of(narrowings, [&](const ReadNarrowing& n) { return n.ids.contains(id) == n.keep; });
+}
+
+Result<LibraryIds> run_plan(Connection& conn, const Plan& p) {
+    // Held on its row until the plan ends, so that a statement of the connection is running all the
+    // while. Every statement of the plan then reads the snapshot this one started, and an interrupt
+    // that comes between two of them stops the next one instead of being forgotten.
+    auto anchor = conn.prepare("SELECT max(id) FROM games");
+    if (!anchor) return std::unexpected(anchor.error());
+    if (auto row = anchor->step(); !row) return std::unexpected(row.error());
+    auto last_id = anchor->get<std::optional<std::int64_t>>(0);
+    if (!last_id) return std::unexpected(last_id.error());
+
+    std::vector<ReadNarrowing> narrowings;
+    narrowings.reserve(p.narrowings.size());
+    std::optional<std::vector<std::int64_t>> fewest;  // the smallest set of games to keep
+    for (const Narrowing& n : p.narrowings) {
+        auto ids = read_ids(conn, n.ids);
+        if (!ids) return std::unexpected(ids.error());
+        narrowings.push_back({IdSet(*ids), n.keep});
+        if (n.keep && (!fewest || ids->size() < fewest->size())) fewest = std::move(*ids);
+    }
+
+    // Every game in the order, or only the few that one set keeps: the other sets are applied below.
+    std::string sql = "SELECT g.id, g.sort_title FROM games g";
+    std::string fewest_json;
+    if (fewest) {
+        if (static_cast<std::int64_t>(fewest->size()) * FEW_GAMES < last_id->value_or(0)) {
+            fewest_json = fmt::format("[{}]", fmt::join(*fewest, ","));
+            sql += " WHERE g.id IN (SELECT value FROM json_each(?))";
+        }
+    }
+    sql += " ORDER BY ";
+    sql += p.order_sql;
+    auto stmt = conn.prepare(sql);
+    if (!stmt) return std::unexpected(stmt.error());
+    if (!fewest_json.empty()) {
+        if (auto bound = stmt->bind(1, fewest_json); !bound) return std::unexpected(bound.error());
+    }
+    auto ids = std::make_shared<std::vector<std::int64_t>>();
+    auto initials = std::make_shared<std::vector<Initial>>();
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) break;
+        auto id = stmt->get<std::int64_t>(0);
+        if (!id) return std::unexpected(id.error());
+        if (!passes(narrowings, *id)) continue;
+        if (sqlite3_column_type(stmt->raw(), 1) != SQLITE_TEXT) {
+            auto wrong = stmt->get<std::string>(1);  // reports the column-type error
+            return std::unexpected(wrong ? DbError{SQLITE_MISMATCH, "sort title is not a text"} : wrong.error());
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), 1));
+        const char32_t initial = sort_title_initial(text == nullptr ? std::string_view() : std::string_view(text));
+        if (initials->empty() || initials->back().initial != initial)
+            initials->push_back({initial, static_cast<std::uint32_t>(ids->size())});
+        ids->push_back(*id);
+    }
+    return LibraryIds{std::move(ids), std::move(initials)};
 }
 
 }  // namespace
@@ -197,39 +366,14 @@ char32_t sort_title_initial(std::string_view sort_title) {
 }
 
 Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order) {
-    const AssembledQuery assembled = assemble(query, order);
-    auto stmt = conn.prepare(assembled.sql);
-    if (!stmt) return std::unexpected(stmt.error());
-    const int expected = sqlite3_bind_parameter_count(stmt->raw());
-    if (expected != static_cast<int>(assembled.values.size())) {
-        return std::unexpected(DbError{SQLITE_RANGE, fmt::format("the query has {} parameters but {} values",
-                                                                 expected, assembled.values.size())});
-    }
-    for (std::size_t i = 0; i < assembled.values.size(); ++i) {
-        const int index = static_cast<int>(i) + 1;
-        const Status bound = std::visit([&](const auto& value) { return stmt->bind(index, value); }, assembled.values[i]);
-        if (!bound) return std::unexpected(bound.error());
-    }
+    return run_plan(conn, plan(query, order));
+}
 
-    auto ids = std::make_shared<std::vector<std::int64_t>>();
-    auto initials = std::make_shared<std::vector<Initial>>();
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(row.error());
-        if (!*row) break;
-        auto id = stmt->get<std::int64_t>(0);
-        if (!id) return std::unexpected(id.error());
-        if (sqlite3_column_type(stmt->raw(), 1) != SQLITE_TEXT) {
-            auto wrong = stmt->get<std::string>(1);  // reports the column-type error
-            return std::unexpected(wrong ? DbError{SQLITE_MISMATCH, "sort title is not a text"} : wrong.error());
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), 1));
-        const char32_t initial = sort_title_initial(text == nullptr ? std::string_view() : std::string_view(text));
-        if (initials->empty() || initials->back().initial != initial)
-            initials->push_back({initial, static_cast<std::uint32_t>(ids->size())});
-        ids->push_back(*id);
-    }
-    return LibraryIds{std::move(ids), std::move(initials)};
+Status create_query_indexes(Connection& conn) {
+    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    if (!tx) return std::unexpected(tx.error());
+    if (auto done = conn.execute_batch(QUERY_INDEXES); !done) return done;
+    return tx->commit();
 }
 
 bool is_interrupt(const DbError& error) { return (error.code & 0xFF) == SQLITE_INTERRUPT; }

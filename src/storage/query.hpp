@@ -85,6 +85,10 @@ char32_t sort_title_initial(std::string_view sort_title);
 /// returns SQLite's interrupt error (see `is_interrupt`).
 Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order);
 
+/// Creates the indexes that the query's sort orders and filters read, where missing. They belong to
+/// no schema version: a file keeps its version and stays readable by every build.
+Status create_query_indexes(Connection& conn);
+
 /// Whether an error means that another thread interrupted the statement.
 bool is_interrupt(const DbError& error);
 

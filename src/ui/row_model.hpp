@@ -12,11 +12,14 @@
 
 namespace velto::ui {
 
-/// The rows of one window property, seen from QML: one role per property of the row record.
+/// The rows of one window property, seen from QML: one role per property of the row record, and the
+/// role `record` with the whole record. `first` is the first row's record (a default one while there
+/// is none), for views that show a list's first entry.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY count_changed FINAL)
+    Q_PROPERTY(QVariant first READ first NOTIFY first_changed FINAL)
 
 public:
     RowListModel(const QMetaObject& row_type, QObject* parent);
@@ -25,9 +28,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return static_cast<int>(size()); }
+    QVariant first() const;
 
 Q_SIGNALS:
     void count_changed();
+    void first_changed();
 
 protected:
     virtual qsizetype size() const = 0;
@@ -51,12 +56,14 @@ public:
         const qsizetype old_size = rows_.size();
         const qsizetype kept = std::min(old_size, rows.size());
         bool changed = false;
+        bool first_moved = (old_size == 0) != rows.isEmpty();
         for (qsizetype i = 0; i < kept; ++i) {
             if (rows_[i] == rows[i]) continue;
             rows_[i] = std::move(rows[i]);
             const QModelIndex at = index(static_cast<int>(i));
             Q_EMIT dataChanged(at, at);
             changed = true;
+            first_moved = first_moved || i == 0;
         }
         if (rows.size() > old_size) {
             beginInsertRows(QModelIndex(), static_cast<int>(old_size), static_cast<int>(rows.size() - 1));
@@ -71,6 +78,7 @@ public:
             Q_EMIT count_changed();
             changed = true;
         }
+        if (first_moved) Q_EMIT first_changed();
         return changed;
     }
 
@@ -81,6 +89,7 @@ public:
         rows_[i] = std::move(row);
         const QModelIndex at = index(static_cast<int>(i));
         Q_EMIT dataChanged(at, at);
+        if (i == 0) Q_EMIT first_changed();
     }
 
 protected:

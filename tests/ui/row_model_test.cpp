@@ -55,9 +55,24 @@ TEST(RowModel, RolesAreTheRecordFields) {
     EXPECT_EQ(values.value("column").toInt(), 0);
     EXPECT_EQ(values.value("row").toInt(), 4);
     EXPECT_EQ(values.value("span").toInt(), 4);
-    EXPECT_EQ(roles.size(), 4);
+    EXPECT_EQ(values.value("record").value<KeyboardKey>(), (KeyboardKey{QStringLiteral("Space"), 0, 4, 4}));
+    EXPECT_EQ(roles.size(), 5);
     EXPECT_FALSE(model.data(model.index(0), Qt::DisplayRole).isValid());
     EXPECT_FALSE(model.data(model.index(3), Qt::UserRole).isValid());
+}
+
+TEST(RowModel, FirstFollowsTheFirstRowOnly) {
+    RowModel<TextRow> model;
+    QSignalSpy first(&model, &RowListModel::first_changed);
+    EXPECT_EQ(model.first().value<TextRow>(), TextRow{});  // a default record while there is none
+    model.set_rows({{QStringLiteral("a")}});
+    model.set_rows({{QStringLiteral("a")}, {QStringLiteral("b")}});
+    model.set_row(1, {QStringLiteral("c")});
+    EXPECT_EQ(first.count(), 1);
+    model.set_row(0, {QStringLiteral("d")});
+    EXPECT_EQ(model.first().value<TextRow>().text, QStringLiteral("d"));
+    model.set_rows({});
+    EXPECT_EQ(first.count(), 3);
 }
 
 }  // namespace

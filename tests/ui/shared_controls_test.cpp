@@ -1,6 +1,7 @@
 // The shared controls, each loaded on its own into an offscreen window at the text sizes of its users:
 // their size rules, their colours per state, what a click and the accessible actions fire, that none
 // of them takes the keyboard focus, and the key field's keys and focus requests.
+#include "component_host.hpp"
 #include "ui/app_globals.hpp"
 
 #include <QAccessible>
@@ -35,34 +36,17 @@ const QString LONG_TEXT = QStringLiteral(
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        AppGlobals::register_for_engine(engine.get(), &globals);
-        host = std::make_unique<QQuickWindow>();
-        host->resize(900, 700);
-        host->show();
-        host->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        ui = std::make_unique<ComponentHost>(QSize(900, 700));
+        ASSERT_TRUE(ui->active);
+        host = &ui->window;
     }
-    void TearDown() override {
-        // The items go while the window's scene graph still exists.
-        made.clear();
-        host.reset();
-        AppGlobals::unregister_engine(engine.get());
-        engine.reset();
-    }
+    void TearDown() override { ui.reset(); }
 
     /// Builds a component of the module from QML text and puts it into the window at (20, 20).
     QQuickItem* make(const QString& qml) {
-        QQmlComponent component(engine.get());
-        component.setData((QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Velto\n") + qml).toUtf8(), QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        EXPECT_TRUE(object) << component.errorString().toStdString();
-        auto* item = qobject_cast<QQuickItem*>(object.get());
+        QQuickItem* item = ui->make(QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Velto\n") + qml);
         if (item == nullptr) return nullptr;
-        item->setParentItem(host->contentItem());
         if (item->x() == 0 && item->y() == 0) item->setPosition(QPointF(20, 20));
-        made.emplace_back(static_cast<QQuickItem*>(object.release()));
         settle(item);
         return item;
     }
@@ -97,10 +81,10 @@ protected:
     static int pixel_size(QQuickItem* text) { return text->property("font").value<QFont>().pixelSize(); }
 
     void click(QQuickItem* item, QPointF at) {
-        QTest::mouseClick(host.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+        QTest::mouseClick(host, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
     }
     void type(const QString& text) {
-        for (QChar c : text) QTest::keyClick(host.get(), c.toLatin1());
+        for (QChar c : text) QTest::keyClick(host, c.toLatin1());
     }
     void click_centre(QQuickItem* item) { click(item, QPointF(item->width() / 2, item->height() / 2)); }
 
@@ -112,10 +96,8 @@ protected:
         return false;
     }
 
-    AppGlobals globals{nullptr};
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> host;
-    std::vector<std::unique_ptr<QQuickItem>> made;
+    std::unique_ptr<ComponentHost> ui;
+    QQuickWindow* host = nullptr;
 };
 
 // Layouts place items on whole pixels: a size that is `floor` rounded up.
@@ -184,7 +166,7 @@ TEST_F(ControlsTest, ActionButtonColoursFollowSelected) {
     EXPECT_EQ(colour(face), SURFACE_RAISED);
 
     // Hovering draws nothing different.
-    QTest::mouseMove(host.get(), button->mapToScene(QPointF(10, 10)).toPoint());
+    QTest::mouseMove(host, button->mapToScene(QPointF(10, 10)).toPoint());
     EXPECT_EQ(colour(face), SURFACE_RAISED);
 }
 
@@ -218,12 +200,12 @@ TEST_F(ControlsTest, ToolbarButtonSizesAndHover) {
     QQuickItem* face = part(plain, "face");
     EXPECT_EQ(face->property("radius").toReal(), 4);
     EXPECT_EQ(colour(face), SURFACE);
-    QTest::mouseMove(host.get(), plain->mapToScene(QPointF(5, 5)).toPoint());
-    QTest::mouseMove(host.get(), plain->mapToScene(QPointF(6, 6)).toPoint());
+    QTest::mouseMove(host, plain->mapToScene(QPointF(5, 5)).toPoint());
+    QTest::mouseMove(host, plain->mapToScene(QPointF(6, 6)).toPoint());
     EXPECT_TRUE(plain->property("hovered").toBool());
     EXPECT_EQ(colour(face), SURFACE_RAISED);
     EXPECT_EQ(colour(caption), TEXT);
-    QTest::mouseMove(host.get(), QPoint(880, 680));
+    QTest::mouseMove(host, QPoint(880, 680));
     EXPECT_FALSE(plain->property("hovered").toBool());
     EXPECT_EQ(colour(face), SURFACE);
     EXPECT_EQ(colour(caption), TEXT);
@@ -550,20 +532,20 @@ TEST_F(ControlsTest, KeyFieldEnterEscapeAndOtherKeys) {
     EXPECT_TRUE(input->hasActiveFocus());
     EXPECT_EQ(host->activeFocusItem(), input);
 
-    QTest::keyClick(host.get(), Qt::Key_Return);
+    QTest::keyClick(host, Qt::Key_Return);
     ASSERT_EQ(accepted.count(), 1);
     EXPECT_EQ(accepted.at(0).at(0).toString(), QString()) << "Enter in an empty field hands on the empty text";
 
     type(QStringLiteral("velto"));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("velto"));
-    QTest::keyClick(host.get(), Qt::Key_Enter);
+    QTest::keyClick(host, Qt::Key_Enter);
     ASSERT_EQ(accepted.count(), 2);
     EXPECT_EQ(accepted.at(1).at(0).toString(), QStringLiteral("velto"));
 
-    QTest::keyClick(host.get(), Qt::Key_Up);
+    QTest::keyClick(host, Qt::Key_Up);
     EXPECT_EQ(page->property("up").toInt(), 1) << "a key the text field does not use travels on to the page";
     EXPECT_EQ(escaped.count(), 0);
-    QTest::keyClick(host.get(), Qt::Key_Escape);
+    QTest::keyClick(host, Qt::Key_Escape);
     EXPECT_EQ(escaped.count(), 1);
     EXPECT_EQ(accepted.count(), 2);
 
@@ -575,7 +557,7 @@ TEST_F(ControlsTest, KeyFieldEnterEscapeAndOtherKeys) {
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::EditableText);
     EXPECT_TRUE(face->state().passwordEdit);
-    QTest::keyClick(host.get(), Qt::Key_Return);
+    QTest::keyClick(host, Qt::Key_Return);
     ASSERT_EQ(accepted.count(), 3);
     EXPECT_EQ(accepted.at(2).at(0).toString(), QStringLiteral("velto42"));
 }
@@ -618,7 +600,7 @@ TEST_F(ControlsTest, KeyFieldFocusRequestsAndTheTwoWayText) {
     page->setProperty("target", 0);
     page->setProperty("request", 10);
     ASSERT_TRUE(a_input->hasActiveFocus());
-    QTest::keyClick(host.get(), Qt::Key_End);
+    QTest::keyClick(host, Qt::Key_End);
     type(QStringLiteral("!"));
     EXPECT_EQ(page->property("value").toString(), QStringLiteral("first!"));
     page->setProperty("value", QString());

@@ -1,0 +1,181 @@
+// GameGridTile: one game of the Play grid: its cover in the chosen art style (or its title when it has
+// none), the installed dot, the favourite star, and for the selected game the accent ring and a slight
+// zoom. It hosts the style's decorations and the caption, and reports clicks and context requests
+// with the game's grid index.
+import QtQuick
+import Velto
+
+Item {
+    id: tile_item
+
+    required property var grid
+    // The game shown (a GameTile record) and the tile's position in its row.
+    property var tile
+    property int column: 0
+
+    readonly property int style: grid.art_style
+    readonly property real cover_width: grid.tile_width
+    readonly property real cover_height: grid.cover_height
+    readonly property real spine_width: style === 2 ? cover_width * 0.09 : (style === 3 ? cover_width * 0.06 : 0)
+    readonly property real side_inset: style === 5 ? cover_width * 0.1 : ((style === 3 || style === 4) ? 4 : 0)
+    readonly property real side_width: style === 6 ? cover_width * 0.08 : 0
+    readonly property real band_height: style === 4 ? cover_height * 0.09 : (style === 5 ? cover_height * 0.2 : 0)
+    // The cover image box inside the frame, clear of the spine, band and side.
+    readonly property bool boxed: style >= 2 && style <= 4
+    readonly property real image_x: spine_width + side_inset + (style === 2 ? 3 : 0)
+    readonly property real image_y: band_height + (style === 5 ? cover_height * 0.04 : (boxed ? 4 : 0))
+    readonly property real image_width: cover_width - image_x - side_inset - side_width - ((style === 2 || style === 3) ? 4 : 0)
+    readonly property real image_height: cover_height - image_y - (style === 5 ? cover_height * 0.08 : (boxed ? 4 : 0))
+    readonly property bool selected: grid.selected_index === tile.index
+    property real zoom: selected && !grid.show_captions ? 1.04 : 1.0
+    readonly property bool show_cover: tile.has_cover && style !== 7
+    readonly property bool show_title: !tile.has_cover && style !== 7
+    readonly property real star_x: style === 7 ? (cover_width - 12) * 0.5 : cover_width - 20 - side_width
+    // The frame's fill and corner radius by style; the shelf takes the game's own colour.
+    readonly property color frame_color: style === 7 ? tile.background
+        : ["#232733", "#232733", "#14161c", "#15171c", "#e9eaee", "#8c9099", "#232733"][style] ?? "#232733"
+    readonly property real frame_radius: [0, 0, 3, 6, 6, 8, 0, 3][style] ?? 0
+
+    signal clicked()
+    signal context_requested()
+
+    x: grid.side_padding + column * (cover_width + grid.tile_spacing)
+    y: 8
+    width: cover_width
+    height: grid.row_height - 8
+    transform: Scale {
+        origin.x: tile_item.cover_width * 0.5
+        origin.y: tile_item.cover_height * 0.5
+        xScale: tile_item.zoom
+        yScale: tile_item.zoom
+    }
+
+    Behavior on zoom {
+        enabled: AppGlobals.glide_duration > 0
+        NumberAnimation { duration: AppGlobals.glide_duration; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+    }
+
+    onClicked: grid.item_clicked(tile_item.tile.index)
+    onContext_requested: grid.context_requested(tile_item.tile.index)
+    onSelectedChanged: if (tile_item.selected) AccessibleFocus.moved_to(tile_body)
+
+    Item {
+        id: tile_body
+        objectName: "tileBody"
+        width: tile_item.cover_width
+        height: tile_item.height
+        Accessible.role: Accessible.ListItem
+        Accessible.name: tile_item.tile.accessible_label
+        Accessible.selectable: true
+        Accessible.selected: tile_item.selected
+        Accessible.focusable: true
+        Accessible.focused: tile_item.selected
+        Accessible.onPressAction: tile_item.clicked()
+
+        MouseArea {
+            id: touch
+            objectName: "tileTouch"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: (mouse) => { if (mouse.button === Qt.LeftButton) tile_item.clicked() }
+            onReleased: (mouse) => { if (mouse.button === Qt.RightButton) tile_item.context_requested() }
+        }
+
+        Rectangle {
+            id: cover_frame
+            objectName: "coverFrame"
+            width: tile_item.cover_width
+            height: tile_item.cover_height
+            color: tile_item.frame_color
+            radius: tile_item.frame_radius
+
+            Text {
+                id: placeholder_title
+                objectName: "placeholderTitle"
+                x: tile_item.spine_width + 8
+                y: tile_item.band_height + 8
+                width: tile_item.cover_width - 16 - tile_item.spine_width - tile_item.side_width
+                height: tile_item.cover_height - 16 - tile_item.band_height
+                visible: tile_item.show_title
+                text: tile_item.tile.loaded ? tile_item.tile.title : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                color: tile_item.style === 4 ? "#33363d" : ControlPalette.color_text_muted
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
+                clip: true
+                Accessible.ignored: true
+            }
+            Rectangle {
+                id: cover_box
+                objectName: "coverBox"
+                x: tile_item.image_x
+                y: tile_item.image_y
+                width: tile_item.image_width
+                height: tile_item.image_height
+                visible: tile_item.show_cover
+                color: tile_item.grid.cover_fit ? "#0c0d10" : "transparent"
+                radius: tile_item.style === 5 ? 3 : 0
+                clip: true
+
+                ImageView {
+                    id: cover_image
+                    objectName: "coverImage"
+                    anchors.fill: parent
+                    image: tile_item.tile.cover
+                    fill_mode: tile_item.grid.cover_fit && tile_item.style >= 2 ? ImageView.Fit : ImageView.Crop
+                    Accessible.role: Accessible.Graphic
+                }
+            }
+
+            Loader { objectName: "jewelCase"; active: tile_item.style === 2; sourceComponent: Component { JewelCaseFrame { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "dvdCase"; active: tile_item.style === 3; sourceComponent: Component { DvdCaseFrame { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "handheldCase"; active: tile_item.style === 4; sourceComponent: Component { HandheldCaseFrame { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "cartridge"; active: tile_item.style === 5; sourceComponent: Component { CartridgeFrame { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "bigBox"; active: tile_item.style === 6; sourceComponent: Component { BigBoxFrame { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "plasticSheen"; active: tile_item.style === 2 || tile_item.style === 3; sourceComponent: Component { PlasticCaseSheen { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "bigBoxOverlay"; active: tile_item.style === 6; sourceComponent: Component { BigBoxOverlay { host: tile_item } } } // qmllint disable unqualified
+            Loader { objectName: "shelfSpine"; active: tile_item.style === 7; sourceComponent: Component { ShelfSpine { host: tile_item } } } // qmllint disable unqualified
+
+            Rectangle {
+                id: installed_dot
+                objectName: "installedDot"
+                x: 6
+                y: tile_item.cover_height - 14
+                width: 8
+                height: 8
+                radius: 4
+                visible: tile_item.tile.installed
+                color: ControlPalette.color_installed
+            }
+            Text {
+                id: favorite_star
+                objectName: "favoriteStar"
+                x: tile_item.star_x
+                y: 4
+                visible: tile_item.tile.favorite
+                text: "★"
+                font.pixelSize: tile_item.style === 7 ? 12 : 15
+                color: ControlPalette.color_accent
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "★"
+            }
+        }
+
+        Loader { objectName: "caption"; active: tile_item.grid.show_captions; sourceComponent: Component { TileCaption { host: tile_item } } } // qmllint disable unqualified
+
+        Rectangle {
+            id: selection_ring
+            objectName: "selectionRing"
+            x: -5
+            y: -5
+            width: tile_item.cover_width + 10
+            height: tile_item.cover_height + 10
+            visible: tile_item.selected
+            color: "transparent"
+            border.width: 3
+            border.color: ControlPalette.color_accent
+        }
+    }
+}

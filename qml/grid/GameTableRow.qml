@@ -1,0 +1,21 @@
+// GameTableRow: the Manage form of a grid row: the cells of the row's one game, selected when it is
+// the grid's selected game, its clicks and context requests passed on with the game's grid index.
+import QtQuick
+import Velto
+
+GameTableCells {
+    id: table_row
+
+    required property var row
+
+    width: row.grid.visible_width
+    height: row.grid.row_height
+    tile: row.row_tiles.first
+    column_widths: row.grid.column_widths
+    selected: table_row.tile.index === row.grid.selected_index
+    item_count: row.grid.item_count
+
+    onClicked: table_row.row.grid.item_clicked(table_row.tile.index)
+    onContext_requested: table_row.row.grid.context_requested(table_row.tile.index)
+    onSelectedChanged: if (table_row.selected) AccessibleFocus.moved_to(table_row)
+}

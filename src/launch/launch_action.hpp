@@ -1,0 +1,42 @@
+// What the Play or Install button of a game does: which store copy wins, and the launcher link or
+// program it uses.
+#pragma once
+
+#include "storage/games.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velto::launch {
+
+/// The Play or Install button of one game: a launcher link for the desktop to open, or a program
+/// that Velto runs itself.
+struct LaunchAction {
+    std::string link;                              ///< empty when `program` is set
+    std::optional<std::filesystem::path> program;  ///< run directly; `link` is then not used
+    std::string_view label;                        ///< "Play" or "Install"
+
+    bool operator==(const LaunchAction&) const = default;
+};
+
+inline constexpr std::string_view PLAY = "Play";
+inline constexpr std::string_view INSTALL = "Install";
+
+/// The action of a game with these copies, or nothing when no copy can be started or installed.
+/// Rules, tried in this order, each over the whole list in list order: an installed Steam copy
+/// with a numeric key; a "Local" copy with a key (its program); any installed copy that knows its
+/// program (a "shell:" address is a link); an installed Epic copy; then, labelled "Install", any
+/// Steam copy with a numeric key, any Epic copy, any GOG copy. Comparisons are case-sensitive.
+std::optional<LaunchAction> launch_action_for_target(std::span<const storage::LaunchTarget> targets);
+
+/// The Epic launcher's link for a catalogue key ("namespace:item:app"); only ":" is escaped.
+std::string epic_launch_link(std::string_view key, bool install);
+
+/// The name people know the launcher of `link` by, as the status texts say it: "Steam", "the Epic
+/// Games launcher", "GOG Galaxy", or "Windows" for anything else.
+std::string_view launcher_name(std::string_view link);
+
+}  // namespace velto::launch

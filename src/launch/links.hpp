@@ -1,0 +1,36 @@
+// Handing launcher links, folders and web addresses to the desktop, and running a game's own
+// program until it exits.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velto::launch {
+
+using Clock = std::chrono::steady_clock;
+
+/// How long a program ran, or the sentence that says why it did not.
+using RunResult = std::expected<Clock::duration, std::string>;
+
+/// Opens a launcher link with the desktop opener and returns at once. A "steam:" link needs Steam
+/// to be installed. The error is a sentence for the details screen.
+std::expected<void, std::string> open_store_link(std::string_view link);
+
+/// Runs the program at `path` with no arguments in the folder that holds it and waits, without a
+/// time-out, until it exits. Blocks: call it only on a job thread.
+RunResult run_program_and_wait(const std::filesystem::path& path);
+
+/// What a finished run counts as: a non-zero exit within its first 5 whole seconds means it
+/// closed straight away; anything else is a played run of `elapsed`.
+RunResult program_run_result(int exit_code, Clock::duration elapsed);
+
+/// Shows a folder in the file manager and returns at once. The error is a sentence for people.
+std::expected<void, std::string> open_folder(const std::filesystem::path& folder);
+
+/// Opens a web address in the browser and returns at once; a failure is only logged.
+void open_in_browser(std::string_view address);
+
+}  // namespace velto::launch

@@ -1,0 +1,77 @@
+// The decisions of starting a game and of its run coming back.
+#include "launch/start.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace velto::launch {
+
+namespace {
+
+// The launcher's name at the start of a sentence, and after "the".
+std::string sentence_start(std::string_view name) {
+    std::string text(name);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+std::string_view after_the(std::string_view name) { return name.starts_with("the ") ? name.substr(4) : name; }
+
+}  // namespace
+
+std::optional<StartOutcome> start_or_install_game(const StartRequest& request, OpenLink open_link) {
+    if (!request.action || !request.details_game) return std::nullopt;
+    const LaunchAction& action = *request.action;
+    StartOutcome outcome;
+    outcome.game = *request.details_game;
+
+    if (action.program) {
+        outcome.overlay_title = request.title;
+        outcome.status = "Starting it…";
+        outcome.program = action.program;
+        return outcome;
+    }
+
+    if (auto opened = open_link(action.link); !opened) {
+        outcome.status = opened.error();
+        return outcome;
+    }
+    const std::string_view launcher = launcher_name(action.link);
+    if (action.label == PLAY) {
+        outcome.record_start = true;
+        if (request.watch_folder) {
+            outcome.overlay_title = request.title;
+            outcome.watch_folder = request.watch_folder;
+        }
+        outcome.status = fmt::format("{} is starting it. If nothing happens, look at the {} window.",
+                                     sentence_start(launcher), after_the(launcher));
+    } else {
+        outcome.status = fmt::format("{} is opening its install window.", sentence_start(launcher));
+    }
+    return outcome;
+}
+
+RunResult launch_game_job(const std::filesystem::path& program, RunProgram run) { return run(program); }
+
+FinishOutcome finish_launch(const LaunchResult& result, bool details_shows_game) {
+    FinishOutcome outcome;
+    if (!result) {
+        if (details_shows_game) outcome.status = result.error();
+        return outcome;
+    }
+    if (!*result) return outcome;
+    const std::uint32_t minutes = session_minutes(**result);
+    outcome.record_minutes = minutes;
+    outcome.raise_window = true;
+    if (details_shows_game) outcome.welcome_minutes = std::max<std::uint32_t>(minutes, 1);
+    return outcome;
+}
+
+std::string launch_overlay_text(std::string_view title) { return fmt::format("Starting {}…", title); }
+
+std::string welcome_back_text(std::string_view play_time) {
+    return fmt::format("Welcome back. You played for {}.", play_time);
+}
+
+}  // namespace velto::launch

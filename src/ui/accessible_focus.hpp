@@ -1,0 +1,27 @@
+// Telling assistive technology that the focus moved to an item: the selected game of the grid, which
+// has the selection while the keyboard focus stays with the grid's key scope.
+#pragma once
+
+#include <QObject>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace velto::ui {
+
+class AccessibleFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit AccessibleFocus(QObject* parent = nullptr) : QObject(parent) {}
+
+    /// Sends the focus event for `item`, so that a screen reader announces it, and reports the move.
+    Q_INVOKABLE void moved_to(QQuickItem* item);
+
+Q_SIGNALS:
+    /// Emitted on every move, also while no assistive technology listens (offscreen, for one).
+    void focus_moved(QQuickItem* item);
+};
+
+}  // namespace velto::ui

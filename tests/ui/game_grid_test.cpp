@@ -1,0 +1,642 @@
+// The game grid's components in an offscreen window over the real grid model and the window's state
+// object: the virtualised list and its scroll position, keys, the Manage table's cells and pointer
+// handling, the Play tiles in every art style with their decorations, captions, and accessibility.
+#include "component_host.hpp"
+#include "ui/accessible_focus.hpp"
+#include "ui/app_globals.hpp"
+#include "ui/css_gradient.hpp"
+#include "ui/game_tile.hpp"
+#include "ui/grid_model.hpp"
+#include "ui/main_window_state.hpp"
+
+#include <QAccessible>
+#include <QColor>
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace velto::ui {
+namespace {
+
+using namespace grid_model;
+
+const QColor ACCENT(0xff, 0xb4, 0x54);
+const QColor TEXT(0xf3, 0xf4, 0xf7);
+const QColor MUTED(0xa8, 0xae, 0xbd);
+const QColor INSTALLED(0x5e, 0xe0, 0x8a);
+
+std::vector<std::string>& calls() {
+    static std::vector<std::string> all;
+    return all;
+}
+
+bool record_key(const QString& key) {
+    calls().push_back("key(" + key.toStdString() + ")");
+    return key == QString(QChar(0xF701));  // only the Down arrow is used
+}
+void record_click(int index) { calls().push_back("clicked(" + std::to_string(index) + ")"); }
+void record_menu(int index) { calls().push_back("menu(" + std::to_string(index) + ")"); }
+
+GameRow game_row(std::int64_t id, std::string title) {
+    GameRow row;
+    row.id = id;
+    row.title = std::move(title);
+    row.platform = "PC";
+    return row;
+}
+
+/// How the generated games of a test look: index to row.
+using RowShape = std::function<void(std::uint64_t index, GameRow& row)>;
+
+class GameGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls().clear();
+        props.set_grid_model(&model);
+        props.set_play_mode(true);
+        props.set_key_pressed_handler(&record_key);
+        props.set_grid_item_clicked_handler(&record_click);
+        props.set_open_game_menu_handler(&record_menu);
+        ui = std::make_unique<testing::ComponentHost>(QSize(1000, 1000), &props);
+        ASSERT_TRUE(ui->active);
+        host = &ui->window;
+        globals = &ui->globals;
+        engine = &ui->engine;
+    }
+    void TearDown() override { ui.reset(); }
+
+    /// Builds a component of the module from QML text and puts it into the window at (0, 0).
+    QQuickItem* make(const QString& qml) { return ui->make(QStringLiteral("import QtQuick\nimport Velto\n") + qml); }
+
+    /// A grid filling the window, drawn with these inputs.
+    QQuickItem* make_grid(const QString& inputs) {
+        QQuickItem* grid = make(QStringLiteral("GameGrid { width: 1000; height: 1000; ") + inputs +
+                                QStringLiteral("\n onItem_clicked: (index) => MainWindow.grid_item_clicked(index)"
+                                               "\n onContext_requested: (index) => MainWindow.open_game_menu(index) }"));
+        layout(grid);
+        return grid;
+    }
+
+    /// `games` loaded games in rows of `columns`; the even ones have a cover.
+    void fill(int games, int columns, const RowShape& shape = {}) {
+        auto ids = std::make_shared<std::vector<std::int64_t>>(static_cast<std::size_t>(games));
+        std::iota(ids->begin(), ids->end(), 1);
+        grid_model_set_ids(model, ids, static_cast<std::uint64_t>(games), 1, static_cast<std::uint64_t>(columns));
+        const std::uint64_t pages = (static_cast<std::uint64_t>(games) + PAGE - 1) / PAGE;
+        for (std::uint64_t page = 0; page < pages; ++page) {
+            std::vector<GameRow> rows;
+            for (std::uint64_t i = page * PAGE; i < std::min<std::uint64_t>(games, (page + 1) * PAGE); ++i) {
+                GameRow row;
+                row.id = (*ids)[i];
+                row.title = "Game " + std::to_string(i);
+                row.platform = "PC";
+                row.release_year = 2000 + static_cast<int>(i % 20);
+                if (shape) shape(i, row);
+                rows.push_back(row);
+            }
+            grid_model_apply_page(model, page, std::move(rows), {0, pages});
+        }
+        for (int i = 0; i < games; i += 2) {
+            QImage cover(20, 30, QImage::Format_RGB888);
+            cover.fill(QColor(40, 90, 200));
+            grid_model_apply_cover(model, (*ids)[static_cast<std::size_t>(i)], cover, 1800);
+        }
+    }
+
+    static void layout(QQuickItem* grid) {
+        QMetaObject::invokeMethod(list_of(grid), "forceLayout");
+        QCoreApplication::processEvents();
+    }
+
+    static QQuickItem* list_of(QQuickItem* grid) { return find(grid, "gameGridList"); }
+
+    static QQuickItem* find(QQuickItem* item, const char* name) {
+        std::vector<QQuickItem*> found = find_all(item, name);
+        EXPECT_FALSE(found.empty()) << name;
+        return found.empty() ? nullptr : found.front();
+    }
+
+    /// Every item of this name under `item`, in tree order.
+    static std::vector<QQuickItem*> find_all(QQuickItem* item, const char* name) {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == QLatin1String(name)) found.push_back(at);
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(item);
+        return found;
+    }
+
+    /// The instantiated rows of the grid, by their row index.
+    static std::map<int, QQuickItem*> rows_of(QQuickItem* grid) {
+        std::map<int, QQuickItem*> rows;
+        auto* content = list_of(grid)->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* child : content->childItems())
+            if (QVariant index = child->property("row_index"); index.isValid()) rows[index.toInt()] = child;
+        return rows;
+    }
+
+    /// The tiles of a grid row, left to right.
+    static std::vector<QQuickItem*> tiles_of(QQuickItem* row) {
+        std::vector<QQuickItem*> tiles;
+        for (QQuickItem* body : find_all(row, "tileBody")) tiles.push_back(body->parentItem());
+        return tiles;
+    }
+
+    static QRectF frame_in(QQuickItem* item, QQuickItem* relative_to) {
+        return {item->mapToItem(relative_to, QPointF(0, 0)), QSizeF(item->width(), item->height())};
+    }
+
+    static bool active(QQuickItem* tile, const char* loader) { return find(tile, loader)->property("active").toBool(); }
+
+    MainWindowState props{nullptr};
+    GridModel model;
+    std::unique_ptr<testing::ComponentHost> ui;
+    QQuickWindow* host = nullptr;
+    AppGlobals* globals = nullptr;
+    QQmlEngine* engine = nullptr;
+};
+
+void expect_rect(const QRectF& actual, const QRectF& expected) {
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-3);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-3);
+    EXPECT_NEAR(actual.width(), expected.width(), 1e-3);
+    EXPECT_NEAR(actual.height(), expected.height(), 1e-3);
+}
+
+TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) {
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 100; table_mode: false; tile_width: 216; tile_spacing: 28"));
+    QQuickItem* list = list_of(grid);
+    EXPECT_EQ(list->property("count").toInt(), 0);
+    EXPECT_TRUE(rows_of(grid).empty());
+    EXPECT_EQ(list->property("contentHeight").toReal(), 0);
+    EXPECT_FALSE(find(grid, "gameGridVerticalBar")->isVisible());
+
+    fill(250, 5);
+    layout(grid);
+    EXPECT_EQ(list->property("count").toInt(), 50);
+    EXPECT_EQ(list->property("contentHeight").toReal(), 5000);
+    EXPECT_TRUE(find(grid, "gameGridVerticalBar")->isVisible());
+    const auto rows = rows_of(grid);
+    EXPECT_GE(rows.size(), 10u);
+    EXPECT_LE(rows.size(), 12u);  // a 1000 px view of 100 px rows
+    for (const auto& [index, row] : rows) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(row->y(), index * 100.0);
+        EXPECT_EQ(row->height(), 100.0);
+        const std::vector<QQuickItem*> tiles = tiles_of(row);
+        ASSERT_EQ(tiles.size(), 5u);
+        for (std::size_t column = 0; column < 5; ++column) EXPECT_EQ(tiles[column]->x(), 8 + column * (216.0 + 28));
+    }
+
+    // The window's scroll position is the list's; the user's scrolling writes it back.
+    props.set_grid_viewport_y(-640);
+    EXPECT_EQ(list->property("contentY").toReal(), 640);
+    layout(grid);
+    EXPECT_TRUE(rows_of(grid).contains(6));
+    EXPECT_FALSE(rows_of(grid).contains(0));
+    QWheelEvent wheel(QPointF(500, 500), QPointF(500, 500), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(host, &wheel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool() && list->property("contentY").toReal() > 640; }));
+    EXPECT_EQ(props.grid_viewport_y(), -list->property("contentY").toReal());
+}
+
+TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 100"));
+    QMetaObject::invokeMethod(grid, "take_focus");
+    ASSERT_TRUE(find(grid, "gameGridList")->hasActiveFocus());
+    const auto press = [&](int key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(host, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(press(Qt::Key_Down, QString()));
+    EXPECT_FALSE(press(Qt::Key_X, QStringLiteral("x")));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"key(\uF701)", "key(x)"}));
+}
+
+TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
+    struct Case {
+        const char* name;
+        bool loaded, installed, favorite;
+        int index;
+        bool selected;
+        const char* title;
+        const char* installed_text;
+        QColor installed_colour;
+        const char* star;
+        QColor background;
+        int border;
+    };
+    const QColor clear(0, 0, 0, 0);
+    const QColor tint(255, 255, 255, 7);
+    const QColor selected(0x23, 0x27, 0x33);
+    const Case cases[] = {
+        {"not arrived", false, false, false, 0, false, "…", "", MUTED, "", clear, 0},
+        {"not installed, even", true, false, false, 2, false, "Halo", "No", MUTED, "", clear, 0},
+        {"installed favourite, odd", true, true, true, 3, false, "Halo", "Yes", INSTALLED, "★", tint, 0},
+        {"selected odd", true, false, false, 5, true, "Halo", "No", MUTED, "", selected, 2},
+        {"selected even", true, true, false, 4, true, "Halo", "Yes", INSTALLED, "", selected, 2},
+    };
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<GameRow> row;
+        if (c.loaded) {
+            row = game_row(1, "Halo");
+            row->favorite = c.favorite;
+            row->installed = c.installed;
+            row->developer = "Bungie";
+        }
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(static_cast<std::uint64_t>(c.index), row, {})));
+        cells->setProperty("selected", c.selected);
+        EXPECT_EQ(find(cells, "titleCell")->property("text").toString(), QString::fromUtf8(c.title));
+        EXPECT_EQ(find(cells, "titleCell")->property("color").value<QColor>(), TEXT);
+        EXPECT_EQ(find(cells, "developerCell")->property("text").toString(), QString::fromLatin1(c.loaded ? "Bungie" : ""));
+        EXPECT_EQ(find(cells, "developerCell")->property("color").value<QColor>(), MUTED);
+        EXPECT_EQ(find(cells, "installedCell")->property("text").toString(), QString::fromLatin1(c.installed_text));
+        EXPECT_EQ(find(cells, "installedCell")->property("color").value<QColor>(), c.installed_colour);
+        EXPECT_EQ(find(cells, "favoriteCell")->property("text").toString(), QString::fromUtf8(c.star));
+        EXPECT_EQ(find(cells, "favoriteCell")->property("color").value<QColor>(), ACCENT);
+        QQuickItem* background = find(cells, "rowBackground");
+        EXPECT_EQ(background->property("color").value<QColor>(), c.background);
+        EXPECT_EQ(background->property("border").value<QObject*>()->property("width").toInt(), c.border);
+        EXPECT_EQ(background->property("border").value<QObject*>()->property("color").value<QColor>(), ACCENT);
+    }
+}
+
+TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
+    QQuickItem* cells = make(QStringLiteral(
+        "GameTableCells { width: 1000; height: 32; column_widths: [250, 0, 60, 130, 130, 70, 70, 80, 80, 30] }"));
+    cells->setProperty("tile", QVariant::fromValue(build_game_tile(0, game_row(1, std::string(200, 'W')), {})));
+    const std::pair<const char*, double> expected[] = {
+        {"titleCell", 12},       {"platformCell", 262},   {"yearCell", 262},     {"developerCell", 322},
+        {"publisherCell", 452},  {"storeCell", 582},      {"installedCell", 652}, {"playTimeCell", 722},
+        {"lastPlayedCell", 802}, {"favoriteCell", 882},
+    };
+    for (const auto& [name, x] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(frame_in(find(cells, name), cells), QRectF(x, 0, find(cells, name)->width(), 32));
+    }
+    EXPECT_EQ(find(cells, "titleCell")->width(), 250);
+    EXPECT_TRUE(find(cells, "titleCell")->property("truncated").toBool());  // one line, cut with "…"
+}
+
+TEST_F(GameGridTest, TableRowsReportClicksAndContextRequestsWithTheirGameIndex) {
+    fill(30, 1);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 32; table_mode: true"));
+    ASSERT_EQ(rows_of(grid).size(), 30u);
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        std::vector<std::string> expected;
+    };
+    const QPoint row1(100, 48);
+    const QPoint row5(100, 176);
+    const Case cases[] = {
+        {"left click", [&] { QTest::mouseClick(host, Qt::LeftButton, {}, row1); }, {"clicked(1)"}},
+        {"double click", [&] { QTest::mouseDClick(host, Qt::LeftButton, {}, row1); }, {"clicked(1)", "clicked(1)"}},
+        {"left press, release on another row",
+         [&] {
+             QTest::mousePress(host, Qt::LeftButton, {}, row1);
+             QTest::mouseRelease(host, Qt::LeftButton, {}, row5);
+         },
+         {}},
+        {"right press, release on another row",
+         [&] {
+             QTest::mousePress(host, Qt::RightButton, {}, row5);
+             QTest::mouseRelease(host, Qt::RightButton, {}, row1);
+         },
+         {"menu(5)"}},
+        {"middle click", [&] { QTest::mouseClick(host, Qt::MiddleButton, {}, row1); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls().clear();
+        c.gesture();
+        EXPECT_EQ(calls(), c.expected);
+    }
+}
+
+TEST_F(GameGridTest, TableRowsFollowTheSelectionAndTheirGamesData) {
+    fill(8, 1);
+    props.set_view_game_count(8);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 32; table_mode: true"));
+    const auto selected = [&] {
+        std::vector<int> rows;
+        for (const auto& [index, row] : rows_of(grid))
+            if (find(row, "rowBackground")->parentItem()->property("selected").toBool()) rows.push_back(index);
+        return rows;
+    };
+    EXPECT_EQ(selected(), std::vector<int>{0});
+    props.set_details_game_index(5);
+    EXPECT_EQ(selected(), std::vector<int>{5});
+    props.set_details_game_index(2);
+    EXPECT_EQ(selected(), std::vector<int>{2});
+    props.set_home_row_focus(0);
+    EXPECT_TRUE(selected().empty());
+
+    // A changed record of the row's game updates the row in place.
+    QQuickItem* row3 = rows_of(grid).at(3);
+    QQuickItem* title = find(row3, "titleCell");
+    std::vector<GameRow> renamed;
+    for (std::int64_t id = 1; id <= 8; ++id) renamed.push_back(game_row(id, id == 4 ? "Renamed" : "Game"));
+    grid_model_apply_page(model, 0, std::move(renamed), {0, 1});
+    EXPECT_EQ(find(row3, "titleCell"), title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Renamed"));
+
+    // Play mode swaps every table row for a strip.
+    grid->setProperty("table_mode", false);
+    EXPECT_TRUE(find_all(grid, "titleCell").empty());
+    EXPECT_FALSE(find_all(grid, "tileBody").empty());
+}
+
+TEST(CssGradientLine, RunsThroughTheCentreAlongTheAngle) {
+    struct Case {
+        double degrees, width, height;
+        QPointF start, end;
+    };
+    const Case cases[] = {
+        {125, 1, 1, {-0.0704, 0.1006}, {1.0704, 0.8994}},
+        {0, 200, 100, {100, 100}, {100, 0}},
+        {90, 200, 100, {0, 50}, {200, 50}},
+        {180, 200, 100, {100, 0}, {100, 100}},
+        {270, 200, 100, {200, 50}, {0, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const GradientLine line = css_gradient_line(c.degrees, c.width, c.height);
+        EXPECT_NEAR(line.start.x(), c.start.x(), 1e-4);
+        EXPECT_NEAR(line.start.y(), c.start.y(), 1e-4);
+        EXPECT_NEAR(line.end.x(), c.end.x(), 1e-4);
+        EXPECT_NEAR(line.end.y(), c.end.y(), 1e-4);
+    }
+}
+
+TEST_F(GameGridTest, TilesPlaceTheCoverBoxAndFrameByStyle) {
+    struct Case {
+        int style;
+        double w, h;
+        QRectF box;
+        QColor frame;
+        double radius;
+    };
+    const Case cases[] = {
+        {0, 216, 324, {0, 0, 216, 324}, QColor(0x23, 0x27, 0x33), 0},
+        {1, 340, 340 * 215.0 / 460, {0, 0, 340, 340 * 215.0 / 460}, QColor(0x23, 0x27, 0x33), 0},
+        {2, 270, 237.68, {27.3, 4, 238.7, 229.68}, QColor(0x14, 0x16, 0x1c), 3},
+        {3, 216, 304, {16.96, 4, 191.04, 296}, QColor(0x15, 0x17, 0x1c), 6},
+        {4, 200, 300, {4, 31, 192, 265}, QColor(0xe9, 0xea, 0xee), 6},
+        {5, 200, 300, {20, 72, 160, 204}, QColor(0x8c, 0x90, 0x99), 8},
+        {6, 200, 300, {0, 0, 184, 300}, QColor(0x23, 0x27, 0x33), 0},
+    };
+    fill(3, 3);
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        grid->setProperty("art_style", c.style);
+        grid->setProperty("tile_width", c.w);
+        grid->setProperty("cover_height", c.h);
+        grid->setProperty("row_height", c.h + 16);
+        const std::vector<QQuickItem*> tiles = tiles_of(rows_of(grid).at(0));
+        ASSERT_EQ(tiles.size(), 3u);
+        QQuickItem* frame = find(tiles[0], "coverFrame");
+        EXPECT_EQ(frame->property("color").value<QColor>(), c.frame);
+        EXPECT_EQ(frame->property("radius").toReal(), c.radius);
+        expect_rect(frame_in(frame, tiles[0]), {0, 0, c.w, c.h});
+        expect_rect(frame_in(find(tiles[0], "coverBox"), frame), c.box);
+        EXPECT_EQ(tiles[1]->x(), 8 + c.w + 28);
+        // Game 0 has a cover; game 1 has none and shows its title instead.
+        EXPECT_TRUE(find(tiles[0], "coverBox")->isVisible());
+        EXPECT_FALSE(find(tiles[0], "placeholderTitle")->isVisible());
+        EXPECT_FALSE(find(tiles[1], "coverBox")->isVisible());
+        EXPECT_TRUE(find(tiles[1], "placeholderTitle")->isVisible());
+        EXPECT_EQ(find(tiles[1], "placeholderTitle")->property("text").toString(), QStringLiteral("Game 1"));
+        EXPECT_EQ(find(tiles[1], "placeholderTitle")->property("color").value<QColor>(),
+                  c.style == 4 ? QColor(0x33, 0x36, 0x3d) : MUTED);
+    }
+    // The shelf shows neither cover nor title: the frame is the game's colour.
+    grid->setProperty("art_style", 7);
+    const std::vector<QQuickItem*> tiles = tiles_of(rows_of(grid).at(0));
+    EXPECT_FALSE(find(tiles[0], "coverBox")->isVisible());
+    EXPECT_FALSE(find(tiles[1], "placeholderTitle")->isVisible());
+    EXPECT_EQ(find(tiles[1], "coverFrame")->property("color").value<QColor>(), QColor(0x3c, 0x40, 0x4a));
+    EXPECT_EQ(find(tiles[1], "coverFrame")->property("radius").toReal(), 3);
+}
+
+TEST_F(GameGridTest, TheSelectedTileIsRingedAndGlidesToItsZoom) {
+    fill(3, 3);
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 200; cover_height: 300; row_height: 316; selected_index: -1"));
+    const std::vector<QQuickItem*> tiles = tiles_of(rows_of(grid).at(0));
+    const auto zoom = [&](int i) { return tiles[static_cast<std::size_t>(i)]->property("zoom").toReal(); };
+    const auto ring = [&](int i) { return find(tiles[static_cast<std::size_t>(i)], "selectionRing")->isVisible(); };
+    EXPECT_FALSE(ring(0) || ring(1) || ring(2));
+
+    grid->setProperty("selected_index", 1);
+    EXPECT_TRUE(ring(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zoom(1) > 1.0 && zoom(1) < 1.04; }, 1000));  // mid-glide
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zoom(1) == 1.04; }, 1000));
+    EXPECT_EQ(frame_in(find(tiles[1], "selectionRing"), tiles[1]), QRectF(-5, -5, 210, 310));
+
+    globals->set_reduced_motion(true);
+    grid->setProperty("selected_index", 2);
+    EXPECT_EQ(zoom(1), 1.0);
+    EXPECT_EQ(zoom(2), 1.04);
+    EXPECT_FALSE(ring(1));
+
+    // With captions the selected tile keeps its size but still has the ring.
+    grid->setProperty("show_captions", true);
+    EXPECT_EQ(zoom(2), 1.0);
+    EXPECT_TRUE(ring(2));
+}
+
+TEST_F(GameGridTest, TilesTakeClicksOverTheirWholeHeightButNotInTheGaps) {
+    fill(3, 3);
+    make_grid(QStringLiteral("table_mode: false; tile_width: 200; cover_height: 300; row_height: 360; selected_index: -1"));
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint at;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"on the cover", Qt::LeftButton, {100, 150}, {"clicked(0)"}},
+        {"below the cover", Qt::LeftButton, {236 + 100, 8 + 300 + 30}, {"clicked(1)"}},
+        {"between two tiles", Qt::LeftButton, {8 + 200 + 14, 150}, {}},
+        {"above the tile", Qt::LeftButton, {100, 4}, {}},
+        {"right button", Qt::RightButton, {464 + 100, 150}, {"menu(2)"}},
+        {"middle button", Qt::MiddleButton, {100, 150}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls().clear();
+        QTest::mouseClick(host, c.button, {}, c.at);
+        EXPECT_EQ(calls(), c.expected);
+    }
+}
+
+TEST_F(GameGridTest, EachStyleCarriesOnlyItsOwnDecorationsAtTheirMeasures) {
+    fill(2, 2);
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false"));
+    const char* loaders[] = {"jewelCase", "dvdCase", "handheldCase", "cartridge", "bigBox", "plasticSheen", "bigBoxOverlay", "shelfSpine"};
+    const std::map<int, std::set<std::string>> present = {
+        {0, {}}, {1, {}}, {2, {"jewelCase", "plasticSheen"}}, {3, {"dvdCase", "plasticSheen"}}, {4, {"handheldCase"}},
+        {5, {"cartridge"}}, {6, {"bigBox", "bigBoxOverlay"}}, {7, {"shelfSpine"}},
+    };
+    const auto tile = [&] { return tiles_of(rows_of(grid).at(0)).at(0); };
+    const auto set = [&](int style, double w, double h) {
+        grid->setProperty("art_style", style);
+        grid->setProperty("tile_width", w);
+        grid->setProperty("cover_height", h);
+        grid->setProperty("row_height", h + 16);
+    };
+    for (const auto& [style, names] : present) {
+        SCOPED_TRACE(style);
+        set(style, 200, 300);
+        for (const char* loader : loaders) EXPECT_EQ(active(tile(), loader), names.contains(loader)) << loader;
+    }
+
+    set(2, 270, 237.68);
+    QQuickItem* frame = find(tile(), "coverFrame");
+    expect_rect(frame_in(find(tile(), "spine"), frame), {0, 0, 24.3, 237.68});
+    EXPECT_EQ(find(tile(), "spine")->property("radius").toReal(), 3);
+    expect_rect(frame_in(find(tile(), "sheen"), frame), {0, 0, 270, 237.68});
+    EXPECT_EQ(find(tile(), "sheen")->property("radius").toReal(), 3);
+    EXPECT_EQ(find(tile(), "sheen")->property("angle").toReal(), 125);
+
+    set(2, 2000.0 / 9, 200);  // a 20 px spine
+    QQuickItem* spine = find(tile(), "spine");
+    std::vector<QQuickItem*> lines;
+    for (QQuickItem* child : spine->childItems())
+        if (child->height() == 1) lines.push_back(child);
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) expect_rect(frame_in(lines[i], spine), {6, 20 + 26.0 * static_cast<double>(i), 8, 1});
+
+    set(3, 216, 304);
+    expect_rect(frame_in(find(tile(), "spine"), frame), {0, 0, 12.96, 304});
+    EXPECT_EQ(find(tile(), "spine")->property("radius").toReal(), 6);
+    EXPECT_EQ(find(tile(), "sheen")->property("radius").toReal(), 6);
+
+    set(4, 200, 300);
+    expect_rect(frame_in(find(tile(), "caseBand"), frame), {0, 0, 200, 27});
+    expect_rect(frame_in(find(tile(), "bandLine"), find(tile(), "caseBand")), {16, 11.34, 60, 2});
+
+    for (const auto& [w, h, x, width, ys] : std::vector<std::tuple<double, double, double, double, std::vector<double>>>{
+             {200, 300, 36, 128, {15, 28.2, 41.4}}, {230, 257.6, 41.4, 147.2, {12.88, 24.2144, 35.5488}}}) {
+        SCOPED_TRACE(w);
+        set(5, w, h);
+        QQuickItem* area = find(tile(), "grooveArea");
+        ASSERT_EQ(area->childItems().size(), 4u);  // the repeater and its three grooves
+        std::vector<QQuickItem*> grooves;
+        for (QQuickItem* child : area->childItems())
+            if (child->height() == 3) grooves.push_back(child);
+        ASSERT_EQ(grooves.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) expect_rect(frame_in(grooves[i], area), {x, ys[i], width, 3});
+    }
+
+    set(6, 200, 300);
+    expect_rect(frame_in(find(tile(), "sideShade"), frame), {184, 0, 16, 300});
+    expect_rect(frame_in(find(tile(), "frontSheen"), frame), {0, 0, 184, 300});
+
+    set(7, 56, 300);
+    QQuickItem* box = find(tile(), "titleBox");
+    expect_rect({box->position(), box->size()}, {-110, 122, 276, 56});
+    expect_rect(box->mapRectToItem(frame, QRectF(0, 0, box->width(), box->height())), {0, 12, 56, 276});
+    EXPECT_EQ(find(tile(), "spineTitle")->property("font").value<QFont>().pixelSize(), 16);
+    EXPECT_EQ(find(tile(), "favoriteStar")->x(), 22);
+}
+
+TEST_F(GameGridTest, ShelfPlanksSpanTheirRowsGamesCappedByTheView) {
+    fill(21, 16);  // a full row of 16 and a last row of 5
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; art_style: 7; tile_width: 56; cover_height: 300;"
+                                                " tile_spacing: 4; side_padding: 8; row_height: 316"));
+    const auto plank = [&](int row) { return frame_in(find(rows_of(grid).at(row), "plank"), rows_of(grid).at(row)); };
+    EXPECT_EQ(plank(0), QRectF(2, 306, 972, 10));
+    EXPECT_EQ(plank(1), QRectF(2, 306, 312, 10));
+    grid->setWidth(974);
+    EXPECT_EQ(plank(0).width(), 970);
+
+    // Only the Shelf style in Play mode has planks.
+    grid->setProperty("table_mode", true);
+    EXPECT_TRUE(find_all(grid, "plank").empty());
+    grid->setProperty("table_mode", false);
+    EXPECT_EQ(find_all(grid, "plank").size(), 2u);
+    grid->setProperty("art_style", 6);
+    EXPECT_TRUE(find_all(grid, "plank").empty());
+}
+
+TEST_F(GameGridTest, CaptionsSitUnderTheCoverAndBrightenTheSelectedTitle) {
+    fill(2, 2, [](std::uint64_t i, GameRow& row) {
+        if (i == 1) {
+            row.title = std::string(80, 'M');
+            row.release_year.reset();
+        }
+    });
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 216; cover_height: 324; row_height: 384;"
+                                                " show_captions: true; selected_index: 0"));
+    const std::vector<QQuickItem*> tiles = tiles_of(rows_of(grid).at(0));
+    QQuickItem* title0 = find(tiles[0], "captionTitle");
+    QQuickItem* title1 = find(tiles[1], "captionTitle");
+    EXPECT_EQ(frame_in(title0->parentItem(), find(tiles[0], "tileBody")), QRectF(0, 332, 216, 38));
+    EXPECT_EQ(title0->property("color").value<QColor>(), TEXT);
+    EXPECT_EQ(title1->property("color").value<QColor>(), MUTED);
+    EXPECT_TRUE(title1->property("truncated").toBool());
+    EXPECT_EQ(title1->property("lineCount").toInt(), 1);
+    EXPECT_EQ(find(tiles[1], "captionSubtitle")->property("text").toString(), QStringLiteral("PC · Unknown year"));
+    grid->setProperty("selected_index", 1);
+    EXPECT_EQ(title0->property("color").value<QColor>(), MUTED);
+    EXPECT_EQ(title1->property("color").value<QColor>(), TEXT);
+    grid->setProperty("cover_height", 200);
+    EXPECT_EQ(title0->parentItem()->y(), 208);
+    grid->setProperty("show_captions", false);
+    EXPECT_TRUE(find_all(grid, "captionTitle").empty());
+}
+
+TEST_F(GameGridTest, TheSelectedGameTakesTheAccessibilityFocus) {
+    fill(4, 4);
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 200; cover_height: 300; row_height: 316; selected_index: 0"));
+    // The focus event reaches assistive technology only where the platform has a bridge for it; the
+    // signal beside it shows each move here.
+    const int type = qmlTypeId("Velto", 1, 0, "AccessibleFocus");
+    auto* announcer = engine->singletonInstance<AccessibleFocus*>(type);
+    ASSERT_NE(announcer, nullptr);
+    std::vector<QObject*> moves;
+    QObject::connect(announcer, &AccessibleFocus::focus_moved, [&](QQuickItem* item) { moves.push_back(item); });
+    const std::vector<QQuickItem*> tiles = tiles_of(rows_of(grid).at(0));
+    grid->setProperty("selected_index", 2);
+    QQuickItem* body = find(tiles[2], "tileBody");
+    EXPECT_EQ(moves, std::vector<QObject*>{body});
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(body);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_TRUE(item->state().focused);
+    EXPECT_TRUE(item->state().selected);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Game 2, PC · 2002, not installed"));
+
+    grid_model_set_columns(model, 1);  // a Manage row holds one game
+    grid->setProperty("table_mode", true);
+    grid->setProperty("row_height", 32);
+    layout(grid);
+    moves.clear();
+    grid->setProperty("selected_index", 1);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], find(rows_of(grid).at(1), "rowBackground")->parentItem());
+}
+
+}  // namespace
+}  // namespace velto::ui

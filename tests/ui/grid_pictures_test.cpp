@@ -1,0 +1,143 @@
+// The main window at 1920×1080 on a generated library with covers, through the real database thread
+// and image workers: once the rows in view have their games and covers, the window is grabbed to a
+// PNG in Play mode for every art style and in Manage mode, into grid-pictures/ beside the test.
+#include "library_generator.hpp"
+#include "storage/library.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/library_results.hpp"
+#include "ui/main_window.hpp"
+#include "ui/ui_proxy.hpp"
+#include "ui/ui_state.hpp"
+#include "ui/visible_range.hpp"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace velto::ui {
+namespace {
+
+using namespace grid_model;
+
+/// Every thumbnail of the library gets a JPEG of its own: a diagonal two-colour cover with a band,
+/// so that crops and fits show in the pictures.
+int write_covers(storage::Connection& conn, const std::filesystem::path& data_dir) {
+    auto stmt = conn.prepare("SELECT DISTINCT thumb_path FROM media_assets WHERE thumb_path IS NOT NULL");
+    if (!stmt) return 0;
+    int n = 0;
+    while (stmt->step().value_or(false)) {
+        const auto file = data_dir / stmt->get<std::string>(0).value();
+        std::filesystem::create_directories(file.parent_path());
+        QImage cover(200, 300, QImage::Format_RGB32);
+        const QColor top = QColor::fromHsv((n * 47) % 360, 160, 200);
+        const QColor bottom = QColor::fromHsv((n * 47 + 120) % 360, 200, 90);
+        for (int y = 0; y < cover.height(); ++y)
+            for (int x = 0; x < cover.width(); ++x)
+                cover.setPixelColor(x, y, (y > 200 && y < 230) ? QColor(240, 240, 240) : (x + y < 250 ? top : bottom));
+        if (cover.save(QString::fromStdString(file.string()), "JPEG")) ++n;
+    }
+    return n;
+}
+
+class GridPicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        library = dir.path() / storage::LIBRARY_FILE_NAME;
+        ASSERT_TRUE(bench::generate_library(library, {.games = 400, .version = storage::LIBRARY_VERSION, .seed = 5}));
+        auto write = storage::open_library_db(library);
+        ASSERT_TRUE(write);
+        ASSERT_GT(write_covers(*write, dir.path()), 0);
+        install_ui_proxy();
+        std::filesystem::create_directories(out);
+    }
+
+    /// The window in this mode and art style, filled, then grabbed.
+    QImage grab(bool play, int art) {
+        auto made = main_window_new();
+        EXPECT_TRUE(made) << made.error();
+        if (!made) return {};
+        std::unique_ptr<MainWindow> window = std::move(*made);
+        MainWindowState& props = window->state();
+        props.set_play_mode(play);
+        props.set_grid_art_choice(art);
+        window->quick_window().resize(1920, 1080);
+
+        auto read = storage::open_library_read_only(library);
+        auto write = storage::open_library_db(library);
+        EXPECT_TRUE(read && write);
+        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &post_page_result});
+        EXPECT_TRUE(db);
+        backend::db_set_thumb_kind(**db, static_cast<std::uint8_t>(art));
+        auto workers = start_image_workers(dir.path(), 2, &post_image_results);
+        EXPECT_TRUE(workers);
+        auto grid = std::make_unique<GridModel>();
+        props.set_grid_model(grid.get());
+        auto cell = std::make_shared<UiStateCell>();
+        UiState& state = cell->state;
+        state.window = window->weak();
+        state.grid_model = std::move(grid);
+        state.db = std::move(*db);
+        state.image_workers = std::move(*workers);
+        state.play_mode = play;
+        set_ui_state_tls(cell);
+        MainWindowHandlers handlers;
+        handlers.grid_geometry_changed = &grid_geometry_changed;
+        main_window_set_handlers(*window, handlers);
+        window->show();
+        with_ui_state([](UiState& s) { request_library_query(s); });
+
+        const bool filled = QTest::qWaitFor([&] {
+            bool done = false;
+            with_ui_state([&](UiState& s) {
+                if (!s.result_known || s.game_count == 0) return;
+                const GridModel& model = *s.grid_model;
+                const std::uint64_t end = std::min(model.count, s.range_end * s.columns);
+                for (std::uint64_t i = s.range_first * s.columns; i < end; ++i) {
+                    const auto row = grid_model_cached_row(model, i);
+                    if (!row || (play && row->thumb && !model.covers.contains(row->id))) return;
+                }
+                done = true;
+            });
+            return done;
+        }, 20000);
+        EXPECT_TRUE(filled) << "play " << play << ", style " << art;
+        QTest::qWait(200);  // the last covers reach their tiles, the selected tile's zoom settles
+        QImage picture = window->grab();
+        window->hide();
+        clear_ui_state_tls();
+        cell.reset();
+        return picture;
+    }
+
+    testing::TempDir dir;
+    std::filesystem::path library;
+    const std::filesystem::path out = std::filesystem::current_path() / "grid-pictures";
+};
+
+/// How many distinct colours a 1-in-16 sample of the picture holds: a grid of covers has many.
+std::size_t colour_count(const QImage& picture) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 16)
+        for (int x = 0; x < picture.width(); x += 16) colours.insert(picture.pixel(x, y));
+    return colours.size();
+}
+
+TEST_F(GridPicturesTest, EveryStyleInPlayModeAndTheManageTable) {
+    const char* names[] = {"covers", "banners", "jewel-case", "dvd-case", "handheld", "cartridge", "big-box", "shelf"};
+    for (int art = 0; art < 8; ++art) {
+        SCOPED_TRACE(art);
+        const QImage picture = grab(true, art);
+        ASSERT_EQ(picture.size(), QSize(1920, 1080));
+        EXPECT_GT(colour_count(picture), 20u);
+        picture.save(QString::fromStdString((out / (std::string("play-") + names[art] + ".png")).string()));
+    }
+    const QImage table = grab(false, 0);
+    ASSERT_EQ(table.size(), QSize(1920, 1080));
+    table.save(QString::fromStdString((out / "manage-table.png").string()));
+}
+
+}  // namespace
+}  // namespace velto::ui
