@@ -1,6 +1,9 @@
 // Writing the test videos.
 #include "video_files.hpp"
 
+#include "media/av_error.hpp"
+#include "support/av_encode.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,37 +13,12 @@ extern "C" {
 
 namespace velto::media::testing {
 
-namespace {
-
-std::string error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-// Sends `frame` (null to flush) and writes every packet the encoder gives back.
-int write_packets(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVFrame* frame) {
-    int rc = avcodec_send_frame(codec, frame);
-    if (rc < 0) return rc;
-    AVPacket* packet = av_packet_alloc();
-    while ((rc = avcodec_receive_packet(codec, packet)) == 0) {
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        rc = av_interleaved_write_frame(format, packet);
-        if (rc < 0) break;
-    }
-    av_packet_free(&packet);
-    return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF ? 0 : rc;
-}
-
-}  // namespace
-
 std::string encode_video(const std::filesystem::path& path, int width, int height, int frames) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) return "no MPEG-4 encoder";
     AVFormatContext* format = nullptr;
     int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
-    if (rc < 0) return error_text(rc);
+    if (rc < 0) return av_error_text(rc);
     AVStream* stream = avformat_new_stream(format, nullptr);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->width = width;
@@ -69,15 +47,15 @@ std::string encode_video(const std::filesystem::path& path, int width, int heigh
             for (int y = 0; y < height / 2; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], 128, width / 2);
         }
         frame->pts = i;
-        rc = write_packets(context, format, stream, frame);
+        rc = velto::testing::write_packets(context, format, stream, frame);
     }
-    if (rc >= 0) rc = write_packets(context, format, stream, nullptr);
+    if (rc >= 0) rc = velto::testing::write_packets(context, format, stream, nullptr);
     if (rc >= 0) rc = av_write_trailer(format);
     av_frame_free(&frame);
     avcodec_free_context(&context);
     if (format->pb) avio_closep(&format->pb);
     avformat_free_context(format);
-    return rc < 0 ? error_text(rc) : std::string();
+    return rc < 0 ? av_error_text(rc) : std::string();
 }
 
 }  // namespace velto::media::testing

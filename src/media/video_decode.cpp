@@ -3,6 +3,7 @@
 #include "media/video_decode.hpp"
 
 #include "logging/logging.hpp"
+#include "media/av_error.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,12 +21,6 @@ extern "C" {
 namespace velto::media {
 
 namespace {
-
-std::string av_error(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 std::string open_error(std::string_view why) { return fmt::format("the video couldn't be opened: {}", why); }
 
@@ -75,12 +70,12 @@ struct Decoder {
 
     std::expected<void, std::string> open(const std::filesystem::path& path) {
         int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-        if (rc < 0) return std::unexpected(open_error(av_error(rc)));
+        if (rc < 0) return std::unexpected(open_error(av_error_text(rc)));
         rc = avformat_find_stream_info(format, nullptr);
-        if (rc < 0) return std::unexpected(open_error(av_error(rc)));
+        if (rc < 0) return std::unexpected(open_error(av_error_text(rc)));
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-        if (stream < 0) return std::unexpected(open_error(av_error(stream)));
+        if (stream < 0) return std::unexpected(open_error(av_error_text(stream)));
         const AVCodecParameters* parameters = format->streams[stream]->codecpar;
         if (!size_allowed(parameters->width, parameters->height)) {
             return std::unexpected(open_error(fmt::format("its size {} × {} is over the limit", parameters->width,
@@ -92,7 +87,7 @@ struct Decoder {
         if (!codec || !packet || !frame) return std::unexpected(open_error("out of memory"));
         rc = avcodec_parameters_to_context(codec, parameters);
         if (rc >= 0) rc = avcodec_open2(codec, decoder, nullptr);
-        if (rc < 0) return std::unexpected(open_error(av_error(rc)));
+        if (rc < 0) return std::unexpected(open_error(av_error_text(rc)));
         return {};
     }
 
@@ -131,18 +126,18 @@ struct Decoder {
                 continue;
             }
             if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && draining)) return count;
-            if (rc != AVERROR(EAGAIN)) return std::unexpected(av_error(rc));
+            if (rc != AVERROR(EAGAIN)) return std::unexpected(av_error_text(rc));
             rc = av_read_frame(format, packet);
             if (rc == AVERROR_EOF) {
                 draining = true;
                 avcodec_send_packet(codec, nullptr);
                 continue;
             }
-            if (rc < 0) return std::unexpected(av_error(rc));
+            if (rc < 0) return std::unexpected(av_error_text(rc));
             const int sent = packet->stream_index == stream ? avcodec_send_packet(codec, packet) : 0;
             av_packet_unref(packet);
             // A damaged packet in the middle is skipped; the decoder picks up at the next one.
-            if (sent < 0 && sent != AVERROR_INVALIDDATA) return std::unexpected(av_error(sent));
+            if (sent < 0 && sent != AVERROR_INVALIDDATA) return std::unexpected(av_error_text(sent));
         }
     }
 };

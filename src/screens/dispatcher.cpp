@@ -6,6 +6,7 @@
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/screensaver/screensaver.hpp"
 #include "ui/feedback.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
@@ -36,14 +37,6 @@ std::optional<sound::UiSound> sound_of(Action action) {
     case Action::Back: return sound::UiSound::Back;
     default: return std::nullopt;
     }
-}
-
-bool end_screensaver(UiState& state) {
-    if (!state.screensaver_active) return false;
-    state.screensaver_active = false;
-    if (state.screensaver_picture_timer) state.screensaver_picture_timer->stop();
-    if (ui::MainWindow* window = state.window.upgrade()) window->state().set_screensaver_on(false);
-    return true;
 }
 
 bool cancel_button_capture(UiState& state, Action action) {

@@ -116,6 +116,8 @@ struct UiState {
     bool ready_printed = false;
     bool autostart_on = false;
     bool screensaver_active = false;
+    std::vector<std::filesystem::path> screensaver_pictures;  ///< the slideshow's pictures, in the order shown
+    std::uint64_t screensaver_step = 0;                       ///< pictures started since the slideshow began
     std::uint8_t menu_overlay = 0;
 
     // What the screens keep: the overlay that takes the input, the library view's choices, the Play
@@ -141,6 +143,8 @@ struct UiState {
     bool settings_in_section = false;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
+    /// Run with each game's details as they arrive, before `library_result_applied`.
+    void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
 
     UiState() = default;
     UiState(const UiState&) = delete;

@@ -9,21 +9,16 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
-#include <fstream>
 #include <mutex>
 
 namespace velto::media {
 namespace {
 
 using velto::testing::HttpTestRequest;
+using velto::testing::read_file;
 using velto::testing::HttpTestResponse;
 
 constexpr std::uint32_t APP = 730;
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string store_answer(const std::string& filename) {
     return R"({"response":{"store_items":[{"trailers":{"highlights":[{"microtrailer":[{"type":"video/webm","filename":"a.webm"}]},)"
