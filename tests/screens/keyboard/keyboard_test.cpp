@@ -242,10 +242,13 @@ TEST_F(KeyboardTest, TheControllerMovesAndTypes) {
     act(Action::Menu);  // Done
     EXPECT_FALSE(keyboard_shown());
     EXPECT_TRUE(s.text_entry.is_search());
+    const std::uint64_t before = queries();
     press("Done");
     press("Q");
     EXPECT_EQ(s.overlay.tag, OverlayKind::None);
     EXPECT_EQ(s.entry_text, "");
+    EXPECT_EQ(s.library_query.search, "");
+    EXPECT_EQ(queries(), before);
 }
 
 TEST_F(KeyboardTest, DeletingRemovesWholeCharacters) {
