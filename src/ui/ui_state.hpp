@@ -12,6 +12,7 @@
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
 #include "ui/overlays.hpp"
+#include "ui/text_entry.hpp"
 
 #include <QTimer>
 
@@ -133,8 +134,9 @@ struct UiState {
     std::int64_t hero_game_id = 0;
     bool editor_has_game = false;
     std::int64_t editor_game_id = 0;
-    std::uint8_t text_entry = 0;  ///< what the open text entry types: 0 the search, else `entry_text`
+    TextEntryPurpose text_entry;  ///< what the text entry types: the search, else `entry_text`
     std::string entry_text;
+    std::uint64_t keyboard_focus = 0;  ///< the on-screen key that has the focus
     bool input_from_controller = false;
     std::uint8_t remap_action = input::NO_ACTION;  ///< the action waiting for a button, or none
     std::uint8_t controller_type = 0;
