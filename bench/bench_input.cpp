@@ -2,21 +2,19 @@
 // drawn frame (which shows the new selection), and a typed search letter to the frame drawn once the
 // new result's first row is there; beside a bare frame of the same window (the floor), in one run.
 #include "bench_support.hpp"
+#include "bench_window.hpp"
 
 #include "app/startup.hpp"
 #include "storage/library.hpp"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
@@ -27,32 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int GAMES = 100000;
-constexpr int PATIENCE_MS = 20000;
-
-// Runs the event loop until `done` holds; false after the patience ran out.
-bool run_until(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > PATIENCE_MS) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-// Asks for a frame and runs the event loop until it has been drawn.
-bool next_frame(QQuickWindow& window) {
-    QEventLoop loop;
-    bool drawn = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        drawn = true;
-        loop.quit();
-    });
-    QTimer::singleShot(PATIENCE_MS, &loop, &QEventLoop::quit);
-    window.update();
-    loop.exec();
-    return drawn;
-}
 
 }  // namespace
 
@@ -77,15 +49,7 @@ public:
     ui::MainWindowState& props() { return app.window->state(); }
     QQuickWindow& window() { return app.window->quick_window(); }
 
-    /// Every row in view has its games.
-    bool rows_in_view_loaded() {
-        ui::UiState& s = ui();
-        if (!s.result_known || !s.grid_model) return false;
-        const std::uint64_t end = std::min(s.game_count, s.range_end * s.columns);
-        for (std::uint64_t i = s.range_first * s.columns; i < end; ++i)
-            if (!ui::grid_model::grid_model_cached_row(*s.grid_model, i)) return false;
-        return true;
-    }
+    bool rows_in_view_loaded() { return bench::rows_in_view_loaded(ui()); }
 
     app::StartedApp app;
 
@@ -99,17 +63,13 @@ private:
         return once;
     }
     static std::unique_ptr<Running> start(benchmark::State& state) {
-        const fs::path folder = Workspace::get().file("input");
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        auto source = Workspace::get().library(GAMES, storage::LIBRARY_VERSION);
-        if (!source) {
-            skip(state, source.error());
+        auto folder = library_folder("input", GAMES);
+        if (!folder) {
+            skip(state, folder.error());
             return nullptr;
         }
-        fs::copy_file(*source, folder / storage::LIBRARY_FILE_NAME, fs::copy_options::overwrite_existing, ec);
         app::StartOptions options;
-        options.data_dir = folder;
+        options.data_dir = *folder;
         auto started = app::start_app(options);
         if (!started) {
             skip(state, storage::DbError{SQLITE_ERROR, started.error()});
@@ -182,11 +142,7 @@ BENCHMARK(BM_SearchLetterToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()-
 }  // namespace velto::bench
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    velto::bench::choose_window_platform();
     QGuiApplication app(argc, argv);
     const int status = velto::bench::run_benchmarks(argc, argv);
     velto::bench::Running::stop();

@@ -1,8 +1,7 @@
 // Benchmarks of the Steam import: scanning app manifests and writing them into a large library,
 // and the VDF reader's throughput, each beside a floor of the bare work in the same run.
-#include "library_generator.hpp"
+#include "bench_support.hpp"
 #include "steam_files.hpp"
-#include "support/temp_dir.hpp"
 
 #include "steam/import.hpp"
 #include "steam/library_scan.hpp"
@@ -11,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +26,9 @@ namespace fs = std::filesystem;
 using storage::DbError;
 using storage::Result;
 
-struct Size {
-    int manifests;
-    int games;
-};
-constexpr Size FULL{5000, 100000};
-constexpr Size SMALL{200, 2000};
+using Size = ImportSize;
+constexpr Size FULL = IMPORT_FULL;
+constexpr Size SMALL = IMPORT_SMALL;
 
 // App ids from here on are not in the generated libraries.
 constexpr std::uint32_t FIRST_NEW_APP = 9'000'000;
@@ -46,12 +41,6 @@ struct Inputs {
     std::vector<std::string> manifest_texts;
     std::vector<steam::SteamImportEntry> entries;
 };
-
-// This process's folder for inputs and library copies, removed at exit.
-const fs::path& bench_folder() {
-    static const testing::TempDir folder;
-    return folder.path();
-}
 
 Result<std::vector<std::uint32_t>> steam_keys(const fs::path& library, int count) {
     auto conn = storage::open_library_read_only(library);
@@ -68,16 +57,15 @@ Result<std::vector<std::uint32_t>> steam_keys(const fs::path& library, int count
 
 Result<std::unique_ptr<Inputs>> make_inputs(Size size) {
     auto inputs = std::make_unique<Inputs>();
-    inputs->library = bench_folder() / fmt::format("library-{}.db", size.games);
-    if (auto made = generate_library(inputs->library, {.games = size.games, .version = 9, .seed = 1}); !made) {
-        return std::unexpected(made.error());
-    }
-    auto keys = steam_keys(inputs->library, size.manifests / 2);
+    auto library = Workspace::get().library(size.games, storage::LIBRARY_VERSION);
+    if (!library) return std::unexpected(library.error());
+    inputs->library = *library;
+    auto keys = steam_keys(inputs->library, size.entries / 2);
     if (!keys) return std::unexpected(keys.error());
-    for (std::uint32_t id = FIRST_NEW_APP; keys->size() < static_cast<std::size_t>(size.manifests); id += 10) {
+    for (std::uint32_t id = FIRST_NEW_APP; keys->size() < static_cast<std::size_t>(size.entries); id += 10) {
         keys->push_back(id);
     }
-    inputs->steam_root = bench_folder() / fmt::format("steam-{}", size.games);
+    inputs->steam_root = Workspace::get().file(fmt::format("steam-{}", size.games));
     for (const std::uint32_t id : *keys) {
         const std::string app_id = std::to_string(id);
         const char* flags = id % 3 == 0 ? "1026" : "4";
@@ -89,27 +77,7 @@ Result<std::unique_ptr<Inputs>> make_inputs(Size size) {
     return inputs;
 }
 
-// Each size's inputs, made on first use, so a filtered run pays only for the sizes it needs.
-Result<const Inputs*> inputs_for(Size size) {
-    static std::map<int, std::unique_ptr<Inputs>> made;
-    if (auto found = made.find(size.games); found != made.end()) return found->second.get();
-    auto inputs = make_inputs(size);
-    if (!inputs) return std::unexpected(inputs.error());
-    return made.emplace(size.games, std::move(*inputs)).first->second.get();
-}
-
-void skip(benchmark::State& state, const DbError& error) {
-    state.SkipWithError(fmt::format("{} ({})", error.message, error.code).c_str());
-}
-
-// A fresh copy of the generated library, without the WAL files of an earlier copy.
-Result<fs::path> fresh_copy(const fs::path& from, std::string_view name) {
-    const fs::path to = bench_folder() / name;
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(to.string() + suffix, ec);
-    if (!fs::copy_file(from, to, ec) || ec) return std::unexpected(DbError{SQLITE_CANTOPEN, ec.message()});
-    return to;
-}
+Result<const Inputs*> inputs_for(Size size) { return inputs_once<Inputs>(size, make_inputs); }
 
 // --- Scanning ---
 
@@ -122,7 +90,7 @@ void BM_ScanManifests(benchmark::State& state, Size size) {
         apps = scan.apps.size();
         benchmark::DoNotOptimize(apps);
     }
-    if (apps != static_cast<std::size_t>(size.manifests)) return skip(state, {SQLITE_ERROR, "the scan missed apps"});
+    if (apps != static_cast<std::size_t>(size.entries)) return skip(state, {SQLITE_ERROR, "the scan missed apps"});
 }
 
 // Floor: listing the same folder and reading every manifest's bytes.
@@ -152,36 +120,19 @@ void BM_FloorReadManifests(benchmark::State& state, Size size) {
 void BM_WriteFirstImport(benchmark::State& state, Size size) {
     auto inputs = inputs_for(size);
     if (!inputs) return skip(state, inputs.error());
-    steam::SteamImportCounts counts;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto path = fresh_copy((*inputs)->library, "first-import.db");
-        if (!path) return skip(state, path.error());
-        auto conn = storage::open_library_db(*path);
-        if (!conn) return skip(state, conn.error());
-        state.ResumeTiming();
-        auto written = steam::write_steam_library(*conn, (*inputs)->entries);
-        if (!written) return skip(state, written.error());
-        counts = *written;
-    }
-    state.counters["new"] = static_cast<double>(counts.new_games);
-    state.counters["updated"] = static_cast<double>(counts.updated);
+    const auto counts = time_writes_into_fresh_copies(state, (*inputs)->library, "first-import.db",
+                                                      [&](storage::Connection& conn) { return steam::write_steam_library(conn, (*inputs)->entries); });
+    if (!counts) return;
+    state.counters["new"] = static_cast<double>(counts->new_games);
+    state.counters["updated"] = static_cast<double>(counts->updated);
 }
 
 // Importing the same list again: every entry is found and nothing changes.
 void BM_WriteAgain(benchmark::State& state, Size size) {
     auto inputs = inputs_for(size);
     if (!inputs) return skip(state, inputs.error());
-    auto path = fresh_copy((*inputs)->library, "import-again.db");
-    if (!path) return skip(state, path.error());
-    auto conn = storage::open_library_db(*path);
-    if (!conn) return skip(state, conn.error());
-    if (auto first = steam::write_steam_library(*conn, (*inputs)->entries); !first) return skip(state, first.error());
-    for (auto _ : state) {
-        auto written = steam::write_steam_library(*conn, (*inputs)->entries);
-        if (!written) return skip(state, written.error());
-        benchmark::DoNotOptimize(written->updated);
-    }
+    time_repeated_writes(state, (*inputs)->library, "import-again.db",
+                         [&](storage::Connection& conn) { return steam::write_steam_library(conn, (*inputs)->entries); });
 }
 
 // Floor: the rows the first import must add (a game and a launch target for each new entry),
@@ -193,43 +144,12 @@ void BM_FloorBareInserts(benchmark::State& state, Size size) {
     for (const auto& entry : (*inputs)->entries) {
         if (entry.app_id >= FIRST_NEW_APP) fresh.push_back(&entry);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto path = fresh_copy((*inputs)->library, "bare-inserts.db");
-        if (!path) return skip(state, path.error());
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path->c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> owner(db, &sqlite3_close_v2);
-        int rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;"
-                              " PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_stmt* game = nullptr;
-        sqlite3_stmt* target = nullptr;
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_prepare_v2(db, "INSERT INTO games (title, sort_title, platform_id) VALUES (?, ?, 1)", -1, &game,
-                                    nullptr);
+    time_bare_imports(state, (*inputs)->library, "bare-inserts.db", [&](BareImport& bare) {
+        for (const steam::SteamImportEntry* entry : fresh) {
+            const std::string key = std::to_string(entry->app_id);
+            bare.add_target(bare.add_game(entry->name), 1, key, false);
         }
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_prepare_v2(db, "INSERT INTO launch_targets (game_id, source_id, source_key) VALUES (?, 1, ?)",
-                                    -1, &target, nullptr);
-        }
-        for (std::size_t i = 0; rc == SQLITE_OK && i < fresh.size(); ++i) {
-            const std::string key = std::to_string(fresh[i]->app_id);
-            sqlite3_bind_text(game, 1, fresh[i]->name.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(game, 2, fresh[i]->name.c_str(), -1, SQLITE_STATIC);
-            rc = sqlite3_step(game) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-            sqlite3_reset(game);
-            sqlite3_bind_int64(target, 1, sqlite3_last_insert_rowid(db));
-            sqlite3_bind_text(target, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (rc == SQLITE_OK) rc = sqlite3_step(target) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-            sqlite3_reset(target);
-        }
-        sqlite3_finalize(game);
-        sqlite3_finalize(target);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return skip(state, {rc, sqlite3_errmsg(db)});
-    }
+    });
     state.counters["new"] = static_cast<double>(fresh.size());
 }
 
@@ -282,4 +202,4 @@ VELTO_STEAM_BENCHMARKS(small, SMALL, 2);
 
 }  // namespace velto::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return velto::bench::run_benchmarks(argc, argv); }

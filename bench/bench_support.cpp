@@ -1,6 +1,8 @@
 // The benchmarks' scratch folder and error reporting.
 #include "bench_support.hpp"
 
+#include "storage/library.hpp"
+
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@ namespace velto::bench {
 namespace fs = std::filesystem;
 using storage::DbError;
 using storage::Result;
+using storage::Status;
 
 Workspace& Workspace::get() {
     static Workspace workspace;
@@ -55,8 +58,87 @@ Workspace::Workspace() {
     }
 }
 
+Result<fs::path> library_folder(std::string_view name, int games) {
+    const fs::path folder = Workspace::get().file(name);
+    const fs::path library = folder / storage::LIBRARY_FILE_NAME;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (games > 0) {
+        auto source = Workspace::get().library(games, storage::LIBRARY_VERSION);
+        if (!source) return std::unexpected(source.error());
+        if (auto copied = fresh_copy(*source, (fs::path(name) / storage::LIBRARY_FILE_NAME).string()); !copied) {
+            return std::unexpected(copied.error());
+        }
+    } else {
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(library.string() + suffix, ec);
+    }
+    if (auto opened = storage::open_library_db(library); !opened) return std::unexpected(opened.error());
+    return folder;
+}
+
 void skip(benchmark::State& state, const DbError& error) {
     state.SkipWithError(fmt::format("{} ({})", error.message, error.code).c_str());
+}
+
+Result<fs::path> fresh_copy(const fs::path& from, std::string_view name) {
+    const fs::path to = Workspace::get().file(name);
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(to.string() + suffix, ec);
+    if (!fs::copy_file(from, to, ec) || ec) return std::unexpected(DbError{SQLITE_CANTOPEN, ec.message()});
+    return to;
+}
+
+BareImport::BareImport(const fs::path& library, std::string_view copy_name) {
+    auto path = fresh_copy(library, copy_name);
+    if (!path) {
+        open_error_ = path.error();
+        rc_ = path.error().code;
+        return;
+    }
+    db_.emplace(*path, SQLITE_OPEN_READWRITE);
+    rc_ = db_->open_rc();
+    if (rc_ == SQLITE_OK) rc_ = sqlite3_exec(db_->get(), LIBRARY_PRAGMAS, nullptr, nullptr, nullptr);
+}
+
+BareImport::~BareImport() {
+    for (sqlite3_stmt* stmt : {game_, target_, owned_target_}) sqlite3_finalize(stmt);
+}
+
+void BareImport::begin() {
+    if (rc_ == SQLITE_OK) rc_ = sqlite3_exec(db_->get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+        if (rc_ == SQLITE_OK) rc_ = sqlite3_prepare_v2(db_->get(), sql, -1, stmt, nullptr);
+    };
+    prepare("INSERT INTO games (title, sort_title, platform_id) VALUES (?, ?, 1)", &game_);
+    prepare("INSERT INTO launch_targets (game_id, source_id, source_key) VALUES (?, ?, ?)", &target_);
+    prepare("INSERT INTO launch_targets (game_id, source_id, source_key, entitlement) VALUES (?, ?, ?, 'owned')",
+            &owned_target_);
+}
+
+std::int64_t BareImport::add_game(std::string_view title) {
+    if (rc_ != SQLITE_OK) return 0;
+    sqlite3_bind_text(game_, 1, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+    sqlite3_bind_text(game_, 2, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+    rc_ = sqlite3_step(game_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_->get());
+    sqlite3_reset(game_);
+    return sqlite3_last_insert_rowid(db_->get());
+}
+
+void BareImport::add_target(std::int64_t game_id, std::int64_t source_id, std::string_view key, bool owned) {
+    if (rc_ != SQLITE_OK) return;
+    sqlite3_stmt* stmt = owned ? owned_target_ : target_;
+    sqlite3_bind_int64(stmt, 1, game_id);
+    sqlite3_bind_int64(stmt, 2, source_id);
+    sqlite3_bind_text(stmt, 3, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    rc_ = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_->get());
+    sqlite3_reset(stmt);
+}
+
+Status BareImport::commit() {
+    if (open_error_) return std::unexpected(*open_error_);
+    if (rc_ == SQLITE_OK) rc_ = sqlite3_exec(db_->get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc_ != SQLITE_OK) return std::unexpected(db_->error(rc_));
+    return {};
 }
 
 int run_benchmarks(int argc, char** argv) {

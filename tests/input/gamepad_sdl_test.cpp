@@ -1,6 +1,7 @@
 // The controller loop on SDL with SDL's own virtual controller: plugging it in, pressing a button.
 #include "input/gamepad.hpp"
 #include "input/sdl_session.hpp"
+#include "support/virtual_pad.hpp"
 
 #include <SDL.h>
 
@@ -51,27 +52,17 @@ TEST(GamepadSdl, VirtualControllerOpensAndConfirms) {
                                   rumble_receiver, stop);
     });
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Velto test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(device);
-    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    testing::VirtualPad pad;
+    ASSERT_TRUE(pad.ready()) << pad.error();
 
     EXPECT_EQ(events.next(), (ControllerEvent{controller_event::OPENED, 0}));
     rumble_sender.send(25);  // rumble on a virtual pad fails quietly; the loop goes on
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1), 0) << SDL_GetError();
+    ASSERT_EQ(pad.set_button(SDL_CONTROLLER_BUTTON_A, true), "");
     EXPECT_EQ(events.next(), (ControllerEvent{controller_event::ACTION, static_cast<std::uint8_t>(Action::Confirm)}));
 
     loop.request_stop();
     loop.join();
     EXPECT_EQ(loop_error, "");
-    SDL_JoystickClose(joystick);
-    SDL_JoystickDetachVirtual(device);
 }
 
 TEST(GamepadSdl, FamiliesAndButtons) {

@@ -6,6 +6,7 @@
 #include "library_generator.hpp"
 #include "storage/library.hpp"
 #include "support/temp_dir.hpp"
+#include "support/virtual_pad.hpp"
 #include "ui/ui_state.hpp"
 
 #include <SDL.h>
@@ -104,23 +105,15 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
     constexpr std::uint8_t NO_PAD = 255;  // no family has this code
     ui().controller_type = NO_PAD;
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Velto test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(device);
-    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    testing::VirtualPad pad;
+    ASSERT_TRUE(pad.ready()) << pad.error();
     // The controller thread opens the pad when it hears of it; a press before that is not seen.
     ASSERT_TRUE(wait_until([&] { return ui().controller_type != NO_PAD; }));
 
     const auto press = [&](SDL_GameControllerButton button) {
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, button, 1), 0) << SDL_GetError();
+        ASSERT_EQ(pad.set_button(button, true), "");
         QTest::qWait(30);
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, button, 0), 0) << SDL_GetError();
+        ASSERT_EQ(pad.set_button(button, false), "");
     };
     const auto columns = ui().columns;
     press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
@@ -129,9 +122,6 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
     EXPECT_TRUE(wait_until([&] { return ui().selection == 1 + columns; })) << ui().selection;
     EXPECT_EQ(props().footer_text(), QStringLiteral("%1 of %2").arg(columns + 2).arg(ui().game_count));
     EXPECT_TRUE(ui().input_from_controller);
-
-    SDL_JoystickClose(joystick);
-    SDL_JoystickDetachVirtual(device);
 }
 
 }  // namespace

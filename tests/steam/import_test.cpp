@@ -1,8 +1,7 @@
 // The Steam library writer on a real library file: the import list, the chunked merge and the
 // install-state refresh.
 #include "steam/import.hpp"
-#include "storage/library.hpp"
-#include "support/temp_dir.hpp"
+#include "support/library_file_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +14,16 @@ constexpr auto Installed = SteamInstall::Installed;
 constexpr auto NotInstalled = SteamInstall::NotInstalled;
 constexpr auto NotScanned = SteamInstall::NotScanned;
 
-class SteamWriterTest : public ::testing::Test {
+class SteamWriterTest : public testing::LibraryFileTest {
 protected:
-    testing::TempDir dir;
-    Connection conn = std::move(*storage::open_library_db(dir / "library.db"));
-
     // Every Steam copy with its game, one line each, in app id order.
     std::vector<std::string> library() {
-        auto stmt = conn.prepare(
+        return lines(
             "SELECT quote(g.title) || ' ' || quote(g.sort_title) || ' ' || p.name || ' ' || quote(g.play_minutes) || ' ' ||"
             " quote(g.last_played) || ' ' || lt.source_key || ' ' || lt.entitlement || ' ' || lt.install_state || ' ' ||"
             " quote(lt.size_bytes)"
             " FROM launch_targets lt JOIN games g ON g.id = lt.game_id JOIN platforms p ON p.id = g.platform_id"
             " JOIN sources s ON s.id = lt.source_id WHERE s.name = 'Steam' ORDER BY length(lt.source_key), lt.source_key");
-        return storage::collect_rows<std::string>(*stmt, [](const storage::Statement& row) { return row.get<std::string>(0); })
-            .value();
     }
     std::string row_of(std::uint32_t app_id) {
         for (const auto& line : library()) {
@@ -37,7 +31,6 @@ protected:
         }
         return "";
     }
-    void sql(const std::string& text) { ASSERT_TRUE(conn.execute_batch(text).has_value()); }
 };
 
 TEST_F(SteamWriterTest, AnEmptyListOnlyCreatesTheNamedRows) {
@@ -129,7 +122,6 @@ TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirstChunkWhole) {
     EXPECT_EQ(failed.error().message, "injected failure (the first 250 of 400 games were written and are kept)");
     EXPECT_FALSE(conn.in_transaction());
     // Exactly the first chunk's games, each with its own launch target.
-    const auto count = [&](const char* query) { return conn.query_value<std::int64_t>(query).value(); };
     EXPECT_EQ(count("SELECT count(*) FROM games"), 250);
     EXPECT_EQ(count("SELECT count(*) FROM games WHERE id NOT IN (SELECT game_id FROM launch_targets)"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM launch_targets lt JOIN games g ON g.id = lt.game_id"

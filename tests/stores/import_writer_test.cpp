@@ -1,8 +1,7 @@
 // The store import writer on a real library file.
 #include "stores/import_writer.hpp"
 
-#include "storage/library.hpp"
-#include "support/temp_dir.hpp"
+#include "support/library_file_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +20,17 @@ StoreGame installed(std::string source, std::string key, std::string title, std:
             std::nullopt};
 }
 
-class StoreWriterTest : public ::testing::Test {
+class StoreWriterTest : public testing::LibraryFileTest {
 protected:
-    testing::TempDir dir;
-    Connection conn = std::move(*storage::open_library_db(dir / "library.db"));
-
     // Every copy with its game, one line each, by game and copy.
     std::vector<std::string> library() {
-        auto stmt = conn.prepare(
+        return lines(
             "SELECT g.id || ' ' || quote(g.title) || ' ' || quote(g.sort_title) || ' ' || p.name || ' ' || s.name || ' ' ||"
             " lt.source_key || ' ' || lt.entitlement || ' ' || lt.install_state || ' ' || quote(lt.program) || ' ' ||"
             " quote(lt.folder)"
             " FROM launch_targets lt JOIN games g ON g.id = lt.game_id JOIN platforms p ON p.id = g.platform_id"
             " JOIN sources s ON s.id = lt.source_id ORDER BY g.id, lt.id");
-        return storage::collect_rows<std::string>(*stmt, [](const storage::Statement& row) { return row.get<std::string>(0); })
-            .value();
     }
-    std::int64_t count(const std::string& sql) { return conn.query_value<std::int64_t>(sql).value().value(); }
-    void sql(const std::string& text) { ASSERT_TRUE(conn.execute_batch(text).has_value()) << text; }
 };
 
 TEST_F(StoreWriterTest, AnEmptyListWritesNothing) {

@@ -194,6 +194,9 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
     const auto rows = rows_of(grid);
     EXPECT_GE(rows.size(), 10u);
     EXPECT_LE(rows.size(), 12u);  // a 1000 px view of 100 px rows
+    // Rows kept ready beyond the view would be made later, between frames: none may come.
+    QTest::qWait(300);
+    EXPECT_LE(rows_of(grid).size(), 12u);
     for (const auto& [index, row] : rows) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row->y(), index * 100.0);

@@ -71,8 +71,12 @@ TEST(RowModel, FirstFollowsTheFirstRowOnly) {
     EXPECT_EQ(first.count(), 1);
     model.set_row(0, {QStringLiteral("d")});
     EXPECT_EQ(model.first().value<TextRow>().text, QStringLiteral("d"));
-    model.set_rows({});
+    EXPECT_EQ(first.count(), 2);
+    model.set_rows({{QStringLiteral("e")}, {QStringLiteral("c")}});  // the first row replaced in place
+    EXPECT_EQ(model.first().value<TextRow>().text, QStringLiteral("e"));
     EXPECT_EQ(first.count(), 3);
+    model.set_rows({});
+    EXPECT_EQ(first.count(), 4);
 }
 
 }  // namespace
