@@ -24,6 +24,7 @@ ApplicationWindow {
     function focus_cover_picker() { coverPickerOverlay.focus_holder.forceActiveFocus() }
     function focus_found_programs() { foundOverlay.focus_holder.forceActiveFocus() }
     function focus_grid() { gameGrid.take_focus() }
+    function focus_settings() { settingsDialog.settings_dialog_focus_element() }
 
     objectName: "mainWindow"
     title: "Velto"
@@ -159,9 +160,16 @@ ApplicationWindow {
             DetailsScreen { id: detailsScreen }
         }
 
+        // Shown at once, without a fade, while the settings are open.
         SettingsDialog {
+            id: settingsDialog
             objectName: "settingsDialog"
-            anchors.fill: parent
+            visible: MainWindow.settings_open
+            enabled: MainWindow.settings_open
+            unit: MainWindow.play_mode ? 20 : 15
+            window_width: mainView.width
+            window_height: mainView.height
+            edge_inset: MainWindow.play_mode ? Math.max(MainWindow.body_inset_x, MainWindow.body_inset_y) : 28
         }
 
         OverlayFrame {

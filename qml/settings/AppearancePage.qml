@@ -1,6 +1,115 @@
-// AppearancePage: the Appearance page of the settings.
+// AppearancePage: the app icon, the grid's art style, trailers and cover fit. Its thirteen controls each
+// stand for one row of the section (icons 0-2, styles 3-10, cover fit 11, trailers 12, which is drawn
+// above cover fit); a click reports the row and the program sends the new values back. The tile rows
+// never reflow: a narrow page lets the last tiles run past its right edge.
 import QtQuick
 import Velto
 
 Item {
+    id: page
+
+    required property real unit
+
+    readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    readonly property var icon_names: ["Black", "Pink", "White"]
+    readonly property var style_names: ["Covers", "Banners", "Jewel case", "DVD case", "Handheld case", "Cartridge", "Big box", "Shelf"]
+
+    // The page's minimum width is its widest row of tiles; its height the column's.
+    implicitWidth: 4 * 132 + 3 * 14
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        objectName: "appearanceColumn"
+        width: page.width
+        spacing: 16
+
+        SettingsSectionHeader {
+            objectName: "appIconHeader"
+            width: column.width
+            font_size: page.unit
+            title: "App icon"
+            description: "Pick the one that suits your desktop. It shows on the Velto window and in the taskbar."
+        }
+        Item {
+            objectName: "appIconRow"
+            width: column.width
+            height: 190
+
+            Repeater {
+                model: 3
+                // The delegates read the page's own values by id.
+                // qmllint disable unqualified
+                delegate: AppIconTile {
+                    id: iconTile
+                    required property int index
+                    objectName: "appIconTile" + iconTile.index
+                    x: iconTile.index * 170
+                    name: page.icon_names[iconTile.index]
+                    picture: "qrc:/velto/icons/" + page.icon_names[iconTile.index].toLowerCase() + ".png"
+                    unit: page.unit
+                    selected: MainWindow.app_icon_choice === iconTile.index
+                    focused: page.cursor_row === iconTile.index
+                    onClicked: MainWindow.settings_row_activated(iconTile.index)
+                }
+                // qmllint enable unqualified
+            }
+        }
+        SettingsSectionHeader {
+            objectName: "gameArtHeader"
+            width: column.width
+            font_size: page.unit
+            title: "Game art"
+            description: "Choose how games look in the grid. The cases and the shelf are drawn by Velto around each cover. Games without that art use the other kind."
+        }
+        Repeater {
+            model: 2
+            // The delegates read the page's own values by id.
+            // qmllint disable unqualified
+            delegate: Item {
+                id: artRow
+                required property int index
+                objectName: "artRow" + index
+                width: column.width
+                height: 150
+
+                Repeater {
+                    model: 4
+                    delegate: ArtStyleTile {
+                        id: artTile
+                        required property int index
+                        objectName: "artStyleTile" + artTile.style
+                        x: artTile.index * 146
+                        style: artRow.index * 4 + artTile.index
+                        name: page.style_names[artTile.style]
+                        unit: page.unit
+                        selected: MainWindow.grid_art_choice === artTile.style
+                        focused: page.cursor_row === artTile.style + 3
+                        onClicked: MainWindow.settings_row_activated(artTile.style + 3)
+                    }
+                }
+            }
+            // qmllint enable unqualified
+        }
+        OnOffToggle {
+            objectName: "trailersToggle"
+            width: column.width
+            font_size: page.unit
+            label: "Trailers behind the Play home"
+            description: "When a Steam game stays selected for a moment, a few silent seconds of it play behind the menu. Off whenever Reduce motion is on."
+            on: MainWindow.trailers_on
+            selected: page.cursor_row === 12
+            onActivated: MainWindow.settings_row_activated(12)
+        }
+        OnOffToggle {
+            objectName: "coverFitToggle"
+            width: column.width
+            font_size: page.unit
+            label: "Show the whole cover in cases"
+            description: "Cases are a different shape from covers, so Velto trims the top and bottom to fill them. Turn this on to fit the whole cover instead, with a dark border."
+            on: MainWindow.cover_fit_on
+            selected: page.cursor_row === 11
+            onActivated: MainWindow.settings_row_activated(11)
+        }
+    }
 }

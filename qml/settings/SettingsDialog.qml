@@ -1,87 +1,166 @@
-// SettingsDialog: the settings frame with its nine section tabs, its Close button and the page of the
-// current section. Which page exists depends on the section alone, whether the dialog is shown or not.
+// SettingsDialog: the full-window settings screen: the title, the nine section tabs, the page of the
+// current section and Close. It keeps no state: the section, the row and whether the cursor is inside
+// the section are the program's, read from MainWindow, and every key and click goes back to it. Only
+// the current section's page exists; a page built again starts afresh, while the key fields' texts,
+// which live in the window, stay. The host sets the size unit, the window's size and the inset.
 import QtQuick
-import QtQuick.Controls
 import Velto
 
 FocusScope {
     id: dialog
 
-    visible: MainWindow.settings_open
+    required property real unit
+    required property real window_width
+    required property real window_height
+    required property real edge_inset
+
+    // The program focuses the dialog's key scope when it opens the settings and after a key field
+    // was submitted; nothing else does.
+    function settings_dialog_focus_element() { keyScope.forceActiveFocus() }
+
+    readonly property real inner_width: dialog.window_width - 2 * dialog.edge_inset
+    readonly property real inner_height: dialog.window_height - 2 * dialog.edge_inset
+    readonly property real tab_width: 13 * dialog.unit
+    readonly property real tab_height: 3 * dialog.unit
+    readonly property real tab_column_height: 27 * dialog.unit + 32
+    readonly property real page_area_x: dialog.tab_width + 28
+    // The page area takes what the tabs leave, but never less than the page's own minimum width.
+    readonly property real page_area_width: Math.max(dialog.inner_width - dialog.page_area_x, pages.page_minimum_width)
+    readonly property real footer_height: closeButton.implicitHeight
+    // The body row takes the height the title and the footer leave, but never less than the tabs or
+    // the page need: then the footer runs past the bottom.
+    readonly property real body_height: Math.max(dialog.inner_height - titleText.height - dialog.footer_height - 32,
+                                                 dialog.tab_column_height, pages.page_height)
+
+    x: 0
+    y: 0
+    width: dialog.window_width
+    height: dialog.window_height
     Accessible.role: Accessible.Grouping
     Accessible.name: "Settings"
 
-    Keys.onPressed: (event) => {
-        event.accepted = MainWindow.key_pressed(MainWindow.key_text(event.key, event.text))
+    FocusScope {
+        id: keyScope
+        objectName: "settingsKeyScope"
+        width: 0
+        height: dialog.height
+        focus: true
+        Keys.onPressed: (event) => {
+            event.accepted = MainWindow.key_pressed(MainWindow.key_text(event.key, event.text))
+        }
     }
-
-    // While shown the dialog keeps clicks from the content below.
+    // Presses on the dialog's empty parts stop here and never reach the view beneath.
     MouseArea {
+        id: clickCatcher
+        objectName: "settingsClickCatcher"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => { wheel.accepted = true }
     }
-
     Rectangle {
-        id: frame
+        id: background
+        objectName: "settingsBackground"
         anchors.fill: parent
-        anchors.margins: 48
-        color: "#181b24"
+        color: "#ff181b23"
+    }
+    Item {
+        id: column
+        objectName: "settingsColumn"
+        x: dialog.edge_inset
+        y: dialog.edge_inset
+        width: dialog.inner_width
+        height: dialog.inner_height
 
-        Row {
-            id: tabs
-            anchors.left: parent.left
-            anchors.right: closeButton.left
-            anchors.top: parent.top
-            anchors.margins: 8
-            spacing: 2
+        Text {
+            id: titleText
+            objectName: "settingsTitle"
+            width: column.width
+            height: implicitHeight
+            text: "Settings"
+            textFormat: Text.PlainText
+            font.pixelSize: 1.8 * dialog.unit
+            font.weight: 800
+            color: ControlPalette.color_text
+            wrapMode: Text.NoWrap
+            Accessible.ignored: true
+        }
+        Item {
+            id: bodyRow
+            objectName: "settingsBody"
+            y: titleText.height + 16
+            width: column.width
+            height: dialog.body_height
 
-            Repeater {
-                model: ["Appearance", "Accessibility", "Library", "Steam", "Downloads", "More art", "Sound", "Controller", "Other stores"]
-                delegate: TabButton {
-                    required property int index
-                    required property string modelData
-                    objectName: "settingsTab" + index
-                    text: modelData
-                    width: implicitWidth
-                    checkable: false
-                    checked: MainWindow.settings_section === index
-                    onClicked: MainWindow.settings_section_chosen(index)
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData
-                    Accessible.onPressAction: MainWindow.settings_section_chosen(index)
+            Item {
+                id: tabColumn
+                objectName: "settingsTabColumn"
+                width: dialog.tab_width
+                height: bodyRow.height
+
+                Repeater {
+                    model: ["Appearance", "Accessibility", "Library", "Steam", "Downloads", "More art", "Sound", "Controller", "Other stores"]
+                    // The delegates read the host's values by id.
+                    // qmllint disable unqualified
+                    delegate: SettingsTabItem {
+                        id: tabItem
+                        required property int index
+                        required property string modelData
+                        objectName: "settingsTab" + tabItem.index
+                        y: tabItem.index * (dialog.tab_height + 4)
+                        width: dialog.tab_width
+                        caption: tabItem.modelData
+                        unit: dialog.unit
+                        selected: MainWindow.settings_section === tabItem.index
+                        focused: MainWindow.settings_section === tabItem.index && !MainWindow.settings_in_section
+                        onClicked: MainWindow.settings_section_chosen(tabItem.index)
+                    }
+                    // qmllint enable unqualified
                 }
             }
-        }
+            // The page slots in their own order; at most one holds a page. A page reports its minimum
+            // width as its implicit width and its height as its implicit height.
+            Item {
+                id: pages
+                objectName: "settingsPageArea"
+                readonly property real page_minimum_width: (appearance.active ? appearance.implicitWidth : 0) + (accessibility.active ? accessibility.implicitWidth : 0) + (library.active ? library.implicitWidth : 0) +
+                                            (steam.active ? steam.implicitWidth : 0) + (downloads.active ? downloads.implicitWidth : 0) + (otherStores.active ? otherStores.implicitWidth : 0) +
+                                            (controller.active ? controller.implicitWidth : 0) + (sound.active ? sound.implicitWidth : 0) + (moreArt.active ? moreArt.implicitWidth : 0)
+                readonly property real page_height: (appearance.active ? appearance.implicitHeight : 0) + (accessibility.active ? accessibility.implicitHeight : 0) + (library.active ? library.implicitHeight : 0) +
+                                            (steam.active ? steam.implicitHeight : 0) + (downloads.active ? downloads.implicitHeight : 0) + (otherStores.active ? otherStores.implicitHeight : 0) +
+                                            (controller.active ? controller.implicitHeight : 0) + (sound.active ? sound.implicitHeight : 0) + (moreArt.active ? moreArt.implicitHeight : 0)
 
-        WindowButton {
-            id: closeButton
-            objectName: "settingsCloseButton"
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 8
-            text: "Close"
-            onActivated: MainWindow.command(WindowCommand.Close)
-        }
+                x: dialog.page_area_x
+                width: dialog.page_area_width
+                height: bodyRow.height
 
-        // The pages in their drawing order; the numbers are their sections.
+                Loader { id: appearance; objectName: "AppearancePage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage {} } }
+                Loader { id: library; objectName: "LibraryPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 2; sourceComponent: Component { LibraryPage {} } }
+                Loader { id: steam; objectName: "SteamPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 3; sourceComponent: Component { SteamPage {} } }
+                Loader { id: downloads; objectName: "DownloadsPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 4; sourceComponent: Component { DownloadsPage {} } }
+                Loader { id: otherStores; objectName: "OtherStoresPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage {} } }
+                Loader { id: controller; objectName: "ControllerPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage {} } }
+                Loader { id: sound; objectName: "SoundPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage {} } }
+                Loader { id: moreArt; objectName: "MoreArtPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage {} } }
+            }
+        }
         Item {
-            id: page
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: tabs.bottom
-            anchors.bottom: parent.bottom
-            anchors.margins: 8
+            id: footer
+            objectName: "settingsFooter"
+            y: bodyRow.y + bodyRow.height + 16
+            width: column.width
+            height: dialog.footer_height
 
-            Loader { objectName: "AppearancePage"; anchors.fill: parent; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage {} } }
-            Loader { objectName: "AccessibilityPage"; anchors.fill: parent; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage {} } }
-            Loader { objectName: "LibraryPage"; anchors.fill: parent; active: MainWindow.settings_section === 2; sourceComponent: Component { LibraryPage {} } }
-            Loader { objectName: "SteamPage"; anchors.fill: parent; active: MainWindow.settings_section === 3; sourceComponent: Component { SteamPage {} } }
-            Loader { objectName: "DownloadsPage"; anchors.fill: parent; active: MainWindow.settings_section === 4; sourceComponent: Component { DownloadsPage {} } }
-            Loader { objectName: "OtherStoresPage"; anchors.fill: parent; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage {} } }
-            Loader { objectName: "ControllerPage"; anchors.fill: parent; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage {} } }
-            Loader { objectName: "SoundPage"; anchors.fill: parent; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage {} } }
-            Loader { objectName: "MoreArtPage"; anchors.fill: parent; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage {} } }
+            ToolbarButton {
+                id: closeButton
+                objectName: "settingsCloseButton"
+                x: Math.max(0, column.width - closeButton.width)
+                width: closeButton.implicitWidth
+                height: closeButton.implicitHeight
+                label: "Close"
+                font_size: dialog.unit
+                onActivated: MainWindow.command(WindowCommand.Close)
+            }
         }
     }
 }

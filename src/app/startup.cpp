@@ -11,6 +11,7 @@
 #include "screens/controller_events.hpp"
 #include "screens/handlers.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/settings/settings_actions.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "storage/library.hpp"
@@ -138,6 +139,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::set_ui_state_tls(cell);
 
     state.library_result_applied = &screens::library_result_applied;
+    state.setting_write_failed = &screens::setting_write_failed;
     state.details_arrived = &screens::hero_details_arrived;
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
@@ -162,6 +164,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
         screens::refresh_library_view(borrowed);
         ui::start_clock(borrowed);
+        screens::apply_sound_settings(borrowed);
     });
     return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};
 }

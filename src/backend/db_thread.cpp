@@ -157,8 +157,17 @@ void db_thread_loop(DbThreadContext& context, DbQueue& q) {
     for (;;) {
         Work work = take_work(q);
         for (auto& [key, value] : work.settings) {
-            if (auto written = storage::put_setting(context.write, key, value); !written)
-                send(context, db_result::SettingWriteFailed{key, written.error().message});
+            if (auto written = storage::put_setting(context.write, key, value); !written) {
+                db_result::SettingWriteFailed failed;
+                failed.key = key;
+                failed.message = written.error().message;
+                // The interface shows what is kept, so it is told what that is.
+                if (auto stored = storage::get_setting(context.write, key)) {
+                    failed.stored = std::move(*stored);
+                    failed.stored_known = true;
+                }
+                send(context, std::move(failed));
+            }
         }
         if (work.stop) return;
         if (work.lists) {

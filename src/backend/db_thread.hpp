@@ -68,6 +68,8 @@ struct Error {
 struct SettingWriteFailed {
     std::string key;
     std::string message;
+    std::optional<std::string> stored;  ///< the key's value in the table after the failure
+    bool stored_known = false;          ///< false when even reading it back failed
 };
 
 }  // namespace db_result

@@ -1,29 +1,18 @@
 // The fatal error box, drawn with Qt Widgets.
 #include "platform/fatal_dialog.hpp"
 
+#include "platform/pickers.hpp"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace velto::platform {
 
 namespace {
-
-bool screen_available() {
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
-        const std::string_view name = std::string_view(platform).substr(0, std::string_view(platform).find(':'));
-        if (name == "offscreen" || name == "minimal") return false;
-        if (name != "xcb" && name != "wayland") return true;
-    }
-    // Qt ends the process when it cannot reach a display, so look before asking it.
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
 
 QString to_qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 

@@ -7,6 +7,7 @@
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/settings/settings_nav.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "ui/feedback.hpp"
 #include "ui/ui_state.hpp"
@@ -139,10 +140,6 @@ void on_about(UiState& state, Action action) {
     if (action == Action::Confirm || action == Action::Back) close_overlay(state);
 }
 
-// The settings view until its navigation exists: Back and Settings close it.
-void on_settings(UiState& state, Action action) {
-    if (action == Action::Back || action == Action::Settings) close_overlay(state);
-}
 
 // The overlays below come with their screens; until then nothing opens them.
 void on_details(UiState&, Action) {}
@@ -158,7 +155,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::Screenshots: return on_screenshots(state, action);
     case OverlayKind::Keyboard: return on_screen_keyboard_action(state, action);
     case OverlayKind::About: return on_about(state, action);
-    case OverlayKind::Settings: return on_settings(state, action);
+    case OverlayKind::Settings: return settings_navigate(state, action);
     case OverlayKind::FoundPrograms: return on_found_programs(state, action);
     case OverlayKind::Menu: return on_menu(state, action);
     case OverlayKind::CoverPicker: return on_cover_picker(state, action);

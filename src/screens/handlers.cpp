@@ -8,6 +8,7 @@
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/settings/settings_nav.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
@@ -21,8 +22,6 @@ using ui::OverlayKind;
 using ui::UiState;
 using ui::with_ui_state;
 using ui::WindowCommand;
-
-constexpr std::uint64_t SETTINGS_SECTION_COUNT = 9;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -169,28 +168,11 @@ void handle_details_action_pressed(int index) {
 }
 
 void handle_settings_section_chosen(int section) {
-    with_ui_state([section](UiState& state) {
-        const auto chosen = index_within(section, SETTINGS_SECTION_COUNT);
-        if (!chosen) return;
-        state.settings_section = static_cast<std::uint8_t>(*chosen);
-        state.settings_row = 0;
-        state.settings_in_section = false;
-        if (ui::MainWindow* window = state.window.upgrade()) {
-            window->state().set_settings_section(state.settings_section);
-            window->state().set_settings_row(0);
-            window->state().set_settings_in_section(false);
-            window->state().set_settings_focus_line(state.settings_section);
-        }
-    });
+    with_ui_state([section](UiState& state) { settings_section_chosen(state, section); });
 }
 
 void handle_settings_row_activated(int row) {
-    with_ui_state([row](UiState& state) {
-        if (row < 0) return;
-        state.settings_in_section = true;
-        state.settings_row = static_cast<std::uint64_t>(row);
-        activate_settings_row(state, state.settings_section, row);
-    });
+    with_ui_state([row](UiState& state) { settings_row_activated(state, row); });
 }
 
 void handle_key_field_submitted(int field, const QString& text) {

@@ -1,12 +1,12 @@
-// The overlays that exist (About, the settings view's opening and closing, the status line) and
-// the logged entries of the screens still to come.
+// The overlays that exist (About, closing an overlay, the status line) and the logged entries of the
+// screens still to come. The settings open in settings/.
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "ui/ui_state.hpp"
 
-#include <array>
 #include <chrono>
 
 namespace velto::screens {
@@ -15,9 +15,6 @@ namespace {
 
 constexpr auto STATUS_TIME = std::chrono::seconds(10);
 
-constexpr std::array<std::string_view, 9> SETTINGS_SECTIONS{
-    "Appearance", "Accessibility", "Library", "Steam", "Downloads", "More art", "Sound", "Controller", "Other stores"};
-
 void not_yet(std::string_view entry) {
     logging::target("velto::ui").debug("{} is not part of Velto yet; nothing opens", entry);
 }
@@ -25,6 +22,7 @@ void not_yet(std::string_view entry) {
 }  // namespace
 
 void close_overlay(UiState& state) {
+    if (state.overlay.tag == ui::OverlayKind::Settings) settings_closed(state);
     close_text_entry(state);
     state.overlay = {};
     if (ui::MainWindow* window = state.window.upgrade()) {
@@ -37,30 +35,6 @@ void close_overlay(UiState& state) {
 void open_about(UiState& state) {
     state.overlay = {ui::OverlayKind::About, 0};
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_panel_open(true);
-}
-
-std::uint8_t settings_section_of(std::string_view name) {
-    // Section 1 is reached by its tab only: no request names it.
-    for (std::size_t i = 0; i < SETTINGS_SECTIONS.size(); ++i)
-        if (i != 1 && SETTINGS_SECTIONS[i] == name) return static_cast<std::uint8_t>(i);
-    return 0;
-}
-
-void open_play_settings(UiState& state) { open_settings_at(state, SETTINGS_SECTIONS[0]); }
-
-void open_settings_at(UiState& state, std::string_view section_name) {
-    state.overlay = {ui::OverlayKind::Settings, 0};
-    state.settings_section = settings_section_of(section_name);
-    state.settings_row = 0;
-    state.settings_in_section = false;
-    if (ui::MainWindow* window = state.window.upgrade()) {
-        ui::MainWindowState& props = window->state();
-        props.set_settings_section(state.settings_section);
-        props.set_settings_in_section(false);
-        props.set_settings_row(0);
-        props.set_settings_focus_line(state.settings_section);
-        props.set_settings_open(true);
-    }
 }
 
 void show_status_message(UiState& state, std::string text) {
@@ -82,7 +56,6 @@ void focus_editor_title(UiState&) { not_yet("the editor's title field"); }
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void load_recent_games(UiState&) { not_yet("the recently played row"); }
 void refresh_button_hints(UiState&) { not_yet("the button hints"); }
-void refresh_play_options_rows(UiState&) { not_yet("the Controller settings page"); }
 void save_details_form(UiState&) { not_yet("saving the editor"); }
 void revert_details_form(UiState&) { not_yet("undoing the editor's changes"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
@@ -91,7 +64,6 @@ void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs 
 void activate_menu_row(UiState&, std::int64_t) { not_yet("the menus"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
-void activate_settings_row(UiState&, std::int64_t, std::int64_t) { not_yet("the settings rows"); }
 void start_or_install_game(UiState&) { not_yet("starting a game"); }
 void create_collection_job(UiState&, std::string, std::optional<storage::Rules>, std::optional<std::int64_t>) {
     not_yet("making a collection");

@@ -32,6 +32,10 @@ void open_play_settings(UiState& state);
 void open_settings_at(UiState& state, std::string_view section_name);
 /// The settings section of a name: "Appearance" 0, "Library" 2, "Steam" 3 … "Other stores" 8.
 std::uint8_t settings_section_of(std::string_view name);
+/// Runs one row of a settings section (settings/).
+void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
+/// Rebuilds the Controller page's rows from the button map and the options (settings/).
+void refresh_play_options_rows(UiState& state);
 
 /// Opens the on-screen keyboard to type a text for `purpose`, starting from `initial_text` (the
 /// search starts from the current search text instead). Done hands the text to the purpose's owner.
@@ -56,7 +60,6 @@ void focus_editor_title(UiState& state);
 void focus_search_field(UiState& state);
 void load_recent_games(UiState& state);
 void refresh_button_hints(UiState& state);
-void refresh_play_options_rows(UiState& state);
 void save_details_form(UiState& state);
 void revert_details_form(UiState& state);
 void show_screenshot(UiState& state);
@@ -65,7 +68,6 @@ void toggle_found_program(UiState& state, std::int64_t index);
 void activate_menu_row(UiState& state, std::int64_t row);
 void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
-void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void start_or_install_game(UiState& state);
 void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
                            std::optional<std::int64_t> game_id);

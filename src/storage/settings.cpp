@@ -75,44 +75,57 @@ Status put_setting(Connection& conn, std::string_view key, std::string_view valu
     return {};
 }
 
+void apply_setting(AppSettings& s, std::string_view key, const std::optional<std::string>& v) {
+    const AppSettings d;
+    auto is = [&](std::string_view text) { return v && *v == text; };
+    if (key == "app_icon") {
+        s.app_icon = !v ? d.app_icon : *v == "black" ? 0 : *v == "white" ? 2 : 1;
+    } else if (key == "grid_art") {
+        s.grid_art = v ? choice_index(*v, GRID_ART_NAMES, 0) : d.grid_art;
+    } else if (key == "steam_scope") {
+        s.steam_scope = is("installed");
+    } else if (key == "steam_art") {
+        s.steam_art = v ? parse_art_kind_list(*v) : d.steam_art;
+    } else if (key == "reduced_motion") {
+        s.reduced_motion = is("true");
+    } else if (key == "steam_profile") {
+        s.steam_profile = v.value_or(std::string());
+    } else if (key == "steam_shots") {
+        s.steam_shots = is("true");
+    } else if (key == "steam_art_pending") {
+        s.steam_art_pending = is("true");
+    } else if (key == "steam_synced_at") {
+        s.steam_synced_at = v ? parse_setting_i64(*v).value_or(0) : d.steam_synced_at;
+    } else if (key == "sale_popups") {
+        s.sale_popups = is("true");
+    } else if (key == "cover_fit") {
+        s.cover_fit = is("true");
+    } else if (key == "sounds") {
+        s.sounds = !is("false");
+    } else if (key == "music") {
+        s.music = is("true");
+    } else if (key == "music_folder") {
+        s.music_folder = v && !v->empty() ? v : std::nullopt;
+    } else if (key == "volume") {
+        s.volume = v ? one_of(parse_setting_u8(*v), {25, 50, 75, 100}).value_or(50) : d.volume;
+    } else if (key == "rumble") {
+        s.rumble = is("true");
+    } else if (key == "saver_minutes") {
+        s.saver_minutes = v ? one_of(parse_setting_u8(*v), {0, 5, 10, 20}).value_or(10) : d.saver_minutes;
+    } else if (key == "button_map") {
+        s.button_map = v.value_or(std::string());
+    } else if (key == "trailers") {
+        s.trailers = !is("false");
+    }
+}
+
 Result<AppSettings> load_settings(Connection& conn) {
     AppSettings s;
-    DbError failure;
-    bool failed = false;
-    // Reads one key; after the first database error the remaining keys are not read.
-    auto read = [&](std::string_view key) -> std::optional<std::string> {
-        if (failed) return std::nullopt;
+    for (const std::string_view key : SETTING_KEYS) {
         auto value = get_setting(conn, key);
-        if (!value) {
-            failure = value.error();
-            failed = true;
-            return std::nullopt;
-        }
-        return *value;
-    };
-    auto is = [](const std::optional<std::string>& v, std::string_view text) { return v && *v == text; };
-
-    if (auto v = read("app_icon")) s.app_icon = *v == "black" ? 0 : *v == "white" ? 2 : 1;
-    if (auto v = read("grid_art")) s.grid_art = choice_index(*v, GRID_ART_NAMES, 0);
-    s.steam_scope = is(read("steam_scope"), "installed");
-    if (auto v = read("steam_art")) s.steam_art = parse_art_kind_list(*v);
-    s.reduced_motion = is(read("reduced_motion"), "true");
-    if (auto v = read("steam_profile")) s.steam_profile = std::move(*v);
-    s.steam_shots = is(read("steam_shots"), "true");
-    s.steam_art_pending = is(read("steam_art_pending"), "true");
-    if (auto v = read("steam_synced_at")) s.steam_synced_at = parse_setting_i64(*v).value_or(0);
-    s.sale_popups = is(read("sale_popups"), "true");
-    s.cover_fit = is(read("cover_fit"), "true");
-    s.sounds = !is(read("sounds"), "false");
-    s.music = is(read("music"), "true");
-    if (auto v = read("music_folder"); v && !v->empty()) s.music_folder = std::move(*v);
-    if (auto v = read("volume")) s.volume = one_of(parse_setting_u8(*v), {25, 50, 75, 100}).value_or(50);
-    s.rumble = is(read("rumble"), "true");
-    if (auto v = read("saver_minutes")) s.saver_minutes = one_of(parse_setting_u8(*v), {0, 5, 10, 20}).value_or(10);
-    if (auto v = read("button_map")) s.button_map = std::move(*v);
-    s.trailers = !is(read("trailers"), "false");
-
-    if (failed) return std::unexpected(std::move(failure));
+        if (!value) return std::unexpected(value.error());
+        apply_setting(s, key, *value);
+    }
     return s;
 }
 

@@ -54,6 +54,16 @@ struct AppSettings {
     bool operator==(const AppSettings&) const = default;
 };
 
+/// The keys of the settings table, in the order they are read.
+inline constexpr std::array<std::string_view, 19> SETTING_KEYS = {
+    "app_icon",  "grid_art",    "steam_scope", "steam_art", "reduced_motion", "steam_profile", "steam_shots",
+    "steam_art_pending", "steam_synced_at", "sale_popups", "cover_fit", "sounds", "music", "music_folder",
+    "volume", "rumble", "saver_minutes", "button_map", "trailers"};
+
+/// Sets the field of `key` from its stored text by the key's rule: an absent or unaccepted value gives
+/// the field's default. An unknown key changes nothing.
+void apply_setting(AppSettings& settings, std::string_view key, const std::optional<std::string>& value);
+
 /// Reads every key in order; an absent or unreadable value gives its default, a database error fails.
 Result<AppSettings> load_settings(Connection& conn);
 

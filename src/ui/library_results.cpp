@@ -78,6 +78,7 @@ struct Apply {
     }
     void operator()(backend::db_result::SettingWriteFailed& failed) const {
         logging::target("velto::ui").error("Couldn't save that setting: {} ({})", failed.message, failed.key);
+        if (state.setting_write_failed) state.setting_write_failed(state, failed);
     }
 };
 

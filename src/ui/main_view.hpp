@@ -15,6 +15,8 @@ void main_view_focus_about_panel(MainWindow& window);
 void main_view_focus_menu(MainWindow& window);
 void main_view_focus_cover_picker(MainWindow& window);
 void main_view_focus_found_programs(MainWindow& window);
+/// Gives the keyboard focus to the settings dialog's key scope.
+void main_view_focus_settings(MainWindow& window);
 /// Gives the keyboard focus back to the game grid.
 void main_view_focus_grid(MainWindow& window);
 

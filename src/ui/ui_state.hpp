@@ -145,6 +145,12 @@ struct UiState {
     bool settings_in_section = false;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
+    /// Run when the database thread could not write a setting, so the settings show what was kept.
+    void (*setting_write_failed)(UiState&, const backend::db_result::SettingWriteFailed&) = nullptr;
+    // The settings: the non-games the Library page can hide, and the jobs that must not run twice.
+    std::vector<std::int64_t> non_game_ids;
+    bool hiding_non_games = false;
+    bool autostart_changing = false;
     /// Run with each game's details as they arrive, before `library_result_applied`.
     void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
 

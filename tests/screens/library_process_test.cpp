@@ -1,6 +1,8 @@
 // Velto as a person runs it, offscreen on a generated library: keys through the window move the
 // selection, typing in the search field narrows the list and the count follows, and a controller's
 // d-pad (SDL's virtual controller) moves the selection in Play mode.
+#include "../ui/window_fixture.hpp"
+
 #include "app/startup.hpp"
 #include "input/sdl_session.hpp"
 #include "library_generator.hpp"
@@ -24,15 +26,7 @@ namespace {
 
 constexpr int GAMES = 300;  // some of them hidden or not games: the list shows fewer
 
-// Runs the event loop until `done` holds, for at most ten seconds.
-bool wait_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using ui::testing::wait_until;
 
 class LibraryProcessTest : public ::testing::Test {
 protected:

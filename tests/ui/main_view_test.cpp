@@ -27,17 +27,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window->quick_window()));
     }
 
-    /// Resizes the window and lays it out again (drawing a frame runs the layouts).
-    void resize(int w, int h) {
-        window->quick_window().resize(w, h);
-        lay_out();
-    }
-    void lay_out() {
-        settle();
-        window->grab();
-        settle();
-    }
-
     /// An item's rectangle in window coordinates.
     QRectF scene_rect(const char* name) {
         QQuickItem* it = item(name);

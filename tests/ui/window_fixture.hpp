@@ -9,7 +9,11 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -21,6 +25,16 @@ namespace velto::ui::testing {
 inline std::vector<std::string>& calls() {
     static std::vector<std::string> all;
     return all;
+}
+
+/// Runs the event loop until `done` holds, for at most ten seconds; whether it held.
+inline bool wait_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(5);
+    }
+    return true;
 }
 
 class WindowTest : public ::testing::Test {
@@ -68,6 +82,17 @@ protected:
     /// through a second.
     static void settle() {
         for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    }
+
+    /// Resizes the window and lays it out again (drawing a frame runs the layouts).
+    void resize(int w, int h) {
+        window->quick_window().resize(w, h);
+        lay_out();
+    }
+    void lay_out() {
+        settle();
+        window->grab();
+        settle();
     }
 
     /// The scene point at the middle of the item with this object name.
