@@ -25,6 +25,8 @@ void not_yet(std::string_view entry) {
 
 void close_overlay(UiState& state) {
     state.overlay = {};
+    state.launch_action.reset();
+    state.watch_folder.reset();
     if (ui::MainWindow* window = state.window.upgrade()) {
         ui::MainWindowState& props = window->state();
         props.set_panel_open(false);
@@ -97,6 +99,5 @@ void activate_menu_row(UiState&, std::int64_t) { not_yet("the menus"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
 void activate_settings_row(UiState&, std::int64_t, std::int64_t) { not_yet("the settings rows"); }
-void start_or_install_game(UiState&) { not_yet("starting a game"); }
 
 }  // namespace velto::screens

@@ -33,6 +33,9 @@ void show_status_message(UiState& state, std::string text);
 /// The status line's time-out.
 void status_message_timeout(UiState& state);
 
+/// Play or Install: the details screen's game when it shows one, else the game focused in Play mode.
+void start_or_install_game(UiState& state);
+
 // Entries of screens still to come: each logs the request and changes nothing.
 void open_game_details(UiState& state, std::uint64_t index);
 void open_text_entry_for_search(UiState& state);
@@ -56,6 +59,5 @@ void activate_menu_row(UiState& state, std::int64_t row);
 void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
 void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
-void start_or_install_game(UiState& state);
 
 }  // namespace velto::screens
