@@ -5,6 +5,7 @@
 
 #include "backend/db_thread.hpp"
 #include "input/button_map.hpp"
+#include "launch/links.hpp"
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
@@ -136,6 +137,8 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     state.reduced_motion = reduced_motion;
     state.play_mode = options.play;
     state.print_when_ready = options.print_when_ready;
+    state.open_link = &launch::open_store_link;
+    state.run_program = &launch::run_program_and_wait;
     ui::set_ui_state_tls(cell);
 
     state.library_result_applied = &screens::library_result_applied;

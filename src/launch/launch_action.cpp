@@ -1,6 +1,8 @@
 // Choosing a game's action from its store copies.
 #include "launch/launch_action.hpp"
 
+#include "steam/web.hpp"
+
 #include <algorithm>
 #include <functional>
 
@@ -51,6 +53,21 @@ const std::vector<Rule>& rules() {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> watch_folder_for_targets(
+    std::span<const LaunchTarget> targets, const std::map<std::uint32_t, std::filesystem::path>& steam_folders) {
+    const auto steam = std::ranges::find_if(targets, [](const LaunchTarget& t) {
+        return t.source == "Steam" && installed(t) && steam::parse_decimal_u32(t.source_key).has_value();
+    });
+    if (steam != targets.end()) {
+        if (auto folder = steam_folders.find(*steam::parse_decimal_u32(steam->source_key)); folder != steam_folders.end())
+            return folder->second;
+    }
+    const auto with_folder =
+        std::ranges::find_if(targets, [](const LaunchTarget& t) { return installed(t) && t.folder.has_value(); });
+    if (with_folder != targets.end()) return std::filesystem::path(*with_folder->folder);
+    return std::nullopt;
+}
 
 std::optional<LaunchAction> launch_action_for_target(std::span<const LaunchTarget> targets) {
     for (const Rule& rule : rules()) {

@@ -4,7 +4,9 @@
 
 #include "storage/games.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +33,12 @@ inline constexpr std::string_view INSTALL = "Install";
 /// program (a "shell:" address is a link); an installed Epic copy; then, labelled "Install", any
 /// Steam copy with a numeric key, any Epic copy, any GOG copy. Comparisons are case-sensitive.
 std::optional<LaunchAction> launch_action_for_target(std::span<const storage::LaunchTarget> targets);
+
+/// The folder in which a started game's process is looked for: the install folder Steam reported
+/// for the first installed Steam copy (its key an app id), when it reported one; otherwise the
+/// folder of the first installed copy that records one; otherwise none.
+std::optional<std::filesystem::path> watch_folder_for_targets(
+    std::span<const storage::LaunchTarget> targets, const std::map<std::uint32_t, std::filesystem::path>& steam_folders);
 
 /// The Epic launcher's link for a catalogue key ("namespace:item:app"); only ":" is escaped.
 std::string epic_launch_link(std::string_view key, bool install);

@@ -106,6 +106,8 @@ void on_library(UiState& state, Action action) {
             if (state.input_from_controller) return open_edit_menu(state);
             return focus_editor_title(state);
         }
+        // Until the details screen is part of Velto, Confirm in Play mode starts the focused game.
+        if (state.play_mode) return start_or_install_game(state);
         return open_focused_details(state);
     case Action::Back:
         if (state.library_query.search.empty()) return;

@@ -25,6 +25,8 @@ void close_overlay(UiState& state) {
     if (state.overlay.tag == ui::OverlayKind::Settings) settings_closed(state);
     close_text_entry(state);
     state.overlay = {};
+    state.launch_action.reset();
+    state.watch_folder.reset();
     if (ui::MainWindow* window = state.window.upgrade()) {
         ui::MainWindowState& props = window->state();
         props.set_panel_open(false);
@@ -64,7 +66,6 @@ void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs 
 void activate_menu_row(UiState&, std::int64_t) { not_yet("the menus"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
-void start_or_install_game(UiState&) { not_yet("starting a game"); }
 void create_collection_job(UiState&, std::string, std::optional<storage::Rules>, std::optional<std::int64_t>) {
     not_yet("making a collection");
 }

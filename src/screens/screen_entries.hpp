@@ -50,6 +50,9 @@ void show_status_message(UiState& state, std::string text);
 /// The status line's time-out.
 void status_message_timeout(UiState& state);
 
+/// Play or Install: the details screen's game when it shows one, else the game focused in Play mode.
+void start_or_install_game(UiState& state);
+
 // Entries of screens still to come: each logs the request and changes nothing.
 void open_game_details(UiState& state, std::uint64_t index);
 void open_filters_menu(UiState& state);
@@ -69,6 +72,7 @@ void activate_menu_row(UiState& state, std::int64_t row);
 void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
 void start_or_install_game(UiState& state);
+void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
                            std::optional<std::int64_t> game_id);
 void rename_collection_job(UiState& state, std::int64_t collection_id, std::string name);

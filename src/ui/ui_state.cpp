@@ -48,6 +48,8 @@ UiState::~UiState() {
     trailer_generation.reset();
     home_dir.clear();
     friends_timer.reset();
+    launch_action.reset();
+    watch_folder.reset();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "backend/db_thread.hpp"
 #include "input/gamepad.hpp"
+#include "launch/start.hpp"
 #include "sound/sound.hpp"
 #include "storage/collections.hpp"
 #include "storage/query.hpp"
@@ -93,6 +94,10 @@ struct UiState {
     std::shared_ptr<std::atomic<std::uint64_t>> trailer_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::filesystem::path home_dir;
     std::unique_ptr<UiTimer> friends_timer = std::make_unique<UiTimer>();
+    std::optional<launch::LaunchAction> launch_action;  ///< Play or Install of the details screen's game
+    std::optional<std::filesystem::path> watch_folder;  ///< where that game's process is looked for
+    launch::OpenLink open_link = nullptr;               ///< set at start-up; tests hand in their own
+    launch::RunProgram run_program = nullptr;
 
     // The game grid's layout and scroll, in pixels and grid rows.
     double scroll_y = 0;

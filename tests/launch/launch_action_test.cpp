@@ -72,6 +72,38 @@ TEST(LaunchAction, RulesInOrder) {
     }
 }
 
+TEST(LaunchAction, TheFolderToWatch) {
+    const auto in = [](LaunchTarget target, std::string folder) {
+        target.folder = std::move(folder);
+        return target;
+    };
+    const std::map<std::uint32_t, std::filesystem::path> steam{{440, "/steam/common/Tf"}, {10, "/steam/common/Cs"}};
+    struct Case {
+        const char* name;
+        std::vector<LaunchTarget> targets;
+        std::optional<std::filesystem::path> folder;
+    };
+    const Case cases[] = {
+        {"no copies", {}, std::nullopt},
+        {"installed Steam: the folder Steam reported", {in(copy("GOG", "1", "installed"), "/gog/a"), copy("Steam", "440", "installed")},
+         "/steam/common/Tf"},
+        {"a leading plus is the same app", {copy("Steam", "+10", "installed")}, "/steam/common/Cs"},
+        {"Steam reported none: the first installed copy's folder",
+         {copy("Steam", "7", "installed"), in(copy("Epic", "e", "not_installed"), "/epic/e"),
+          in(copy("GOG", "1", "installed"), "/gog/a"), in(copy("Local", "/x/run", "installed"), "/x")},
+         "/gog/a"},
+        {"only the first installed Steam copy is looked up", {copy("Steam", "7", "installed"), copy("Steam", "440", "installed")},
+         std::nullopt},
+        {"Steam not installed is not looked up", {copy("Steam", "440", "not_installed")}, std::nullopt},
+        {"a key past 32 bits", {copy("Steam", "4294967736", "installed")}, std::nullopt},
+        {"no installed copy with a folder", {in(copy("GOG", "1", "unknown"), "/gog/a")}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(watch_folder_for_targets(c.targets, steam), c.folder);
+    }
+}
+
 TEST(LaunchAction, EpicLinkEscapesOnlyColons) {
     EXPECT_EQ(epic_launch_link("ns:cat:app", false), "com.epicgames.launcher://apps/ns%3Acat%3Aapp?action=launch&silent=true");
     EXPECT_EQ(epic_launch_link("a b&c?:d", true), "com.epicgames.launcher://apps/a b&c?%3Ad?action=install&silent=true");

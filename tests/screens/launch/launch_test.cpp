@@ -1,0 +1,315 @@
+// Starting games against a real window and the fixture library: Play or Install on the details
+// screen's game, Play on the game focused in Play mode, and the end of a run, with the two ways out
+// to the system replaced by recorders.
+#include "../screen_fixture.hpp"
+
+#include "screens/launch/launch.hpp"
+#include "screens/launch/launch_jobs.hpp"
+#include "screens/screen_entries.hpp"
+#include "storage/library.hpp"
+#include "support/fixture_library.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/jobs.hpp"
+#include "ui/ui_proxy.hpp"
+
+#include <QTest>
+
+#include <mutex>
+
+namespace velto::screens {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::OverlayKind;
+
+// What the system was asked to do; the program runs on a job thread.
+struct SystemCalls {
+    std::mutex lock;
+    std::vector<std::string> links;
+    std::optional<std::string> link_error;
+    std::vector<std::filesystem::path> programs;
+    launch::RunResult run_result = std::chrono::seconds(90);
+};
+SystemCalls calls;
+
+std::expected<void, std::string> record_link(std::string_view link) {
+    std::lock_guard lock(calls.lock);
+    calls.links.emplace_back(link);
+    if (calls.link_error) return std::unexpected(*calls.link_error);
+    return {};
+}
+
+launch::RunResult record_run(const std::filesystem::path& program) {
+    std::lock_guard lock(calls.lock);
+    calls.programs.push_back(program);
+    return calls.run_result;
+}
+
+struct Played {
+    std::optional<std::int64_t> minutes;
+    std::optional<std::int64_t> last_played;
+    bool operator==(const Played&) const = default;
+};
+
+constexpr std::int64_t OKAMI = 5;   // a Local copy: a program
+constexpr std::int64_t ZETA = 8;    // an installed Steam copy: 2 minutes, last played 1700000100
+constexpr std::int64_t RUINED = 15; // no copy at all
+
+class LaunchTest : public testing::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ui::install_ui_proxy();  // the jobs' answers come back through it
+        ASSERT_TRUE(velto::testing::make_fixture_library(dir.path() / storage::LIBRARY_FILE_NAME));
+        ui::UiState& s = ui_state();
+        s.data_dir = dir.path();
+        s.open_link = &record_link;
+        s.run_program = &record_run;
+        std::lock_guard lock(calls.lock);
+        calls.links.clear();
+        calls.programs.clear();
+        calls.link_error.reset();
+        calls.run_result = std::chrono::seconds(90);
+    }
+    void TearDown() override {
+        // Every job posts into this test's window and library; none may outlive it.
+        EXPECT_TRUE(settle());
+        ScreenTest::TearDown();
+    }
+
+    // Lets the jobs end and their continuations run.
+    bool settle() {
+        return QTest::qWaitFor([] { return ui::running_jobs() == 0; }, 5000) && (QTest::qWait(20), true);
+    }
+
+    void show_details(std::int64_t game, std::optional<launch::LaunchAction> action,
+                      std::optional<std::filesystem::path> watch = std::nullopt) {
+        ui::UiState& s = ui_state();
+        s.overlay = {OverlayKind::Details, game};
+        s.launch_action = std::move(action);
+        s.watch_folder = std::move(watch);
+        state().set_details_title(QStringLiteral("Harbor Lights"));
+    }
+
+    // Play mode on the fixture's games, in id order, with `game` focused.
+    void focus_in_play(std::int64_t game) {
+        ui::UiState& s = ui_state();
+        s.play_mode = true;
+        auto ids = std::make_shared<std::vector<std::int64_t>>();
+        for (std::int64_t id = 1; id <= velto::testing::fixture::GAMES; ++id) ids->push_back(id);
+        s.query_result.ids = ids;
+        s.game_count = ids->size();
+        s.selection = static_cast<std::uint64_t>(game - 1);
+    }
+
+    Played played(std::int64_t game) {
+        auto conn = storage::open_library_read_only(dir.path() / storage::LIBRARY_FILE_NAME);
+        EXPECT_TRUE(conn);
+        auto stmt = conn->prepare("SELECT play_minutes, last_played FROM games WHERE id = ?1");
+        EXPECT_TRUE(stmt && stmt->bind_all(game) && *stmt->step());
+        return {*stmt->get<std::optional<std::int64_t>>(0), *stmt->get<std::optional<std::int64_t>>(1)};
+    }
+
+    velto::testing::TempDir dir;
+};
+
+launch::LaunchAction link(std::string text, std::string_view label) { return {std::move(text), std::nullopt, label}; }
+
+TEST_F(LaunchTest, PlayOrInstallOnTheDetailsScreen) {
+    const std::filesystem::path game_folder = dir.path() / "game";
+    struct Case {
+        const char* name;
+        std::optional<launch::LaunchAction> action;
+        bool details_open;
+        std::optional<std::filesystem::path> watch;
+        std::optional<std::string> link_error;
+        std::vector<std::string> links;
+        bool overlay;
+        const char* status;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"no action", std::nullopt, true, {}, {}, {}, false, "", false},
+        {"details closed", link("steam://run/1008", launch::PLAY), false, {}, {}, {}, false, "", false},
+        {"a link that does not open", link("steam://run/1008", launch::PLAY), true, {},
+         "Steam isn't installed on this computer, so Velto can't start this game.", {"steam://run/1008"}, false,
+         "Steam isn't installed on this computer, so Velto can't start this game.", false},
+        {"Play without a folder to watch", link("steam://run/1008", launch::PLAY), true, {}, {}, {"steam://run/1008"},
+         false, "Steam is starting it. If nothing happens, look at the Steam window.", true},
+        {"Play with a folder to watch", link("steam://run/1008", launch::PLAY), true, game_folder, {},
+         {"steam://run/1008"}, true, "Steam is starting it. If nothing happens, look at the Steam window.", true},
+        {"Install through GOG Galaxy", link("goggalaxy://openGameView/2008", launch::INSTALL), true, game_folder, {},
+         {"goggalaxy://openGameView/2008"}, false, "GOG Galaxy is opening its install window.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.links.clear();
+        calls.link_error = c.link_error;
+        close_overlay(ui_state());
+        state().set_details_status({});
+        state().set_launch_overlay_on(false);
+        if (c.details_open) show_details(ZETA, c.action, c.watch);
+        else ui_state().launch_action = c.action;
+        const Played before = played(ZETA);
+
+        start_or_install_game(ui_state());
+        EXPECT_EQ(calls.links, c.links);
+        EXPECT_EQ(state().launch_overlay_on(), c.overlay);
+        if (c.overlay) {
+            EXPECT_EQ(state().launch_text(), QStringLiteral("Starting Harbor Lights…"));
+            EXPECT_TRUE(ui_state().launch_overlay_timer->active());
+        }
+        EXPECT_EQ(state().details_status().toStdString(), c.status);
+        ASSERT_TRUE(settle());
+        const Played after = played(ZETA);
+        EXPECT_EQ(after.minutes, before.minutes);  // a start through a link adds no minutes
+        if (c.recorded) EXPECT_GE(*after.last_played, launch::unix_seconds_now() - 5);
+        else EXPECT_EQ(after, before);
+        EXPECT_TRUE(calls.programs.empty());
+    }
+}
+
+TEST_F(LaunchTest, AProgramIsRunAndItsTimeRecordedWhenItEnds) {
+    const launch::LaunchAction program{{}, std::filesystem::path("/games/zeta/zeta"), launch::PLAY};
+    const Played before = played(ZETA);
+    show_details(ZETA, program);
+    calls.run_result = std::chrono::seconds(90);
+    start_or_install_game(ui_state());
+    EXPECT_EQ(state().details_status(), QStringLiteral("Starting it…"));
+    EXPECT_TRUE(state().launch_overlay_on());
+    EXPECT_EQ(played(ZETA), before);  // nothing is written while it runs
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().launch_overlay_on(); }, 5000));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(calls.programs, std::vector<std::filesystem::path>{"/games/zeta/zeta"});
+    EXPECT_EQ(played(ZETA).minutes, *before.minutes + 2);
+    EXPECT_EQ(state().details_status(), QStringLiteral("Welcome back. You played for 2 min."));
+    EXPECT_FALSE(ui_state().launch_overlay_timer->active());
+
+    // A program that closes at once comes back as its message; nothing is recorded.
+    calls.run_result = std::unexpected(std::string("It closed straight away. Try starting it outside Velto once."));
+    const Played now = played(ZETA);
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().launch_overlay_on(); }, 5000));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(state().details_status(), QStringLiteral("It closed straight away. Try starting it outside Velto once."));
+    EXPECT_EQ(played(ZETA), now);
+}
+
+TEST_F(LaunchTest, WithoutAWindowTheStartStillHappens) {
+    show_details(ZETA, link("steam://run/1008", launch::PLAY));
+    ui_state().window = ui::MainWindowWeak();
+    start_or_install_game(ui_state());
+    EXPECT_EQ(calls.links, std::vector<std::string>{"steam://run/1008"});
+    EXPECT_EQ(state().details_status(), QString());
+    ASSERT_TRUE(settle());
+    EXPECT_GE(*played(ZETA).last_played, launch::unix_seconds_now() - 5);
+}
+
+// Where the end of a run is shown, and what it records.
+TEST_F(LaunchTest, TheEndOfARun) {
+    struct Case {
+        const char* name;
+        launch::LaunchResult result;
+        OverlayKind overlay;
+        StartedFrom from;
+        const char* details_status;
+        const char* status_line;
+        std::optional<std::int64_t> minutes_added;  ///< none: nothing recorded
+    };
+    const std::string closed = "It closed straight away. Try starting it outside Velto once.";
+    const Case cases[] = {
+        {"a message on the game's details", std::unexpected(closed), {OverlayKind::Details, ZETA}, StartedFrom::Details,
+         closed.c_str(), "", std::nullopt},
+        {"a message once another game shows", std::unexpected(closed), {OverlayKind::Details, 1}, StartedFrom::Details,
+         "", "", std::nullopt},
+        {"a message after a start from Play mode", std::unexpected(closed), {}, StartedFrom::Play, "", closed.c_str(),
+         std::nullopt},
+        {"never seen", std::optional<launch::Clock::duration>(), {OverlayKind::Details, ZETA}, StartedFrom::Details, "",
+         "", std::nullopt},
+        {"29 seconds: no minutes, greeted for one", std::optional<launch::Clock::duration>(29s),
+         {OverlayKind::Details, ZETA}, StartedFrom::Details, "Welcome back. You played for 1 min.", "", 0},
+        {"an hour, details closed", std::optional<launch::Clock::duration>(3600s), {}, StartedFrom::Details, "", "", 60},
+        {"90 seconds from Play mode", std::optional<launch::Clock::duration>(90s), {}, StartedFrom::Play, "",
+         "Welcome back. You played for 2 min.", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_state().overlay = c.overlay;
+        state().set_details_status({});
+        state().set_status_message({});
+        show_launch_overlay(ui_state(), "Zeta Prime");
+        const Played before = played(ZETA);
+
+        finish_launch(ui_state(), ZETA, c.result, c.from);
+        EXPECT_FALSE(state().launch_overlay_on());
+        EXPECT_FALSE(ui_state().launch_overlay_timer->active());
+        EXPECT_EQ(state().details_status().toStdString(), c.details_status);
+        EXPECT_EQ(state().status_message().toStdString(), c.status_line);
+        ASSERT_TRUE(settle());
+        const Played after = played(ZETA);
+        if (!c.minutes_added) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(after.minutes, *before.minutes + *c.minutes_added);
+        EXPECT_GE(*after.last_played, launch::unix_seconds_now() - 5);
+    }
+}
+
+TEST_F(LaunchTest, PlayModeStartsTheFocusedGame) {
+    focus_in_play(OKAMI);
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().launch_overlay_on(); }, 5000));
+    EXPECT_EQ(state().launch_text(), QStringLiteral("Starting Ōkami Road…"));
+    EXPECT_EQ(state().status_message(), QStringLiteral("Starting it…"));
+    EXPECT_FALSE(state().details_has_backdrop());  // its background was looked for and not found
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().launch_overlay_on(); }, 5000));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(calls.programs, std::vector<std::filesystem::path>{"local:/games/okami/okami.sh"});
+    EXPECT_EQ(played(OKAMI).minutes, 2);
+    EXPECT_EQ(state().status_message(), QStringLiteral("Welcome back. You played for 2 min."));
+
+    // A game without a copy says so.
+    focus_in_play(RUINED);
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().status_message().startsWith(QStringLiteral("Velto doesn't")); }, 5000));
+    EXPECT_EQ(state().status_message(), QStringLiteral("Velto doesn't know how to start this game yet."));
+    EXPECT_FALSE(state().launch_overlay_on());
+
+    // The home row's focused game is the one started.
+    focus_in_play(RUINED);
+    storage::GameRow recent;
+    recent.id = ZETA;
+    ui_state().recent_games = {recent};
+    ui_state().home_focus = true;
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.links.empty(); }, 5000));
+    EXPECT_EQ(calls.links, std::vector<std::string>{"steam://run/1008"});
+}
+
+TEST_F(LaunchTest, APressIsDroppedOnceTheFocusMovedOn) {
+    struct Case {
+        const char* name;
+        std::function<void(ui::UiState&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"the focus moved", [](ui::UiState& s) { s.selection = ZETA - 1; }},
+        {"an overlay opened", [](ui::UiState& s) { s.overlay = {OverlayKind::About, 0}; }},
+        {"Manage mode", [](ui::UiState& s) { s.play_mode = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus_in_play(OKAMI);
+        ui_state().overlay = {};
+        start_or_install_game(ui_state());
+        c.meanwhile(ui_state());  // before the job's answer is applied
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(calls.programs.empty());
+        EXPECT_TRUE(calls.links.empty());
+        EXPECT_FALSE(state().launch_overlay_on());
+    }
+}
+
+}  // namespace
+}  // namespace velto::screens
