@@ -88,12 +88,7 @@ std::string encode_tone(const std::filesystem::path& path, const char* encoder, 
         frame->pts = start;
         rc = velto::testing::write_packets(context, format, stream, frame);
     }
-    if (rc >= 0) rc = velto::testing::write_packets(context, format, stream, nullptr);
-    if (rc >= 0) rc = av_write_trailer(format);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    if (format->pb) avio_closep(&format->pb);
-    avformat_free_context(format);
+    rc = velto::testing::finish_file(rc, context, format, stream, frame);
     return rc < 0 ? media::av_error_text(rc) : std::string();
 }
 

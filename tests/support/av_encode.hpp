@@ -24,4 +24,16 @@ inline int write_packets(AVCodecContext* codec, AVFormatContext* format, AVStrea
     return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF ? 0 : rc;
 }
 
+/// Ends a file being written: flushes the encoder and writes the trailer unless `rc` already holds an
+/// error, then frees the frame, the encoder and the file. FFmpeg's error code or 0.
+inline int finish_file(int rc, AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVFrame* frame) {
+    if (rc >= 0) rc = write_packets(codec, format, stream, nullptr);
+    if (rc >= 0) rc = av_write_trailer(format);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    if (format->pb) avio_closep(&format->pb);
+    avformat_free_context(format);
+    return rc;
+}
+
 }  // namespace velto::testing
