@@ -46,6 +46,7 @@ Item {
         Loader {
             objectName: "PlayPlatformChooser"
             Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: true
             visible: active
             active: MainWindow.play_mode
             sourceComponent: Component { PlayPlatformChooser {} }

@@ -10,6 +10,8 @@
 #include "platform/desktop_session.hpp"
 #include "screens/controller_events.hpp"
 #include "screens/handlers.hpp"
+#include "screens/home/button_hints.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "storage/library.hpp"
 #include "sound/sound.hpp"
@@ -136,6 +138,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::set_ui_state_tls(cell);
 
     state.library_result_applied = &screens::library_result_applied;
+    state.details_arrived = &screens::details_arrived;
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
@@ -154,10 +157,12 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     (void)stores::store_config();
 
     ui::with_ui_state([](UiState& borrowed) {
+        screens::refresh_button_hints(borrowed);
         ui::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
         screens::refresh_library_view(borrowed);
+        screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);
     });
     return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};

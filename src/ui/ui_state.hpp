@@ -127,6 +127,7 @@ struct UiState {
     std::vector<storage::GameRow> recent_games;
     bool home_focus = false;
     std::uint64_t home_focus_index = 0;
+    std::uint64_t recent_generation = 0;  ///< of the newest recently played read; older answers are dropped
     bool hero_has_game = false;
     std::int64_t hero_game_id = 0;
     bool editor_has_game = false;
@@ -141,6 +142,8 @@ struct UiState {
     bool settings_in_section = false;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
+    /// Run with each game's details that the database thread sends, for the screens that show them.
+    void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
 
     UiState() = default;
     UiState(const UiState&) = delete;
