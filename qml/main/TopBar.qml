@@ -47,6 +47,7 @@ Item {
             objectName: "PlayPlatformChooser"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
             visible: active
             active: MainWindow.play_mode
             sourceComponent: Component { PlayPlatformChooser {} }

@@ -13,6 +13,8 @@
 #include "screens/home/button_hints.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/library/play_hero.hpp"
+#include "screens/screensaver/screensaver.hpp"
 #include "storage/library.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
@@ -158,7 +160,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
 
     ui::with_ui_state([](UiState& borrowed) {
         screens::refresh_button_hints(borrowed);
-        ui::start_screensaver_timer(borrowed);
+        screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
         screens::refresh_library_view(borrowed);

@@ -2,6 +2,7 @@
 #include "screens/library/play_hero.hpp"
 
 #include "screens/library/grid_nav.hpp"
+#include "screens/trailers/trailers.hpp"
 #include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
 
@@ -21,6 +22,11 @@ void stop_trailer(UiState& state) {
     if (state.trailer_timer) state.trailer_timer->stop();
     if (state.trailer_generation) state.trailer_generation->fetch_add(1);
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_trailer_playing(false);
+}
+
+void hero_details_arrived(UiState& state, const backend::db_result::Details& details) {
+    if (state.hero_has_game && details.game_id == state.hero_game_id)
+        schedule_trailer(state, details.game_id, details.details.launch_targets);
 }
 
 void refresh_play_hero(UiState& state) {
@@ -104,8 +110,6 @@ void apply_hero_details(UiState& state, const backend::db_result::Details& arriv
     if (arrived.background) props.set_backdrop_image(*arrived.background);
     props.set_has_hero_logo(arrived.logo.has_value());
     if (arrived.logo) props.set_hero_logo(*arrived.logo);
-    // The trailer of the game before stops now; a new one starts only once the selection rests.
-    stop_trailer(state);
 }
 
 }  // namespace velto::screens

@@ -2,14 +2,11 @@
 // which game the hero is about, and when the hero (and its trailer) must change.
 #pragma once
 
+#include "backend/db_thread.hpp"
 #include "storage/games.hpp"
 
 #include <optional>
 #include <string>
-
-namespace velto::backend::db_result {
-struct Details;
-}
 
 namespace velto::ui {
 struct UiState;
@@ -37,5 +34,8 @@ std::string hero_facts(const storage::GameDetails& details, const std::optional<
 /// Fills the hero from the details of the game it shows, in Play mode: title, facts, summary,
 /// badges, and the background and logo that came with them. Details of another game change nothing.
 void apply_hero_details(UiState& state, const backend::db_result::Details& details);
+
+/// A game's details arrived: when it is the hero's game, its trailer waits for the selection to settle.
+void hero_details_arrived(UiState& state, const backend::db_result::Details& details);
 
 }  // namespace velto::screens
