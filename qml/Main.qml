@@ -65,8 +65,8 @@ ApplicationWindow {
                 Layout.maximumHeight: implicitHeight
                 onGrid_focus_requested: gameGrid.take_focus()
             }
-            Loader { objectName: "PlayHeroInfo"; Layout.fillWidth: true; visible: active; active: MainWindow.play_mode; sourceComponent: Component { PlayHeroInfo {} } }
-            Loader { objectName: "PlayHome"; Layout.fillWidth: true; visible: active; active: MainWindow.play_mode && MainWindow.home_rows_visible; sourceComponent: Component { PlayHome {} } }
+            Loader { objectName: "PlayHeroInfo"; Layout.fillWidth: true; Layout.minimumHeight: implicitHeight; Layout.maximumHeight: implicitHeight; visible: active; active: MainWindow.play_mode; sourceComponent: Component { PlayHeroInfo {} } }
+            Loader { objectName: "PlayHome"; Layout.fillWidth: true; Layout.minimumHeight: implicitHeight; Layout.maximumHeight: implicitHeight; visible: active; active: MainWindow.play_mode && MainWindow.home_rows_visible; sourceComponent: Component { PlayHome {} } }
 
             RowLayout {
                 id: bodyRow
@@ -223,6 +223,6 @@ ApplicationWindow {
 
         Loader { objectName: "LaunchOverlay"; anchors.fill: parent; active: MainWindow.launch_overlay_on; sourceComponent: Component { LaunchOverlay {} } }
         Loader { objectName: "ScreensaverOverlay"; anchors.fill: parent; active: MainWindow.screensaver_on; sourceComponent: Component { ScreensaverOverlay {} } }
-        Loader { objectName: "StatusMessageBanner"; anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; active: MainWindow.status_message !== ""; sourceComponent: Component { StatusMessageBanner {} } }
+        Loader { objectName: "StatusMessageBanner"; active: MainWindow.status_message !== ""; sourceComponent: Component { StatusMessageBanner {} } }
     }
 }

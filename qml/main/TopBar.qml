@@ -46,6 +46,8 @@ Item {
         Loader {
             objectName: "PlayPlatformChooser"
             Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
             visible: active
             active: MainWindow.play_mode
             sourceComponent: Component { PlayPlatformChooser {} }

@@ -1,6 +1,52 @@
-// ButtonHintBar: the Play-mode bar of controller button hints.
+// ButtonHintBar: the Play-mode strip of controller hints, 48 px high: from 8 px in, one hint per row
+// of the window's button hints, 26 px apart, each at its own width; the footer text takes the rest of
+// the width, right-aligned, and is the only cell that gives way (down to an ellipsis).
 import QtQuick
+import QtQuick.Layouts
 import Velto
 
 Item {
+    id: bar
+    objectName: "buttonHintBar"
+    implicitHeight: 48
+
+    RowLayout {
+        id: cells
+        objectName: "buttonHintCells"
+        x: 8
+        width: bar.width - 8
+        height: 48
+        spacing: 26
+
+        Repeater {
+            model: MainWindow.button_hints
+            ButtonHint {
+                Layout.minimumWidth: implicitWidth
+                Layout.maximumWidth: implicitWidth
+                Layout.preferredHeight: 48
+            }
+        }
+        Text {
+            objectName: "buttonHintFooter"
+            Layout.fillWidth: true
+            Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), Math.ceil(ellipsis.advanceWidth))
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.preferredHeight: 48
+            text: MainWindow.footer_text
+            textFormat: Text.PlainText
+            font.pixelSize: 16
+            color: PlayPalette.text_muted
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: MainWindow.footer_text
+
+            TextMetrics {
+                id: ellipsis
+                font.pixelSize: 16
+                text: "\u2026"
+            }
+        }
+    }
 }

@@ -1,6 +1,25 @@
-// PlayPlatformChooser: the Play-mode platform chooser in the top bar.
+// PlayPlatformChooser: the part of the library the Play grid shows ("All platforms", a platform or a
+// collection) between two arrows, centred in the header row's cell beside the product's name. It asks
+// for at least its text's width and shares the row's free width.
 import QtQuick
 import Velto
 
 Item {
+    objectName: "playPlatformChooser"
+    implicitWidth: Math.ceil(chooser_text.implicitWidth)
+    implicitHeight: 52
+
+    Text {
+        id: chooser_text
+        objectName: "playPlatformText"
+        anchors.fill: parent
+        text: "\u25c0  " + MainWindow.platform_label + "  \u25b6"
+        textFormat: Text.PlainText
+        font.pixelSize: 24
+        color: PlayPalette.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
 }

@@ -11,6 +11,8 @@
 #include "platform/desktop_session.hpp"
 #include "screens/controller_events.hpp"
 #include "screens/handlers.hpp"
+#include "screens/home/button_hints.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/settings_actions.hpp"
 #include "screens/library/play_hero.hpp"
@@ -143,7 +145,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
 
     state.library_result_applied = &screens::library_result_applied;
     state.setting_write_failed = &screens::setting_write_failed;
-    state.details_arrived = &screens::hero_details_arrived;
+    state.details_arrived = &screens::details_arrived;
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
@@ -162,10 +164,12 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     (void)stores::store_config();
 
     ui::with_ui_state([](UiState& borrowed) {
+        screens::refresh_button_hints(borrowed);
         screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
         screens::refresh_library_view(borrowed);
+        screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);
         screens::apply_sound_settings(borrowed);
     });

@@ -3,6 +3,7 @@
 
 #include "input/gamepad_state.hpp"
 #include "screens/dispatcher.hpp"
+#include "screens/home/button_hints.hpp"
 #include "screens/screen_entries.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"

@@ -61,8 +61,6 @@ void open_edit_menu(UiState& state);
 void request_game_menu(UiState& state, std::uint64_t index);
 void focus_editor_title(UiState& state);
 void focus_search_field(UiState& state);
-void load_recent_games(UiState& state);
-void refresh_button_hints(UiState& state);
 void save_details_form(UiState& state);
 void revert_details_form(UiState& state);
 void show_screenshot(UiState& state);

@@ -45,9 +45,10 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     const QRectF item(0, 0, width(), height());
     QRectF target = item;
     QRectF source(QPointF(0, 0), picture);
-    if (fill_mode_ == Fit) {
+    if (fill_mode_ == Fit || fill_mode_ == FitStart) {
         const QSizeF fitted = picture.scaled(item.size(), Qt::KeepAspectRatio);
-        target = QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        const double left = fill_mode_ == Fit ? (width() - fitted.width()) / 2 : 0;
+        target = QRectF(QPointF(left, (height() - fitted.height()) / 2), fitted);
     } else if (fill_mode_ == Crop) {
         const QSizeF cut = item.size().scaled(picture, Qt::KeepAspectRatio);
         source = QRectF(QPointF((picture.width() - cut.width()) / 2, (picture.height() - cut.height()) / 2), cut);

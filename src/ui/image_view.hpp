@@ -21,8 +21,9 @@ class ImageView : public QQuickItem {
     Q_PROPERTY(FillMode fill_mode READ fill_mode WRITE set_fill_mode NOTIFY fill_mode_changed FINAL)
 
 public:
-    /// Stretch fills the item; Fit shows the whole picture; Crop covers the item and cuts the rest.
-    enum FillMode { Stretch, Fit, Crop };
+    /// Stretch fills the item; Fit shows the whole picture; Crop covers the item and cuts the rest;
+    /// FitStart shows the whole picture against the item's left edge, centred vertically.
+    enum FillMode { Stretch, Fit, Crop, FitStart };
     Q_ENUM(FillMode)
 
     explicit ImageView(QQuickItem* parent = nullptr);

@@ -24,10 +24,10 @@ public:
 struct ButtonHintRow {
     Q_GADGET
     Q_PROPERTY(QString glyph MEMBER glyph)
-    Q_PROPERTY(QString action MEMBER action)
+    Q_PROPERTY(QString action_text MEMBER action_text)
 public:
     QString glyph;
-    QString action;
+    QString action_text;
     bool operator==(const ButtonHintRow&) const = default;
 };
 

@@ -135,6 +135,7 @@ struct UiState {
     std::vector<storage::GameRow> recent_games;
     bool home_focus = false;
     std::uint64_t home_focus_index = 0;
+    std::uint64_t recent_generation = 0;  ///< of the newest recently played read; older answers are dropped
     bool hero_has_game = false;
     std::int64_t hero_game_id = 0;
     bool editor_has_game = false;

@@ -47,7 +47,8 @@ TEST_F(MainViewTest, BodyAndTopBarGeometryInBothModes) {
     } cases[] = {
         {"Manage 1280x720", false, 1280, 720, {0, 0, 1280, 720}, {0, 0, 1280, 56}, {190, 56, 750, 638}, {190, 86, 750, 608}, 190, 340},
         {"Manage 660x480", false, 660, 480, {0, 0, 660, 480}, {0, 0, 660, 56}, {190, 56, 130, 398}, {190, 86, 130, 368}, 190, 340},
-        {"Play 1920x1080", true, 1920, 1080, {96, 54, 1728, 972}, {96, 54, 1728, 72}, {96, 126, 1728, 852}, {96, 126, 1728, 852}, 0, 0},
+        // Play: the hero band takes 30 % of the height under the top bar, the hint bar 48 px at the bottom.
+        {"Play 1920x1080", true, 1920, 1080, {96, 54, 1728, 972}, {96, 54, 1728, 72}, {96, 450, 1728, 528}, {96, 450, 1728, 528}, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

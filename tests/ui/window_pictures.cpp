@@ -12,27 +12,69 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 namespace velto::testing {
 
 namespace {
 
-/// Every thumbnail the library names gets a small JPEG of its own colour, so covers differ at a glance.
-std::expected<void, std::string> write_covers(const std::filesystem::path& data_dir) {
+/// Runs `write` for each row of `sql` on the generated library in `data_dir`.
+std::expected<void, std::string> for_each_row(const std::filesystem::path& data_dir, const char* sql,
+                                              const std::function<std::expected<void, std::string>(const storage::Statement&)>& write) {
     auto conn = storage::open_library_db(data_dir / storage::LIBRARY_FILE_NAME);
     if (!conn) return std::unexpected("cannot open the generated library: " + conn.error().message);
-    auto stmt = conn->prepare("SELECT DISTINCT thumb_path FROM media_assets WHERE thumb_path IS NOT NULL");
-    if (!stmt) return std::unexpected("cannot read the cover paths: " + stmt.error().message);
-    int n = 0;
-    while (stmt->step().value_or(false)) {
-        const auto file = data_dir / stmt->get<std::string>(0).value();
-        std::filesystem::create_directories(file.parent_path());
-        QImage cover(60, 90, QImage::Format_RGB32);
-        cover.fill(QColor::fromHsv((n * 47) % 360, 150, 200));
-        if (!cover.save(QString::fromStdString(file.string()), "JPEG"))
-            return std::unexpected("cannot write the cover " + file.string());
-        ++n;
-    }
+    auto stmt = conn->prepare(sql);
+    if (!stmt) return std::unexpected("cannot read the picture paths: " + stmt.error().message);
+    while (stmt->step().value_or(false))
+        if (auto written = write(*stmt); !written) return written;
     return {};
+}
+
+/// Every thumbnail the library names gets a small JPEG of its own colour, so covers differ at a glance.
+std::expected<void, std::string> write_covers(const std::filesystem::path& data_dir) {
+    int n = 0;
+    return for_each_row(data_dir, "SELECT DISTINCT thumb_path FROM media_assets WHERE thumb_path IS NOT NULL",
+                        [&](const storage::Statement& row) -> std::expected<void, std::string> {
+                            const auto file = data_dir / row.get<std::string>(0).value();
+                            std::filesystem::create_directories(file.parent_path());
+                            QImage cover(60, 90, QImage::Format_RGB32);
+                            cover.fill(QColor::fromHsv((n++ * 47) % 360, 150, 200));
+                            if (!cover.save(QString::fromStdString(file.string()), "JPEG"))
+                                return std::unexpected("cannot write the cover " + file.string());
+                            return {};
+                        });
+}
+
+/// Every background gets a soft diagonal gradient of its own hue and every logo a light rounded band
+/// with a darker bar on a transparent ground, so the hero and the backdrop differ from game to game.
+std::expected<void, std::string> write_art(const std::filesystem::path& data_dir) {
+    int n = 0;
+    return for_each_row(
+        data_dir, "SELECT kind, path FROM media_assets WHERE kind IN ('background', 'logo') AND path IS NOT NULL",
+        [&](const storage::Statement& row) -> std::expected<void, std::string> {
+            const bool logo = row.get<std::string>(0).value() == "logo";
+            const auto file = data_dir / row.get<std::string>(1).value();
+            std::filesystem::create_directories(file.parent_path());
+            const int hue = (n++ * 67) % 360;
+            QImage picture;
+            if (logo) {
+                picture = QImage(300, 90, QImage::Format_ARGB32);
+                picture.fill(Qt::transparent);
+                for (int y = 15; y < 75; ++y)
+                    for (int x = 5; x < 295; ++x) {
+                        const bool bar = y > 35 && y < 55 && x > 30 && x < 270;
+                        picture.setPixelColor(x, y, QColor::fromHsv(hue, bar ? 200 : 60, bar ? 120 : 250));
+                    }
+            } else {
+                picture = QImage(320, 180, QImage::Format_RGB32);
+                for (int y = 0; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x)
+                        picture.setPixelColor(x, y, QColor::fromHsv((hue + (x + y) / 6) % 360, 170, 90 + (x * 120) / 320));
+            }
+            if (!picture.save(QString::fromStdString(file.string()), logo ? "PNG" : "JPEG"))
+                return std::unexpected("cannot write the art " + file.string());
+            return {};
+        });
 }
 
 }  // namespace
@@ -50,6 +92,8 @@ std::expected<std::unique_ptr<PictureSession>, std::string> PictureSession::star
         !made)
         return std::unexpected("cannot generate the library: " + made.error().message);
     if (auto covers = write_covers(data_dir); !covers) return std::unexpected(covers.error());
+    if (options.art)
+        if (auto art = write_art(data_dir); !art) return std::unexpected(art.error());
 
     auto started = app::start_app({.data_dir = data_dir, .play = options.play, .reduced_motion = options.reduced_motion});
     if (!started) return std::unexpected(started.error());

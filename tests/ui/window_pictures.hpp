@@ -24,6 +24,8 @@ struct PictureOptions {
     QSize size{1280, 720};
     /// Reduced motion shows overlays at once, so a picture never catches one mid-glide.
     bool reduced_motion = true;
+    /// Also writes every background and logo the library names, for the screens that show them.
+    bool art = false;
 };
 
 /// The folder the pictures go to: $VELTO_PICTURE_DIR, else "pictures" in the working directory.

@@ -3,6 +3,7 @@
 
 #include "logging/logging.hpp"
 #include "media/image_decode.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
 #include "storage/library.hpp"

@@ -197,4 +197,9 @@ void library_result_applied(UiState& state) {
     refresh_library_view(state);
 }
 
+void details_arrived(UiState& state, const backend::db_result::Details& details) {
+    apply_hero_details(state, details);
+    hero_details_arrived(state, details);
+}
+
 }  // namespace velto::screens

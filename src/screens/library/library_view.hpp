@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace velto::backend::db_result {
+struct Details;
+}
+
 namespace velto::ui {
 struct UiState;
 }
@@ -77,5 +81,8 @@ void step_show_filter(UiState& state, bool forward);
 
 /// What the view does after a database answer was applied: the chooser and the view's texts.
 void library_result_applied(UiState& state);
+
+/// What the screens do with a game's details from the database thread: the Play hero takes its own.
+void details_arrived(UiState& state, const backend::db_result::Details& details);
 
 }  // namespace velto::screens

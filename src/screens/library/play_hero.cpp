@@ -3,6 +3,7 @@
 
 #include "screens/library/grid_nav.hpp"
 #include "screens/trailers/trailers.hpp"
+#include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
 
 namespace velto::screens {
@@ -63,6 +64,52 @@ void refresh_play_hero(UiState& state) {
     props.set_hero_badges({});
     props.set_has_hero_logo(false);
     props.set_has_backdrop(false);
+}
+
+std::string hero_facts(const storage::GameDetails& details, const std::optional<std::string>& platform) {
+    std::string facts;
+    const auto add = [&facts](const std::string& fact) {
+        if (!facts.empty()) facts += "  \u00b7  ";
+        facts += fact;
+    };
+    if (details.release_year) add(std::to_string(*details.release_year));
+    if (details.developer) add(*details.developer);
+    if (platform) add(*platform);
+    return facts;
+}
+
+namespace {
+
+/// The platform of the hero's game, from the row it was picked from. Only that game's own row
+/// counts: the grid selection may be another game while a home card has the focus.
+std::optional<std::string> hero_platform(const UiState& state, std::int64_t id) {
+    if (state.home_focus && state.home_focus_index < state.recent_games.size() &&
+        state.recent_games[state.home_focus_index].id == id)
+        return state.recent_games[state.home_focus_index].platform;
+    if (state.grid_model)
+        if (auto row = ui::grid_model::grid_model_cached_row(*state.grid_model, state.selection); row && row->id == id)
+            return row->platform;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void apply_hero_details(UiState& state, const backend::db_result::Details& arrived) {
+    if (!state.play_mode || !state.hero_has_game || state.hero_game_id != arrived.game_id) return;
+    ui::MainWindow* window = state.window.upgrade();
+    if (!window) return;
+    ui::MainWindowState& props = window->state();
+    const storage::GameDetails& details = arrived.details;
+    props.set_hero_title(QString::fromStdString(details.title));
+    props.set_hero_meta(QString::fromStdString(hero_facts(details, hero_platform(state, arrived.game_id))));
+    props.set_hero_extra_text(details.summary ? QString::fromStdString(*details.summary) : QString());
+    QList<ui::GameBadge> badges;
+    for (ui::BadgeItem& badge : ui::game_badges(details)) badges.append(std::move(badge));
+    props.set_hero_badges(std::move(badges));
+    props.set_has_backdrop(arrived.background.has_value());
+    if (arrived.background) props.set_backdrop_image(*arrived.background);
+    props.set_has_hero_logo(arrived.logo.has_value());
+    if (arrived.logo) props.set_hero_logo(*arrived.logo);
 }
 
 }  // namespace velto::screens

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "backend/db_thread.hpp"
+#include "storage/games.hpp"
+
+#include <optional>
+#include <string>
 
 namespace velto::ui {
 struct UiState;
@@ -22,6 +26,14 @@ void refresh_play_hero(UiState& state);
 
 /// Stops a trailer that is waiting to start, loading or playing.
 void stop_trailer(UiState& state);
+
+/// The hero's facts line: the release year, the developer and the platform, those known, joined
+/// with "  ·  ".
+std::string hero_facts(const storage::GameDetails& details, const std::optional<std::string>& platform);
+
+/// Fills the hero from the details of the game it shows, in Play mode: title, facts, summary,
+/// badges, and the background and logo that came with them. Details of another game change nothing.
+void apply_hero_details(UiState& state, const backend::db_result::Details& details);
 
 /// A game's details arrived: when it is the hero's game, its trailer waits for the selection to settle.
 void hero_details_arrived(UiState& state, const backend::db_result::Details& details);

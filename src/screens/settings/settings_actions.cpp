@@ -8,6 +8,8 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/pickers.hpp"
+#include "screens/home/button_hints.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screen_entries.hpp"
