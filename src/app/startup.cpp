@@ -11,6 +11,7 @@
 #include "screens/controller_events.hpp"
 #include "screens/handlers.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/menus/profiles.hpp"
 #include "storage/library.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
@@ -157,6 +158,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         ui::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
+        screens::start_startup_profiles_load(borrowed);
         screens::refresh_library_view(borrowed);
         ui::start_clock(borrowed);
     });

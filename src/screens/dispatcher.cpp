@@ -5,6 +5,7 @@
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
+#include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"
 #include "ui/feedback.hpp"
 #include "ui/ui_state.hpp"
@@ -160,7 +161,6 @@ void on_keyboard(UiState& state, Action action) {
 void on_details(UiState&, Action) {}
 void on_screenshots(UiState&, Action) {}
 void on_found_programs(UiState&, Action) {}
-void on_menu(UiState&, Action) {}
 void on_cover_picker(UiState&, Action) {}
 
 void run_for_overlay(UiState& state, Action action) {
@@ -172,7 +172,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return on_settings(state, action);
     case OverlayKind::FoundPrograms: return on_found_programs(state, action);
-    case OverlayKind::Menu: return on_menu(state, action);
+    case OverlayKind::Menu: return menu_action(state, action);
     case OverlayKind::CoverPicker: return on_cover_picker(state, action);
     }
 }

@@ -3,6 +3,8 @@
 // here that only notes the request in the debug log; each moves into its screen's folder with it.
 #pragma once
 
+#include "ui/text_entry_purpose.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,5 +59,11 @@ void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
 void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void start_or_install_game(UiState& state);
+/// Opens the on-screen keyboard for `purpose`, holding `text`.
+void open_text_entry(UiState& state, ui::TextEntryPurpose purpose, std::string text);
+/// Opens a Steam panel of the main menu: 2 Wishlist, 3 Friends, 4 Stats.
+void open_steam_panel(UiState& state, std::uint8_t entry);
+/// Opens a wishlist game's store page.
+void open_store_page(UiState& state, std::int32_t app_id);
 
 }  // namespace velto::screens

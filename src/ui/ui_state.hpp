@@ -6,12 +6,15 @@
 #include "input/gamepad.hpp"
 #include "sound/sound.hpp"
 #include "storage/collections.hpp"
+#include "storage/profiles.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
+#include "ui/menu_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/text_entry_purpose.hpp"
 
 #include <QTimer>
 
@@ -139,6 +142,15 @@ struct UiState {
     std::uint8_t settings_section = 0;
     std::uint64_t settings_row = 0;
     bool settings_in_section = false;
+    // The menus: the open menu, the household with its current person, the open text entry's
+    // purpose, and the personal fields of games being written.
+    menus::MenuState menu;
+    std::vector<storage::Profile> profiles;
+    std::int64_t current_profile_id = 1;
+    TextEntryPurpose text_entry_purpose;
+    menus::FlagWrites flag_writes;
+    menus::MemberWrites member_writes;
+    std::uint64_t screenshot_generation = 0;  ///< raised on closing, so a late screenshot is dropped
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
 

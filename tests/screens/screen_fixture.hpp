@@ -4,10 +4,15 @@
 
 #include "../ui/window_fixture.hpp"
 
+#include "backend/db_thread.hpp"
 #include "screens/handlers.hpp"
+#include "storage/library.hpp"
+#include "ui/library_results.hpp"
+#include "ui/ui_proxy.hpp"
 #include "sound/sound.hpp"
 #include "ui/ui_state.hpp"
 
+#include <filesystem>
 #include <numeric>
 #include <thread>
 
@@ -37,6 +42,17 @@ protected:
     }
 
     ui::UiState& ui_state() { return cell->state; }
+
+    /// Starts a database thread on the library at `path` whose answers reach the UI state.
+    void start_database(const std::filesystem::path& path) {
+        auto write = storage::open_library_db(path);
+        auto read = storage::open_library_read_only(path);
+        ASSERT_TRUE(write && read);
+        ui::install_ui_proxy();
+        auto db = backend::start_db_thread({std::move(*read), std::move(*write), path.parent_path(), &ui::post_page_result});
+        ASSERT_TRUE(db);
+        ui_state().db = std::move(*db);
+    }
 
     /// A result of `count` games (ids 1 …) in rows of `columns`, two rows a page.
     void show_games(std::uint64_t count, std::uint64_t columns = 4) {

@@ -70,6 +70,20 @@ protected:
         for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     }
 
+    /// Lays the window out again (drawing a frame runs the layouts).
+    void lay_out() {
+        settle();
+        window->grab();
+        settle();
+    }
+
+    /// An item's rectangle in window coordinates; empty when there is no such item.
+    QRectF scene_rect(const char* name) {
+        QQuickItem* it = item(name);
+        if (it == nullptr) return {};
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+
     /// The window under test, for handlers, which capture nothing.
     static MainWindow*& current() {
         static MainWindow* window = nullptr;
