@@ -3,13 +3,12 @@
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
-#include "screens/menus/menu_choose.hpp"
+#include "screens/keyboard/keyboard.hpp"
 #include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 
 #include <array>
 #include <chrono>
-#include <utility>
 
 namespace velto::screens {
 
@@ -27,6 +26,7 @@ void not_yet(std::string_view entry) {
 }  // namespace
 
 void close_overlay(UiState& state) {
+    close_text_entry(state);
     state.overlay = {};
     state.menu_overlay = 0;
     ++state.screenshot_generation;  // a screenshot still loading is dropped when it arrives
@@ -84,32 +84,6 @@ void status_message_timeout(UiState& state) {
 }
 
 void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
-void open_text_entry_for_search(UiState&) { not_yet("the on-screen keyboard"); }
-void commit_text_entry(UiState& state) {
-    // The search is applied while it is typed, so closing the entry is all a commit needs for it.
-    if (state.text_entry == 0) return close_overlay(state);
-    const ui::TextEntryPurpose purpose = std::exchange(state.text_entry_purpose, {});
-    std::string text = std::exchange(state.entry_text, {});
-    state.text_entry = 0;
-    close_overlay(state);
-    commit_menu_text(state, purpose, std::move(text));
-}
-void open_text_entry(UiState& state, ui::TextEntryPurpose purpose, std::string text) {
-    not_yet("the on-screen keyboard's keys");
-    state.text_entry_purpose = purpose;
-    state.text_entry = purpose.kind;
-    state.entry_text = std::move(text);
-    state.overlay = {ui::OverlayKind::Keyboard, 0};
-    if (ui::MainWindow* window = state.window.upgrade()) {
-        window->state().set_keyboard_title(purpose.kind == ui::TextEntryPurpose::Search ? QString()
-                                                                                       : QStringLiteral("Name the collection"));
-        window->state().set_search_text(QString::fromStdString(state.entry_text));
-        window->state().set_keyboard_open(true);
-        ui::main_view_focus_keyboard(*window);
-    }
-}
-void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
-void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
 void focus_editor_title(UiState&) { not_yet("the editor's title field"); }
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void load_recent_games(UiState&) { not_yet("the recently played row"); }
@@ -118,12 +92,13 @@ void refresh_play_options_rows(UiState&) { not_yet("the Controller settings page
 void save_details_form(UiState&) { not_yet("saving the editor"); }
 void revert_details_form(UiState&) { not_yet("undoing the editor's changes"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
-void press_keyboard_key(UiState&, std::int64_t) { not_yet("the on-screen keyboard"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
 void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
 void activate_settings_row(UiState&, std::int64_t, std::int64_t) { not_yet("the settings rows"); }
 void start_or_install_game(UiState&) { not_yet("starting a game"); }
+void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
+void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
 
 }  // namespace velto::screens

@@ -91,7 +91,9 @@ struct Apply {
         if (shown_smart) state.library_query.rules = {};
         request_library_query(state);
     }
-    void operator()(backend::db_result::Details&) const {}
+    void operator()(backend::db_result::Details& details) const {
+        if (state.details_arrived) state.details_arrived(state, details);
+    }
     void operator()(backend::db_result::Error& error) const {
         logging::target("velto::ui").error("library query failed: {}", error.message);
     }

@@ -20,14 +20,10 @@ class HandlersTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        const auto path = dir.path() / storage::LIBRARY_FILE_NAME;
-        ASSERT_TRUE(bench::generate_library(path, {.games = 12, .version = storage::LIBRARY_VERSION, .seed = 3}));
-        start_database(path);
-        if (HasFatalFailure()) return;
+        start_database(dir.path(), 12);
         show_games(10);
     }
 
-    std::uint64_t queries() const { return cell->state.db->generation; }
     bool key(const char* text) { return state().key_pressed(QString::fromUtf8(text)); }
 
     velto::testing::TempDir dir;
@@ -80,7 +76,7 @@ TEST_F(HandlersTest, TypingIntoTheSearchEntry) {
 
     // A name being typed goes to its own text and sends no query.
     s.overlay = {OverlayKind::Keyboard, 0};
-    s.text_entry = 2;
+    s.text_entry = ui::TextEntryPurpose::SmartCollection{};
     const std::uint64_t before = queries();
     EXPECT_TRUE(key("Z"));
     EXPECT_EQ(s.entry_text, "Z");

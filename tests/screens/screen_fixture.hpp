@@ -4,15 +4,16 @@
 
 #include "../ui/window_fixture.hpp"
 
-#include "backend/db_thread.hpp"
+#include "library_generator.hpp"
 #include "screens/handlers.hpp"
+#include "sound/sound.hpp"
 #include "storage/library.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ui_proxy.hpp"
-#include "sound/sound.hpp"
 #include "ui/ui_state.hpp"
 
 #include <filesystem>
+
 #include <numeric>
 #include <thread>
 
@@ -43,8 +44,15 @@ protected:
 
     ui::UiState& ui_state() { return cell->state; }
 
-    /// Starts a database thread on the library at `path` whose answers reach the UI state.
-    void start_database(const std::filesystem::path& path) {
+    /// Generates a library of `games` in `dir` and starts a real database thread on it; each query the
+    /// screens send raises its generation.
+    void start_database(const std::filesystem::path& dir, int games) {
+        const auto path = dir / storage::LIBRARY_FILE_NAME;
+        ASSERT_TRUE(bench::generate_library(path, {.games = games, .version = storage::LIBRARY_VERSION, .seed = 3}));
+        start_database_on(path);
+    }
+    /// Starts a real database thread on the library file at `path`; the data folder is its folder.
+    void start_database_on(const std::filesystem::path& path) {
         auto write = storage::open_library_db(path);
         auto read = storage::open_library_read_only(path);
         ASSERT_TRUE(write && read);
@@ -52,7 +60,9 @@ protected:
         auto db = backend::start_db_thread({std::move(*read), std::move(*write), path.parent_path(), &ui::post_page_result});
         ASSERT_TRUE(db);
         ui_state().db = std::move(*db);
+        ui_state().data_dir = path.parent_path();
     }
+    std::uint64_t queries() const { return cell->state.db->generation; }
 
     /// A result of `count` games (ids 1 …) in rows of `columns`, two rows a page.
     void show_games(std::uint64_t count, std::uint64_t columns = 4) {

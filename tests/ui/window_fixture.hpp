@@ -84,6 +84,12 @@ protected:
         return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }
 
+    /// The scene point at the middle of the item with this object name.
+    QPoint centre_of(const char* object_name) {
+        QQuickItem* found = item(object_name);
+        return found ? found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint() : QPoint();
+    }
+
     /// The window under test, for handlers, which capture nothing.
     static MainWindow*& current() {
         static MainWindow* window = nullptr;

@@ -30,13 +30,6 @@ std::optional<T> step(const std::array<T, N>& choices, const std::optional<T>& c
     return cycle_choice(std::span<const T>(choices), current, forward);
 }
 
-TextEntryPurpose purpose_of(TextEntryPurpose::Kind kind, std::int64_t id = 0) {
-    TextEntryPurpose purpose;
-    purpose.kind = kind;
-    purpose.id = id;
-    return purpose;
-}
-
 void open_entry(UiState& state, TextEntryPurpose purpose, std::string text) {
     close_overlay(state);
     open_text_entry(state, purpose, std::move(text));
@@ -97,7 +90,7 @@ struct Choose {
         start_collection_membership_job(state, r.collection, g->game_id, member);
     }
     void operator()(const row::NewCollection&) const {
-        TextEntryPurpose purpose = purpose_of(TextEntryPurpose::NewCollection);
+        TextEntryPurpose::NewCollection purpose;
         if (const GameMenuData* g = game()) {
             purpose.add_game = true;
             purpose.game_id = g->game_id;
@@ -165,10 +158,10 @@ struct Choose {
         rules_changed();
     }
     void operator()(const row::SaveSmartCollection&) const {
-        open_entry(state, purpose_of(TextEntryPurpose::SmartCollection), smart_collection_name(rules()));
+        open_entry(state, TextEntryPurpose::SmartCollection{}, smart_collection_name(rules()));
     }
     void operator()(const row::RenameCollection& r) const {
-        open_entry(state, purpose_of(TextEntryPurpose::RenameCollection, r.collection),
+        open_entry(state, TextEntryPurpose::RenameCollection{r.collection},
                    collection_name(state, r.collection));
     }
     void operator()(const row::MainMenuEntry& r) const { choose_main_menu_entry(state, r.entry); }
@@ -180,9 +173,9 @@ struct Choose {
     void operator()(const row::EditStars&) const { step_editor_choice(6, &ui::MainWindowState::editor_stars_index,
                                                                       &ui::MainWindowState::set_editor_stars_index); }
     void operator()(const row::Profile& r) const { start_switch_profile_job(state, r.id); }
-    void operator()(const row::AddProfile&) const { open_entry(state, purpose_of(TextEntryPurpose::AddProfile), {}); }
+    void operator()(const row::AddProfile&) const { open_entry(state, TextEntryPurpose::AddProfile{}, {}); }
     void operator()(const row::RenameProfile&) const {
-        open_entry(state, purpose_of(TextEntryPurpose::RenameProfile, state.current_profile_id),
+        open_entry(state, TextEntryPurpose::RenameProfile{state.current_profile_id},
                    current_profile_name(state));
     }
     void operator()(const row::RemoveProfile& r) const {
@@ -228,9 +221,7 @@ void apply_rules_change(UiState& state) {
 }
 
 void edit_game_field_text(UiState& state, std::uint8_t field, std::string text) {
-    TextEntryPurpose purpose = purpose_of(TextEntryPurpose::EditField);
-    purpose.field = field;
-    open_entry(state, purpose, std::move(text));
+    open_entry(state, TextEntryPurpose::EditField{TextEntryPurpose::Field::Editor, field}, std::move(text));
 }
 
 std::vector<MenuRow> filters_menu_rows(const UiState& state) {
@@ -264,38 +255,6 @@ void request_game_menu(UiState& state, std::uint64_t index) {
     const auto [ids, count] = ui::grid_model::grid_model_ids(*state.grid_model);
     if (!ids || index >= count || index >= ids->size()) return;
     start_game_menu_data_job(state, (*ids)[index]);
-}
-
-void commit_menu_text(UiState& state, const TextEntryPurpose& purpose, std::string text) {
-    switch (purpose.kind) {
-    case TextEntryPurpose::Search: return;
-    case TextEntryPurpose::NewCollection:
-        return start_create_collection_job(state, std::move(text), std::nullopt,
-                                           purpose.add_game ? purpose.game_id : std::nullopt);
-    case TextEntryPurpose::SmartCollection:
-        return start_create_collection_job(state, std::move(text), state.library_query.rules, std::nullopt);
-    case TextEntryPurpose::RenameCollection: return start_rename_collection_job(state, purpose.id, std::move(text));
-    case TextEntryPurpose::AddProfile: return start_add_profile_job(state, std::move(text));
-    case TextEntryPurpose::RenameProfile: return start_rename_profile_job(state, purpose.id, std::move(text));
-    case TextEntryPurpose::EditField:
-        if (purpose.settings_field) return;  // the settings' key fields are committed by the keyboard itself
-        if (ui::MainWindow* window = state.window.upgrade()) {
-            ui::MainWindowState& props = window->state();
-            const QString value = QString::fromStdString(text);
-            switch (purpose.field) {
-            case 0: props.set_editor_title_text(value); break;
-            case 1: props.set_editor_year_text(value); break;
-            case 2: props.set_editor_series_text(value); break;
-            case 3: props.set_editor_developer_text(value); break;
-            case 4: props.set_editor_publisher_text(value); break;
-            case 5: props.set_editor_tags_text(value); break;
-            case 6: props.set_editor_hours_text(value); break;
-            default: props.set_editor_notes_text(value); break;
-            }
-        }
-        save_details_form(state);
-        return open_edit_menu(state);
-    }
 }
 
 }  // namespace velto::screens

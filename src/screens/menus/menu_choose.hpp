@@ -1,9 +1,7 @@
-// Choosing a row of the menu overlay, the Filters menu and the game menu, and what names typed for
-// the menus do once they are committed.
+// Choosing a row of the menu overlay, the Filters menu and the game menu.
 #pragma once
 
 #include "screens/menus/menu_rows.hpp"
-#include "ui/text_entry_purpose.hpp"
 
 #include <cstdint>
 #include <string>
@@ -22,9 +20,5 @@ void edit_game_field_text(UiState& state, std::uint8_t field, std::string text);
 /// The rows of the Filters menu: twelve, and the rename and delete rows while the platform chooser
 /// shows a collection.
 std::vector<MenuRow> filters_menu_rows(const UiState& state);
-
-/// Carries out a name typed for a menu (a collection, a person, an editor field); the text entry
-/// has already been closed.
-void commit_menu_text(UiState& state, const ui::TextEntryPurpose& purpose, std::string text);
 
 }  // namespace velto::screens

@@ -337,6 +337,15 @@ void start_delete_collection_job(UiState& state, std::int64_t collection) {
         });
 }
 
+void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
+                           std::optional<std::int64_t> game_id) {
+    start_create_collection_job(state, std::move(name), std::move(rules), game_id);
+}
+
+void rename_collection_job(UiState& state, std::int64_t collection_id, std::string name) {
+    start_rename_collection_job(state, collection_id, std::move(name));
+}
+
 void reload_after_personal_change(UiState& state) {
     if (state.grid_model) ui::grid_model::grid_model_reset(*state.grid_model, false);
     ui::update_visible_range(state, true);

@@ -140,4 +140,10 @@ void start_rename_profile_job(UiState& state, std::int64_t id, std::string name)
     });
 }
 
+void add_profile_job(UiState& state, std::string name) { start_add_profile_job(state, std::move(name)); }
+
+void rename_profile_job(UiState& state, std::int64_t profile_id, std::string name) {
+    start_rename_profile_job(state, profile_id, std::move(name));
+}
+
 }  // namespace velto::screens

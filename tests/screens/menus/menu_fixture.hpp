@@ -35,7 +35,7 @@ protected:
         const auto path = dir.path() / storage::LIBRARY_FILE_NAME;
         auto made = velto::testing::make_fixture_library(path);
         ASSERT_TRUE(made) << made.error().message;
-        start_database(path);
+        start_database_on(path);
         if (HasFatalFailure()) return;
         ui::UiState& s = ui_state();
         s.data_dir = dir.path();

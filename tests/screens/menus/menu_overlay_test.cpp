@@ -187,7 +187,7 @@ TEST_F(MenuOverlayTest, TheEditMenuAlwaysOpensOnItsFirstRow) {
     s.menu.selected = 1;
     dispatch_input_action(s, Action::Confirm);
     EXPECT_EQ(s.overlay.tag, OverlayKind::Keyboard);
-    EXPECT_EQ(s.text_entry_purpose.kind, ui::TextEntryPurpose::EditField);
+    EXPECT_TRUE(s.text_entry.as<ui::TextEntryPurpose::EditField>());
     s.entry_text = "1999";
     commit_text_entry(s);
     EXPECT_EQ(state().editor_year_text(), QStringLiteral("1999"));

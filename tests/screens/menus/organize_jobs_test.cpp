@@ -138,7 +138,8 @@ TEST_F(OrganizeTest, ANewCollectionFromTheGameMenuHoldsTheGame) {
     open_game_menu(14);
     choose("New collection…");
     EXPECT_EQ(s.overlay.tag, OverlayKind::Keyboard);
-    EXPECT_EQ(s.text_entry_purpose.game_id, 14);
+    ASSERT_TRUE(s.text_entry.as<ui::TextEntryPurpose::NewCollection>());
+    EXPECT_EQ(s.text_entry.as<ui::TextEntryPurpose::NewCollection>()->game_id, 14);
     commit_text_entry(s);  // nothing typed
     finish_jobs();
     EXPECT_EQ(state().status_message(), QStringLiteral("Made the collection New collection."));

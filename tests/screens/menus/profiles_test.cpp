@@ -82,7 +82,7 @@ TEST_F(ProfilesTest, AddingWithNoNameGivesPlayerAndATakenNameGetsANumber) {
     open_people();
     choose("Add a person…");
     EXPECT_EQ(s.overlay.tag, OverlayKind::Keyboard);
-    EXPECT_EQ(s.text_entry_purpose.kind, ui::TextEntryPurpose::AddProfile);
+    EXPECT_TRUE(s.text_entry.as<ui::TextEntryPurpose::AddProfile>());
     EXPECT_EQ(s.entry_text, "");
     commit_text_entry(s);
     finish_jobs();
