@@ -37,7 +37,11 @@ Rectangle {
         Repeater {
             objectName: "MenuOverlayRow"
             model: MainWindow.menu_items
-            delegate: MenuOverlayRow { Layout.fillWidth: true; Layout.preferredHeight: 46 }
+            delegate: MenuOverlayRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 46
+                Layout.maximumHeight: 46
+            }
         }
         Item { objectName: "menuSpacer"; Layout.fillHeight: true }
         Text {

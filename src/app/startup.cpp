@@ -15,6 +15,7 @@
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/settings_actions.hpp"
+#include "screens/menus/profiles.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "storage/library.hpp"
@@ -168,6 +169,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
+        screens::start_startup_profiles_load(borrowed);
         screens::refresh_library_view(borrowed);
         screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);

@@ -7,6 +7,7 @@
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
+#include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/screensaver/screensaver.hpp"
@@ -148,7 +149,6 @@ void on_about(UiState& state, Action action) {
 void on_details(UiState&, Action) {}
 void on_screenshots(UiState&, Action) {}
 void on_found_programs(UiState&, Action) {}
-void on_menu(UiState&, Action) {}
 void on_cover_picker(UiState&, Action) {}
 
 void run_for_overlay(UiState& state, Action action) {
@@ -160,7 +160,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return settings_navigate(state, action);
     case OverlayKind::FoundPrograms: return on_found_programs(state, action);
-    case OverlayKind::Menu: return on_menu(state, action);
+    case OverlayKind::Menu: return menu_action(state, action);
     case OverlayKind::CoverPicker: return on_cover_picker(state, action);
     }
 }

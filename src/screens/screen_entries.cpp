@@ -5,6 +5,7 @@
 #include "logging/logging.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
+#include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 
 #include <chrono>
@@ -27,10 +28,19 @@ void close_overlay(UiState& state) {
     state.overlay = {};
     state.launch_action.reset();
     state.watch_folder.reset();
+    state.menu_overlay = 0;
+    ++state.screenshot_generation;  // a screenshot still loading is dropped when it arrives
     if (ui::MainWindow* window = state.window.upgrade()) {
         ui::MainWindowState& props = window->state();
+        props.set_details_open(false);
+        props.set_screenshot_viewer_open(false);
+        props.set_keyboard_open(false);
         props.set_panel_open(false);
         props.set_settings_open(false);
+        props.set_found_programs_open(false);
+        props.set_menu_open(false);
+        props.set_cover_picker_open(false);
+        ui::main_view_focus_grid(*window);
     }
 }
 
@@ -50,10 +60,6 @@ void status_message_timeout(UiState& state) {
 }
 
 void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
-void open_filters_menu(UiState&) { not_yet("the Filters menu"); }
-void open_main_menu(UiState&) { not_yet("the main menu"); }
-void open_edit_menu(UiState&) { not_yet("the edit menu"); }
-void request_game_menu(UiState&, std::uint64_t) { not_yet("the game menu"); }
 void focus_editor_title(UiState&) { not_yet("the editor's title field"); }
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void save_details_form(UiState&) { not_yet("saving the editor"); }
@@ -61,14 +67,9 @@ void revert_details_form(UiState&) { not_yet("undoing the editor's changes"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
 void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
-void activate_menu_row(UiState&, std::int64_t) { not_yet("the menus"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
-void create_collection_job(UiState&, std::string, std::optional<storage::Rules>, std::optional<std::int64_t>) {
-    not_yet("making a collection");
-}
-void rename_collection_job(UiState&, std::int64_t, std::string) { not_yet("renaming a collection"); }
-void add_profile_job(UiState&, std::string) { not_yet("adding a person"); }
-void rename_profile_job(UiState&, std::int64_t, std::string) { not_yet("renaming a person"); }
+void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
+void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
 
 }  // namespace velto::screens

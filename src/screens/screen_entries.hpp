@@ -76,5 +76,9 @@ void create_collection_job(UiState& state, std::string name, std::optional<stora
 void rename_collection_job(UiState& state, std::int64_t collection_id, std::string name);
 void add_profile_job(UiState& state, std::string name);
 void rename_profile_job(UiState& state, std::int64_t profile_id, std::string name);
+/// Opens a Steam panel of the main menu: 2 Wishlist, 3 Friends, 4 Stats.
+void open_steam_panel(UiState& state, std::uint8_t entry);
+/// Opens a wishlist game's store page.
+void open_store_page(UiState& state, std::int32_t app_id);
 
 }  // namespace velto::screens

@@ -68,7 +68,28 @@ struct Apply {
         if (window) window->state().set_grid_viewport_y(-position);
     }
     void operator()(backend::db_result::Lists& lists) const {
+        const std::uint64_t platforms = state.filter_lists.platforms.size();
+        const storage::Collection* shown = nullptr;
+        if (state.chooser_index > platforms && state.chooser_index - platforms - 1 < state.collections.size())
+            shown = &state.collections[state.chooser_index - platforms - 1];
+        const std::optional<std::int64_t> shown_id = shown ? std::optional(shown->id) : std::nullopt;
+        const bool shown_smart = shown && shown->rules;
         state.filter_lists = FilterLists{std::move(lists.platforms), std::move(lists.sources)};
+        state.collections = std::move(lists.collections);
+        if (!shown_id) return;
+        // The chooser follows the collection it shows to its new place (a rename can move it); when the
+        // collection is gone, the view goes back to all platforms.
+        const auto found = std::ranges::find(state.collections, *shown_id, &storage::Collection::id);
+        if (found != state.collections.end()) {
+            state.chooser_index = state.filter_lists.platforms.size() + 1 +
+                                  static_cast<std::uint64_t>(found - state.collections.begin());
+            return;
+        }
+        state.chooser_index = 0;
+        state.library_query.platform_id.reset();
+        state.library_query.collection_id.reset();
+        if (shown_smart) state.library_query.rules = {};
+        request_library_query(state);
     }
     void operator()(backend::db_result::Details& details) const {
         if (state.details_arrived) state.details_arrived(state, details);

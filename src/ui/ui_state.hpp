@@ -7,11 +7,13 @@
 #include "launch/start.hpp"
 #include "sound/sound.hpp"
 #include "storage/collections.hpp"
+#include "storage/profiles.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
+#include "ui/menu_state.hpp"
 #include "ui/overlays.hpp"
 #include "ui/text_entry.hpp"
 
@@ -149,6 +151,14 @@ struct UiState {
     std::uint8_t settings_section = 0;
     std::uint64_t settings_row = 0;
     bool settings_in_section = false;
+    // The menus: the open menu, the household with its current person, the open text entry's
+    // purpose, and the personal fields of games being written.
+    menus::MenuState menu;
+    std::vector<storage::Profile> profiles;
+    std::int64_t current_profile_id = 1;
+    menus::FlagWrites flag_writes;
+    menus::MemberWrites member_writes;
+    std::uint64_t screenshot_generation = 0;  ///< raised on closing, so a late screenshot is dropped
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
     /// Run when the database thread could not write a setting, so the settings show what was kept.

@@ -142,8 +142,8 @@ TEST_F(DispatcherTest, TheTrailerPlaysOnOnlyInPlayWithoutAnOverlay) {
         bool stopped;
     };
     const Case cases[] = {
-        {"an action in Play", true, Action::Filter, false},
-        {"any action in Manage", false, Action::Filter, true},
+        {"an action in Play", true, Action::Back, false},
+        {"any action in Manage", false, Action::Back, true},
         {"an action that opens an overlay", true, Action::About, true},
     };
     for (const Case& c : cases) {

@@ -109,6 +109,10 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
         QTest::qWait(30);
         ASSERT_EQ(pad.set_button(button, false), "");
     };
+    // The generated household has two people, so Play mode opens by asking who is playing; B skips it.
+    ASSERT_TRUE(wait_until([&] { return props().menu_open(); }));
+    press(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(wait_until([&] { return !props().menu_open(); }));
     const auto columns = ui().columns;
     press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     EXPECT_TRUE(wait_until([&] { return ui().selection == 1; })) << ui().selection;

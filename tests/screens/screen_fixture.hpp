@@ -49,14 +49,18 @@ protected:
     void start_database(const std::filesystem::path& dir, int games) {
         const auto path = dir / storage::LIBRARY_FILE_NAME;
         ASSERT_TRUE(bench::generate_library(path, {.games = games, .version = storage::LIBRARY_VERSION, .seed = 3}));
+        start_database_on(path);
+    }
+    /// Starts a real database thread on the library file at `path`; the data folder is its folder.
+    void start_database_on(const std::filesystem::path& path) {
         auto write = storage::open_library_db(path);
         auto read = storage::open_library_read_only(path);
         ASSERT_TRUE(write && read);
         ui::install_ui_proxy();
-        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir, &ui::post_page_result});
+        auto db = backend::start_db_thread({std::move(*read), std::move(*write), path.parent_path(), &ui::post_page_result});
         ASSERT_TRUE(db);
         ui_state().db = std::move(*db);
-        ui_state().data_dir = dir;
+        ui_state().data_dir = path.parent_path();
     }
     std::uint64_t queries() const { return cell->state.db->generation; }
 

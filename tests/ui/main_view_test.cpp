@@ -27,12 +27,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window->quick_window()));
     }
 
-    /// An item's rectangle in window coordinates.
-    QRectF scene_rect(const char* name) {
-        QQuickItem* it = item(name);
-        if (it == nullptr) return {};
-        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-    }
     QPoint centre_of(const char* name) { return scene_rect(name).center().toPoint(); }
     QQuickItem* focused() { return window->quick_window().activeFocusItem(); }
 };

@@ -89,10 +89,18 @@ protected:
         window->quick_window().resize(w, h);
         lay_out();
     }
+
     void lay_out() {
         settle();
         window->grab();
         settle();
+    }
+
+    /// An item's rectangle in window coordinates; empty when there is no such item.
+    QRectF scene_rect(const char* name) {
+        QQuickItem* it = item(name);
+        if (it == nullptr) return {};
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }
 
     /// The scene point at the middle of the item with this object name.

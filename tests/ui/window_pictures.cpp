@@ -3,6 +3,7 @@
 
 #include "library_generator.hpp"
 #include "storage/library.hpp"
+#include "screens/dispatcher.hpp"
 #include "ui/ui_state.hpp"
 
 #include <QCoreApplication>
@@ -125,6 +126,16 @@ bool PictureSession::wait_for_library() {
         bool result = false;
         ui::with_ui_state([&](ui::UiState& s) { result = s.result_known; });
         return result;
+    });
+    // With two or more people, Play mode opens with "Who's playing?"; the pictures are of the library,
+    // so the household's choice is skipped as B would skip it.
+    settle_until([] {
+        bool read = false;
+        ui::with_ui_state([&](ui::UiState& s) { read = !s.profiles.empty() || s.overlay.tag == ui::OverlayKind::Menu; });
+        return read;
+    }, std::chrono::seconds(3));
+    ui::with_ui_state([](ui::UiState& s) {
+        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
     });
     settle();
     return known;

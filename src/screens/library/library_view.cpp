@@ -35,13 +35,6 @@ constexpr std::string_view MANAGE_HINTS =
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string show_label(const UiState& state) {
-    if (state.show_index < SHOW_FIXED) return std::string(SHOW_NAMES[state.show_index]);
-    const std::uint64_t store = state.show_index - SHOW_FIXED;
-    if (store < state.filter_lists.sources.size()) return state.filter_lists.sources[store].name;
-    return std::string(SHOW_NAMES[0]);
-}
-
 std::string chooser_label(const UiState& state) {
     const std::uint64_t index = state.chooser_index;
     const auto& platforms = state.filter_lists.platforms;
@@ -69,6 +62,13 @@ void follow_selection_in_editor(UiState& state, ui::MainWindow* window) {
 }
 
 }  // namespace
+
+std::string show_label(const UiState& state) {
+    if (state.show_index < SHOW_FIXED) return std::string(SHOW_NAMES[state.show_index]);
+    const std::uint64_t store = state.show_index - SHOW_FIXED;
+    if (store < state.filter_lists.sources.size()) return state.filter_lists.sources[store].name;
+    return std::string(SHOW_NAMES[0]);
+}
 
 SortInfo sort_info(std::uint64_t sort_index) { return SORTS[sort_index < SORTS.size() ? sort_index : 0]; }
 

@@ -32,6 +32,9 @@ struct SortInfo {
     int column = -1;  ///< the Manage table column it marks, -1 for none
 };
 
+/// The name of the Show filter's current choice; "All games" for a choice past the stores.
+std::string show_label(const UiState& state);
+
 /// The sort order of index 0 to 7 (any other index counts as 0).
 SortInfo sort_info(std::uint64_t sort_index);
 
