@@ -24,6 +24,7 @@ ApplicationWindow {
     function focus_cover_picker() { coverPickerOverlay.focus_holder.forceActiveFocus() }
     function focus_found_programs() { foundOverlay.focus_holder.forceActiveFocus() }
     function focus_grid() { gameGrid.take_focus() }
+    function focus_editor_title() { detailsEditor.focus_title() }
 
     objectName: "mainWindow"
     title: "Velto"
@@ -131,6 +132,7 @@ ApplicationWindow {
                     Layout.maximumWidth: MainWindow.play_mode ? 0 : 340
 
                     DetailsEditor {
+                        id: detailsEditor
                         objectName: "detailsEditor"
                         width: MainWindow.play_mode ? 0 : 340
                         height: parent.height

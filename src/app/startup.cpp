@@ -9,6 +9,7 @@
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
 #include "screens/controller_events.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/handlers.hpp"
 #include "screens/library/library_view.hpp"
 #include "storage/library.hpp"
@@ -136,6 +137,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::set_ui_state_tls(cell);
 
     state.library_result_applied = &screens::library_result_applied;
+    state.details_arrived = &screens::editor_details_arrived;
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;

@@ -2,6 +2,7 @@
 #include "screens/dispatcher.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"

@@ -82,13 +82,10 @@ void open_filters_menu(UiState&) { not_yet("the Filters menu"); }
 void open_main_menu(UiState&) { not_yet("the main menu"); }
 void open_edit_menu(UiState&) { not_yet("the edit menu"); }
 void request_game_menu(UiState&, std::uint64_t) { not_yet("the game menu"); }
-void focus_editor_title(UiState&) { not_yet("the editor's title field"); }
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void load_recent_games(UiState&) { not_yet("the recently played row"); }
 void refresh_button_hints(UiState&) { not_yet("the button hints"); }
 void refresh_play_options_rows(UiState&) { not_yet("the Controller settings page"); }
-void save_details_form(UiState&) { not_yet("saving the editor"); }
-void revert_details_form(UiState&) { not_yet("undoing the editor's changes"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
 void press_keyboard_key(UiState&, std::int64_t) { not_yet("the on-screen keyboard"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }

@@ -70,7 +70,9 @@ struct Apply {
     void operator()(backend::db_result::Lists& lists) const {
         state.filter_lists = FilterLists{std::move(lists.platforms), std::move(lists.sources)};
     }
-    void operator()(backend::db_result::Details&) const {}
+    void operator()(backend::db_result::Details& details) const {
+        if (state.details_arrived) state.details_arrived(state, details);
+    }
     void operator()(backend::db_result::Error& error) const {
         logging::target("velto::ui").error("library query failed: {}", error.message);
     }

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace velto::screens {
+struct EditorState;
+}
+
 namespace velto::ui {
 
 using Instant = std::chrono::steady_clock::time_point;
@@ -141,6 +145,10 @@ struct UiState {
     bool settings_in_section = false;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
+    /// The Manage editor's form and its saves (kept by the editor's screen code).
+    std::shared_ptr<screens::EditorState> editor;
+    /// Run when a game's details arrive, so the screens that asked can show them.
+    void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
 
     UiState() = default;
     UiState(const UiState&) = delete;

@@ -20,15 +20,7 @@ class HandlersTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        const auto path = dir.path() / storage::LIBRARY_FILE_NAME;
-        ASSERT_TRUE(bench::generate_library(path, {.games = 12, .version = storage::LIBRARY_VERSION, .seed = 3}));
-        auto write = storage::open_library_db(path);
-        auto read = storage::open_library_read_only(path);
-        ASSERT_TRUE(write && read);
-        ui::install_ui_proxy();
-        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &ui::post_page_result});
-        ASSERT_TRUE(db);
-        ui_state().db = std::move(*db);
+        start_library(dir.path(), 12, 3);
         show_games(10);
     }
 
