@@ -23,7 +23,7 @@ function(velto_add_test name)
   velto_target_defaults(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_NO_SYNC=1;VELTO_NO_KEYCHAIN=1;VELTO_NO_SOUND=1;${ARG_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_NO_SYNC=1;VELTO_NO_KEYCHAIN=1;VELTO_NO_SOUND=1;VELTO_NO_TRAILERS=1;${ARG_ENVIRONMENT}")
 endfunction()
 
 # A second build of a test under a sanitizer: the test's own sources and every source of the
@@ -54,5 +54,5 @@ function(velto_add_sanitized_test name)
   velto_target_defaults(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_NO_SYNC=1;VELTO_NO_KEYCHAIN=1;VELTO_NO_SOUND=1;TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;${ARG_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_NO_SYNC=1;VELTO_NO_KEYCHAIN=1;VELTO_NO_SOUND=1;VELTO_NO_TRAILERS=1;TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;${ARG_ENVIRONMENT}")
 endfunction()

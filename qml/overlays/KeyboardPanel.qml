@@ -1,5 +1,6 @@
-// KeyboardPanel: the on-screen keyboard's card: the prompt while a collection is named, the line that
-// shows what is typed, the keys and the hint.
+// KeyboardPanel: the on-screen keyboard's card: the heading above it while a name, field or key is
+// typed, the line that shows what is typed (with the caret at its end), the keys and the hint. The
+// program rewrites the typed text after every key; the card only shows it.
 import QtQuick
 import Velto
 
@@ -14,7 +15,11 @@ Rectangle {
     radius: 8
     color: ViewPalette.panel
 
-    Loader { objectName: "SearchQueryText"; active: MainWindow.keyboard_title !== ""; sourceComponent: Component { SearchQueryText {} } }
+    Loader {
+        objectName: "SearchQueryText"
+        active: MainWindow.keyboard_title !== ""
+        sourceComponent: Component { SearchQueryText {} }
+    }
     Rectangle {
         objectName: "keyboardField"
         x: 24
@@ -24,21 +29,30 @@ Rectangle {
         radius: 4
         color: ViewPalette.field
 
+        // What is typed, followed by the caret; while nothing is, the heading or the search's own
+        // invitation in the muted colour. A long text ends in an ellipsis, which hides the caret.
         Text {
             objectName: "keyboardTypedText"
             x: 16
             y: (parent.height - height) * 0.5
             width: 648
             elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
-            text: MainWindow.search_text
-            color: ViewPalette.text
+            text: MainWindow.search_text !== "" ? MainWindow.search_text + "▏"
+                : MainWindow.keyboard_title !== "" ? MainWindow.keyboard_title
+                : "Type to search your games"
+            color: MainWindow.search_text !== "" ? ViewPalette.text : ViewPalette.text_muted
             font.pixelSize: 24
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
     }
-    Repeater { objectName: "OnScreenKeyboardKey"; model: MainWindow.keyboard_keys; delegate: OnScreenKeyboardKey {} }
+    Repeater {
+        objectName: "OnScreenKeyboardKey"
+        model: MainWindow.keyboard_keys
+        delegate: OnScreenKeyboardKey {}
+    }
     Text {
         objectName: "keyboardHint"
         x: 24

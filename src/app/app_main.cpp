@@ -4,6 +4,7 @@
 #include "app/command_line.hpp"
 #include "app/startup.hpp"
 #include "logging/logging.hpp"
+#include "media/video_decode.hpp"
 #include "platform/fatal_dialog.hpp"
 #include "selfcheck/selfcheck.hpp"
 
@@ -41,6 +42,7 @@ void report_fatal_start_error(const std::string& error) {
 
 int app_main(int argc, char** argv) {
     logging::init_from_environment();
+    media::route_ffmpeg_logs();
     qInstallMessageHandler(forward_qt_message);
 
     std::filesystem::path default_dir = default_data_folder();

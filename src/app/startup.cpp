@@ -12,6 +12,8 @@
 #include "screens/editor/editor.hpp"
 #include "screens/handlers.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/library/play_hero.hpp"
+#include "screens/screensaver/screensaver.hpp"
 #include "storage/library.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
@@ -137,7 +139,11 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::set_ui_state_tls(cell);
 
     state.library_result_applied = &screens::library_result_applied;
-    state.details_arrived = &screens::editor_details_arrived;
+    // The Play hero and the Manage editor each take the details they asked for.
+    state.details_arrived = [](UiState& s, const backend::db_result::Details& details) {
+        screens::hero_details_arrived(s, details);
+        screens::editor_details_arrived(s, details);
+    };
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
@@ -156,7 +162,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     (void)stores::store_config();
 
     ui::with_ui_state([](UiState& borrowed) {
-        ui::start_screensaver_timer(borrowed);
+        screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
         screens::refresh_library_view(borrowed);

@@ -3,10 +3,12 @@
 
 #include "logging/logging.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/screensaver/screensaver.hpp"
 #include "ui/feedback.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
@@ -37,14 +39,6 @@ std::optional<sound::UiSound> sound_of(Action action) {
     case Action::Back: return sound::UiSound::Back;
     default: return std::nullopt;
     }
-}
-
-bool end_screensaver(UiState& state) {
-    if (!state.screensaver_active) return false;
-    state.screensaver_active = false;
-    if (state.screensaver_picture_timer) state.screensaver_picture_timer->stop();
-    if (ui::MainWindow* window = state.window.upgrade()) window->state().set_screensaver_on(false);
-    return true;
 }
 
 bool cancel_button_capture(UiState& state, Action action) {
@@ -119,7 +113,7 @@ void on_library(UiState& state, Action action) {
         if (ui::MainWindow* window = state.window.upgrade()) window->state().set_search_field_text({});
         return screens::request_library_query(state);
     case Action::Search:
-        if (state.play_mode) return open_text_entry_for_search(state);
+        if (state.play_mode) return open_text_entry(state, TextEntryPurpose::Search{}, {});
         return focus_search_field(state);
     case Action::Filter: return open_filters_menu(state);
     case Action::Details: return open_focused_details(state);
@@ -151,12 +145,6 @@ void on_settings(UiState& state, Action action) {
     if (action == Action::Back || action == Action::Settings) close_overlay(state);
 }
 
-// The text entry until the on-screen keyboard exists: Back closes it, Confirm commits it.
-void on_keyboard(UiState& state, Action action) {
-    if (action == Action::Back) close_overlay(state);
-    if (action == Action::Confirm) commit_text_entry(state);
-}
-
 // The overlays below come with their screens; until then nothing opens them.
 void on_details(UiState&, Action) {}
 void on_screenshots(UiState&, Action) {}
@@ -169,7 +157,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::None: return on_library(state, action);
     case OverlayKind::Details: return on_details(state, action);
     case OverlayKind::Screenshots: return on_screenshots(state, action);
-    case OverlayKind::Keyboard: return on_keyboard(state, action);
+    case OverlayKind::Keyboard: return on_screen_keyboard_action(state, action);
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return on_settings(state, action);
     case OverlayKind::FoundPrograms: return on_found_programs(state, action);

@@ -4,6 +4,7 @@
 
 #include "screens/dispatcher.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
@@ -51,21 +52,8 @@ bool type_key(UiState& state, const std::string& key) {
     case TypedKey::Backspace:
     case TypedKey::Character: break;
     }
-    const bool search = state.text_entry == 0;
-    std::string text = search ? state.library_query.search : state.entry_text;
-    text = kind == TypedKey::Backspace ? drop_last_character(std::move(text)) : text + key;
-    ui::MainWindow* window = state.window.upgrade();
-    if (!search) {
-        state.entry_text = text;
-        if (window) window->state().set_search_text(QString::fromStdString(text));
-        return true;
-    }
-    if (window) {
-        window->state().set_search_field_text(QString::fromStdString(text));
-        window->state().set_search_text(QString::fromStdString(text));
-    }
-    state.library_query.search = std::move(text);
-    screens::request_library_query(state);
+    if (kind == TypedKey::Backspace) delete_from_entry(state);
+    else type_into_entry(state, key);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/keyboard/keyboard.hpp"
 #include "ui/ui_state.hpp"
 
 #include <array>
@@ -24,6 +25,7 @@ void not_yet(std::string_view entry) {
 }  // namespace
 
 void close_overlay(UiState& state) {
+    close_text_entry(state);
     state.overlay = {};
     if (ui::MainWindow* window = state.window.upgrade()) {
         ui::MainWindowState& props = window->state();
@@ -72,12 +74,6 @@ void status_message_timeout(UiState& state) {
 }
 
 void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
-void open_text_entry_for_search(UiState&) { not_yet("the on-screen keyboard"); }
-void commit_text_entry(UiState& state) {
-    // The search is applied while it is typed, so closing the entry is all a commit needs for it.
-    if (state.text_entry == 0) return close_overlay(state);
-    not_yet("committing a typed name or key");
-}
 void open_filters_menu(UiState&) { not_yet("the Filters menu"); }
 void open_main_menu(UiState&) { not_yet("the main menu"); }
 void open_edit_menu(UiState&) { not_yet("the edit menu"); }
@@ -87,7 +83,6 @@ void load_recent_games(UiState&) { not_yet("the recently played row"); }
 void refresh_button_hints(UiState&) { not_yet("the button hints"); }
 void refresh_play_options_rows(UiState&) { not_yet("the Controller settings page"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
-void press_keyboard_key(UiState&, std::int64_t) { not_yet("the on-screen keyboard"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
 void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
 void activate_menu_row(UiState&, std::int64_t) { not_yet("the menus"); }
@@ -95,5 +90,11 @@ void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's 
 void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
 void activate_settings_row(UiState&, std::int64_t, std::int64_t) { not_yet("the settings rows"); }
 void start_or_install_game(UiState&) { not_yet("starting a game"); }
+void create_collection_job(UiState&, std::string, std::optional<storage::Rules>, std::optional<std::int64_t>) {
+    not_yet("making a collection");
+}
+void rename_collection_job(UiState&, std::int64_t, std::string) { not_yet("renaming a collection"); }
+void add_profile_job(UiState&, std::string) { not_yet("adding a person"); }
+void rename_profile_job(UiState&, std::int64_t, std::string) { not_yet("renaming a person"); }
 
 }  // namespace velto::screens

@@ -3,7 +3,11 @@
 // here that only notes the request in the debug log; each moves into its screen's folder with it.
 #pragma once
 
+#include "storage/rules.hpp"
+#include "ui/text_entry.hpp"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +17,7 @@ struct UiState;
 
 namespace velto::screens {
 
+using ui::TextEntryPurpose;
 using ui::UiState;
 
 /// Closes the open overlay and gives the input back to the grid.
@@ -28,6 +33,14 @@ void open_settings_at(UiState& state, std::string_view section_name);
 /// The settings section of a name: "Appearance" 0, "Library" 2, "Steam" 3 … "Other stores" 8.
 std::uint8_t settings_section_of(std::string_view name);
 
+/// Opens the on-screen keyboard to type a text for `purpose`, starting from `initial_text` (the
+/// search starts from the current search text instead). Done hands the text to the purpose's owner.
+void open_text_entry(UiState& state, TextEntryPurpose purpose, std::string initial_text);
+/// Closes the keyboard and hands the typed text to what it was typed for.
+void commit_text_entry(UiState& state);
+/// Presses on-screen key `key` (an index into the keyboard's keys; any other number is ignored).
+void press_keyboard_key(UiState& state, std::int64_t key);
+
 /// Opens the status line for 10 seconds; a second message restarts the time.
 void show_status_message(UiState& state, std::string text);
 /// The status line's time-out.
@@ -35,8 +48,6 @@ void status_message_timeout(UiState& state);
 
 // Entries of screens still to come: each logs the request and changes nothing.
 void open_game_details(UiState& state, std::uint64_t index);
-void open_text_entry_for_search(UiState& state);
-void commit_text_entry(UiState& state);
 void open_filters_menu(UiState& state);
 void open_main_menu(UiState& state);
 void open_edit_menu(UiState& state);
@@ -46,7 +57,6 @@ void load_recent_games(UiState& state);
 void refresh_button_hints(UiState& state);
 void refresh_play_options_rows(UiState& state);
 void show_screenshot(UiState& state);
-void press_keyboard_key(UiState& state, std::int64_t key);
 void choose_cover(UiState& state, std::int64_t index);
 void toggle_found_program(UiState& state, std::int64_t index);
 void activate_menu_row(UiState& state, std::int64_t row);
@@ -54,5 +64,10 @@ void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
 void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void start_or_install_game(UiState& state);
+void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
+                           std::optional<std::int64_t> game_id);
+void rename_collection_job(UiState& state, std::int64_t collection_id, std::string name);
+void add_profile_job(UiState& state, std::string name);
+void rename_profile_job(UiState& state, std::int64_t profile_id, std::string name);
 
 }  // namespace velto::screens

@@ -2,6 +2,8 @@
 // the output pulls, so a long track never sits in memory whole.
 #include "sound/decoder.hpp"
 
+#include "media/av_error.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -20,12 +22,6 @@ namespace velto::sound {
 
 namespace {
 
-std::string av_error(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 class FileSource final : public Source {
 public:
     ~FileSource() override {
@@ -38,17 +34,17 @@ public:
 
     std::expected<void, std::string> open(const std::filesystem::path& path) {
         int rc = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
-        if (rc < 0) return std::unexpected(av_error(rc));
+        if (rc < 0) return std::unexpected(media::av_error_text(rc));
         rc = avformat_find_stream_info(format_, nullptr);
-        if (rc < 0) return std::unexpected(av_error(rc));
+        if (rc < 0) return std::unexpected(media::av_error_text(rc));
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (stream_ < 0) return std::unexpected(av_error(stream_));
+        if (stream_ < 0) return std::unexpected(media::av_error_text(stream_));
         codec_ = avcodec_alloc_context3(decoder);
         if (!codec_) return std::unexpected(std::string("out of memory"));
         rc = avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar);
         if (rc >= 0) rc = avcodec_open2(codec_, decoder, nullptr);
-        if (rc < 0) return std::unexpected(av_error(rc));
+        if (rc < 0) return std::unexpected(media::av_error_text(rc));
         if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
             av_channel_layout_default(&codec_->ch_layout, codec_->ch_layout.nb_channels);
         }
@@ -56,7 +52,7 @@ public:
         rc = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, SAMPLE_RATE, &codec_->ch_layout,
                                  codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
         if (rc >= 0) rc = swr_init(resampler_);
-        if (rc < 0) return std::unexpected(av_error(rc));
+        if (rc < 0) return std::unexpected(media::av_error_text(rc));
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
         if (!packet_ || !frame_) return std::unexpected(std::string("out of memory"));
@@ -122,7 +118,7 @@ private:
     }
 
     bool fail(int code) {
-        error_ = av_error(code);
+        error_ = media::av_error_text(code);
         finished_ = true;
         return false;
     }

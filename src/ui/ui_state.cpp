@@ -43,6 +43,7 @@ UiState::~UiState() {
     input_active.reset();
     screensaver_picture_timer.reset();
     screensaver_timer.reset();
+    screensaver_pictures.clear();
     trailer_timer.reset();
     trailer_generation.reset();
     home_dir.clear();

@@ -12,6 +12,7 @@
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
 #include "ui/overlays.hpp"
+#include "ui/text_entry.hpp"
 
 #include <QTimer>
 
@@ -120,6 +121,8 @@ struct UiState {
     bool ready_printed = false;
     bool autostart_on = false;
     bool screensaver_active = false;
+    std::vector<std::filesystem::path> screensaver_pictures;  ///< the slideshow's pictures, in the order shown
+    std::uint64_t screensaver_step = 0;                       ///< pictures started since the slideshow began
     std::uint8_t menu_overlay = 0;
 
     // What the screens keep: the overlay that takes the input, the library view's choices, the Play
@@ -135,8 +138,9 @@ struct UiState {
     std::int64_t hero_game_id = 0;
     bool editor_has_game = false;
     std::int64_t editor_game_id = 0;
-    std::uint8_t text_entry = 0;  ///< what the open text entry types: 0 the search, else `entry_text`
+    TextEntryPurpose text_entry;  ///< what the text entry types: the search, else `entry_text`
     std::string entry_text;
+    std::uint64_t keyboard_focus = 0;  ///< the on-screen key that has the focus
     bool input_from_controller = false;
     std::uint8_t remap_action = input::NO_ACTION;  ///< the action waiting for a button, or none
     std::uint8_t controller_type = 0;
@@ -147,7 +151,7 @@ struct UiState {
     void (*library_result_applied)(UiState&) = nullptr;
     /// The Manage editor's form and its saves (kept by the editor's screen code).
     std::shared_ptr<screens::EditorState> editor;
-    /// Run when a game's details arrive, so the screens that asked can show them.
+    /// Run with each game's details as they arrive, before `library_result_applied`.
     void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
 
     UiState() = default;

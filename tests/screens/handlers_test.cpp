@@ -20,11 +20,10 @@ class HandlersTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        start_library(dir.path(), 12, 3);
+        start_database(dir.path(), 12);
         show_games(10);
     }
 
-    std::uint64_t queries() const { return cell->state.db->generation; }
     bool key(const char* text) { return state().key_pressed(QString::fromUtf8(text)); }
 
     velto::testing::TempDir dir;
@@ -77,7 +76,7 @@ TEST_F(HandlersTest, TypingIntoTheSearchEntry) {
 
     // A name being typed goes to its own text and sends no query.
     s.overlay = {OverlayKind::Keyboard, 0};
-    s.text_entry = 2;
+    s.text_entry = ui::TextEntryPurpose::SmartCollection{};
     const std::uint64_t before = queries();
     EXPECT_TRUE(key("Z"));
     EXPECT_EQ(s.entry_text, "Z");

@@ -5,13 +5,14 @@
 #include "../ui/window_fixture.hpp"
 
 #include "library_generator.hpp"
+#include "screens/handlers.hpp"
+#include "sound/sound.hpp"
 #include "storage/library.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ui_proxy.hpp"
-
-#include "screens/handlers.hpp"
-#include "sound/sound.hpp"
 #include "ui/ui_state.hpp"
+
+#include <filesystem>
 
 #include <numeric>
 #include <thread>
@@ -43,18 +44,21 @@ protected:
 
     ui::UiState& ui_state() { return cell->state; }
 
-    /// Generates a library of `games` in `folder` and starts a real database thread on it.
-    void start_library(const std::filesystem::path& folder, int games, std::uint32_t seed) {
-        const auto path = folder / storage::LIBRARY_FILE_NAME;
-        ASSERT_TRUE(bench::generate_library(path, {.games = games, .version = storage::LIBRARY_VERSION, .seed = seed}));
+    /// Generates a library of `games` in `dir` and starts a real database thread on it; each query the
+    /// screens send raises its generation.
+    void start_database(const std::filesystem::path& dir, int games) {
+        const auto path = dir / storage::LIBRARY_FILE_NAME;
+        ASSERT_TRUE(bench::generate_library(path, {.games = games, .version = storage::LIBRARY_VERSION, .seed = 3}));
         auto write = storage::open_library_db(path);
         auto read = storage::open_library_read_only(path);
         ASSERT_TRUE(write && read);
         ui::install_ui_proxy();
-        auto db = backend::start_db_thread({std::move(*read), std::move(*write), folder, &ui::post_page_result});
+        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir, &ui::post_page_result});
         ASSERT_TRUE(db);
         ui_state().db = std::move(*db);
+        ui_state().data_dir = dir;
     }
+    std::uint64_t queries() const { return cell->state.db->generation; }
 
     /// A result of `count` games (ids 1 …) in rows of `columns`, two rows a page.
     void show_games(std::uint64_t count, std::uint64_t columns = 4) {

@@ -1,6 +1,9 @@
 // Writing the test's sound files.
 #include "sound/audio_files.hpp"
 
+#include "media/av_error.hpp"
+#include "support/av_encode.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -21,27 +24,6 @@ double tone(long i, int rate) { return 0.5 * std::sin(2 * std::numbers::pi * 440
 
 void put_le(std::ofstream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::string error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-// Sends `frame` (null to flush) and writes every packet the encoder gives back.
-int write_packets(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVFrame* frame) {
-    int rc = avcodec_send_frame(codec, frame);
-    if (rc < 0) return rc;
-    AVPacket* packet = av_packet_alloc();
-    while ((rc = avcodec_receive_packet(codec, packet)) == 0) {
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        rc = av_interleaved_write_frame(format, packet);
-        if (rc < 0) break;
-    }
-    av_packet_free(&packet);
-    return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF ? 0 : rc;
 }
 
 }  // namespace
@@ -72,7 +54,7 @@ std::string encode_tone(const std::filesystem::path& path, const char* encoder, 
     if (!codec) return std::string("no encoder ") + encoder;
     AVFormatContext* format = nullptr;
     int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
-    if (rc < 0) return error_text(rc);
+    if (rc < 0) return media::av_error_text(rc);
     AVStream* stream = avformat_new_stream(format, nullptr);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->sample_rate = rate;
@@ -104,15 +86,15 @@ std::string encode_tone(const std::filesystem::path& path, const char* encoder, 
             }
         }
         frame->pts = start;
-        rc = write_packets(context, format, stream, frame);
+        rc = velto::testing::write_packets(context, format, stream, frame);
     }
-    if (rc >= 0) rc = write_packets(context, format, stream, nullptr);
+    if (rc >= 0) rc = velto::testing::write_packets(context, format, stream, nullptr);
     if (rc >= 0) rc = av_write_trailer(format);
     av_frame_free(&frame);
     avcodec_free_context(&context);
     if (format->pb) avio_closep(&format->pb);
     avformat_free_context(format);
-    return rc < 0 ? error_text(rc) : std::string();
+    return rc < 0 ? media::av_error_text(rc) : std::string();
 }
 
 }  // namespace velto::sound::testing

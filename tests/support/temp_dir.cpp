@@ -2,6 +2,8 @@
 #include "support/temp_dir.hpp"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace velto::testing {
@@ -41,6 +43,11 @@ EnvGuard::~EnvGuard() {
     } else {
         unsetenv(name_.c_str());
     }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace velto::testing

@@ -1,4 +1,5 @@
-// A temporary folder for one test, removed with everything in it when the test ends.
+// A temporary folder for one test, removed with everything in it when the test ends; an environment
+// variable set for one test; a whole file read back.
 #pragma once
 
 #include <filesystem>
@@ -33,5 +34,8 @@ private:
     bool had_value_ = false;
     std::string old_value_;
 };
+
+/// The bytes of the file at `path`; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
 
 }  // namespace velto::testing

@@ -70,6 +70,12 @@ protected:
         for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     }
 
+    /// The scene point at the middle of the item with this object name.
+    QPoint centre_of(const char* object_name) {
+        QQuickItem* found = item(object_name);
+        return found ? found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint() : QPoint();
+    }
+
     /// The window under test, for handlers, which capture nothing.
     static MainWindow*& current() {
         static MainWindow* window = nullptr;

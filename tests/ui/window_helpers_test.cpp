@@ -85,18 +85,16 @@ TEST_F(WindowHelpersTest, StatusSettersReachTheWindowOnlyWhileItLives) {
     show_details_status(state_record, "dropped");  // nothing to show it on, nothing happens
 }
 
-TEST_F(WindowHelpersTest, ClockStartsFilledAndBothTicksRunOverTheState) {
+TEST_F(WindowHelpersTest, ClockStartsFilledAndItsTickRunsOverTheState) {
     auto cell = std::make_shared<UiStateCell>();
     cell->state.window = window->weak();
     set_ui_state_tls(cell);
-    with_ui_state([](UiState& state) { start_clock(state); start_screensaver_timer(state); });
+    with_ui_state([](UiState& state) { start_clock(state); });
     const QString text = state().clock_text();
     EXPECT_TRUE(text.endsWith(QStringLiteral(" AM")) || text.endsWith(QStringLiteral(" PM"))) << text.toStdString();
     EXPECT_TRUE(cell->state.clock_timer->active());
-    EXPECT_TRUE(cell->state.screensaver_timer->active());
     state().set_clock_text(QString());
     clock_tick();
-    screensaver_check();
     EXPECT_FALSE(state().clock_text().isEmpty());
     clear_ui_state_tls();
     cell.reset();

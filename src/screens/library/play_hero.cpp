@@ -2,6 +2,7 @@
 #include "screens/library/play_hero.hpp"
 
 #include "screens/library/grid_nav.hpp"
+#include "screens/trailers/trailers.hpp"
 #include "ui/ui_state.hpp"
 
 namespace velto::screens {
@@ -20,6 +21,11 @@ void stop_trailer(UiState& state) {
     if (state.trailer_timer) state.trailer_timer->stop();
     if (state.trailer_generation) state.trailer_generation->fetch_add(1);
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_trailer_playing(false);
+}
+
+void hero_details_arrived(UiState& state, const backend::db_result::Details& details) {
+    if (state.hero_has_game && details.game_id == state.hero_game_id)
+        schedule_trailer(state, details.game_id, details.details.launch_targets);
 }
 
 void refresh_play_hero(UiState& state) {

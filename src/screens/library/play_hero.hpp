@@ -2,6 +2,8 @@
 // which game the hero is about, and when the hero (and its trailer) must change.
 #pragma once
 
+#include "backend/db_thread.hpp"
+
 namespace velto::ui {
 struct UiState;
 }
@@ -20,5 +22,8 @@ void refresh_play_hero(UiState& state);
 
 /// Stops a trailer that is waiting to start, loading or playing.
 void stop_trailer(UiState& state);
+
+/// A game's details arrived: when it is the hero's game, its trailer waits for the selection to settle.
+void hero_details_arrived(UiState& state, const backend::db_result::Details& details);
 
 }  // namespace velto::screens

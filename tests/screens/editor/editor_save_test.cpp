@@ -23,7 +23,7 @@ class EditorSaveTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        start_library(dir.path(), 12, 5);
+        start_database(dir.path(), 12);
         ui::UiState& s = ui_state();
         s.data_dir = dir.path();
         s.details_arrived = &editor_details_arrived;
