@@ -25,6 +25,7 @@ ApplicationWindow {
     function focus_found_programs() { foundOverlay.focus_holder.forceActiveFocus() }
     function focus_grid() { gameGrid.take_focus() }
     function focus_settings() { settingsDialog.settings_dialog_focus_element() }
+    function focus_editor_title() { detailsEditor.focus_title() }
 
     objectName: "mainWindow"
     title: "Velto"
@@ -132,6 +133,7 @@ ApplicationWindow {
                     Layout.maximumWidth: MainWindow.play_mode ? 0 : 340
 
                     DetailsEditor {
+                        id: detailsEditor
                         objectName: "detailsEditor"
                         width: MainWindow.play_mode ? 0 : 340
                         height: parent.height

@@ -1,5 +1,8 @@
-// DetailsEditor: the Manage-mode editor of the picked game. Its fields show the window's editor
-// properties and write them back when the user edits them; Enter in a single-line field saves.
+// DetailsEditor: the Manage-mode panel where the picked game's details are edited: a heading, eleven
+// labelled fields, the Favorite tick, Save, Revert and "Details and play", and a status line, in one
+// column that scrolls when it is taller than the panel. The fields are the window's editor
+// properties themselves: typing writes them, the program's writes show at once. Escape leaves for
+// the table; Ctrl or Meta with S saves, as do Enter in a single-line field and the Save button.
 import QtQuick
 import QtQuick.Controls
 import Velto
@@ -17,62 +20,259 @@ Item {
     signal revert()
     signal save()
 
-    Keys.onEscapePressed: editor.back_to_table()
+    // Where the program puts the keyboard focus when the person asks to edit the picked game.
+    function focus_title() { title_field.forceActiveFocus() }
 
-    Loader {
-        objectName: "DetailsEditorPlaceholder"
+    // The inner width every row takes, and the narrowest a single-line field or choice box gets.
+    readonly property real inner_width: editor.width - 32
+    readonly property real field_width: Math.max(editor.inner_width, 160)
+
+    Rectangle {
+        objectName: "editorBackground"
         anchors.fill: parent
-        active: !editor.has_game
-        sourceComponent: Component { DetailsEditorPlaceholder {} }
+        color: ViewPalette.panel
     }
 
-    Flickable {
+    FocusScope {
+        id: key_scope
+        objectName: "editorKeyScope"
         anchors.fill: parent
-        contentHeight: fields.implicitHeight
-        clip: true
-        visible: editor.has_game
+        activeFocusOnTab: false
 
-        Column {
-            id: fields
-            width: parent.width
-            spacing: 6
+        // Keys the focused field does not use itself. Escape leaves whatever else is held; S saves
+        // with Control or Meta, whatever else is held.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape) {
+                event.accepted = true
+                editor.back_to_table()
+            } else if ((event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)) && event.key === Qt.Key_S) {
+                event.accepted = true
+                editor.save()
+            }
+        }
 
-            Text { objectName: "editorHeading"; text: editor.heading; textFormat: Text.PlainText; color: "#f3f4f7"; font.pixelSize: 18; Accessible.role: Accessible.StaticText; Accessible.name: text }
+        // A single-line field types S even with Meta or Alt held; the save keys go first while the
+        // focus is anywhere in the editor.
+        Shortcut {
+            sequences: ["Ctrl+S", "Ctrl+Shift+S", "Ctrl+Alt+S", "Meta+S", "Meta+Shift+S", "Meta+Alt+S"]
+            context: Qt.WindowShortcut
+            enabled: key_scope.activeFocus
+            onActivated: editor.save()
+        }
 
-            EditorCaption { text: "Title" }
-            TextField { objectName: "editorTitleField"; width: fields.width; text: MainWindow.editor_title_text; onTextEdited: MainWindow.editor_title_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Year" }
-            TextField { objectName: "editorYearField"; width: fields.width; text: MainWindow.editor_year_text; onTextEdited: MainWindow.editor_year_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Series" }
-            TextField { objectName: "editorSeriesField"; width: fields.width; text: MainWindow.editor_series_text; onTextEdited: MainWindow.editor_series_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Developer" }
-            TextField { objectName: "editorDeveloperField"; width: fields.width; text: MainWindow.editor_developer_text; onTextEdited: MainWindow.editor_developer_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Publisher" }
-            TextField { objectName: "editorPublisherField"; width: fields.width; text: MainWindow.editor_publisher_text; onTextEdited: MainWindow.editor_publisher_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Tags" }
-            TextField { objectName: "editorTagsField"; width: fields.width; text: MainWindow.editor_tags_text; onTextEdited: MainWindow.editor_tags_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Description" }
-            // A multi-line field has no edit signal of its own; writing back an unchanged text changes nothing.
-            TextArea { objectName: "editorDescriptionField"; width: fields.width; wrapMode: TextEdit.Wrap; text: MainWindow.editor_description_text; onTextChanged: MainWindow.editor_description_text = text }
-            EditorCaption { text: "Status" }
-            ComboBox { objectName: "editorStatusBox"; width: fields.width; model: ["Not set", "Unplayed", "Playing", "Beaten", "Gave up"]; currentIndex: MainWindow.editor_status_index; onActivated: (index) => { MainWindow.editor_status_index = index } }
-            EditorCaption { text: "Your stars" }
-            ComboBox { objectName: "editorStarsBox"; width: fields.width; model: ["None", "1 star", "2 stars", "3 stars", "4 stars", "5 stars"]; currentIndex: MainWindow.editor_stars_index; onActivated: (index) => { MainWindow.editor_stars_index = index } }
-            EditorCaption { text: "Hours to beat" }
-            TextField { objectName: "editorHoursField"; width: fields.width; text: MainWindow.editor_hours_text; onTextEdited: MainWindow.editor_hours_text = text; onAccepted: editor.save() }
-            EditorCaption { text: "Notes" }
-            TextArea { objectName: "editorNotesField"; width: fields.width; wrapMode: TextEdit.Wrap; text: MainWindow.editor_notes_text; onTextChanged: MainWindow.editor_notes_text = text }
-            // Written back on every change of the tick: a click and the accessible default action both toggle
-            // it, and the program's own write comes back unchanged, which changes nothing.
-            CheckBox { objectName: "editorFavoriteBox"; text: "Favorite"; checked: MainWindow.editor_favorite_checked; onCheckedChanged: MainWindow.editor_favorite_checked = checked; Accessible.name: "Favorite" }
+        Loader {
+            objectName: "DetailsEditorPlaceholder"
+            anchors.fill: parent
+            active: !editor.has_game
+            sourceComponent: Component { DetailsEditorPlaceholder {} }
+        }
 
-            Text { objectName: "editorStatusLine"; width: fields.width; wrapMode: Text.Wrap; text: editor.status_text; textFormat: Text.PlainText; color: "#a8aebd"; Accessible.role: Accessible.StaticText; Accessible.name: text }
+        Flickable {
+            id: form_area
+            objectName: "editorForm"
+            anchors.fill: parent
+            visible: editor.has_game
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: Math.max(editor.width, form_column.minimum_width)
+            contentHeight: form_column.implicitHeight
 
-            Row {
-                spacing: 8
-                WindowButton { objectName: "editorSaveButton"; text: "Save"; onActivated: editor.save() }
-                WindowButton { objectName: "editorRevertButton"; text: "Revert"; onActivated: editor.revert() }
-                WindowButton { objectName: "editorDetailsButton"; text: "Details and play"; onActivated: editor.details_and_play() }
+            Column {
+                id: form_column
+                objectName: "editorColumn"
+
+                // The widest a row insists on, with the padding on both sides.
+                readonly property real minimum_width: 160 + 32
+
+                x: (form_area.contentWidth - editor.width) / 2
+                width: editor.width
+                topPadding: 16
+                bottomPadding: 16
+                leftPadding: 16
+                spacing: 6
+
+                Text {
+                    objectName: "editorHeading"
+                    width: editor.inner_width
+                    text: editor.heading
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16
+                    font.weight: Font.Bold
+                    color: ViewPalette.text
+                    wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                EditorCaption { width: editor.inner_width; text: "Title" }
+                TextField {
+                    id: title_field
+                    objectName: "editorTitleField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    text: MainWindow.editor_title_text
+                    onTextEdited: MainWindow.editor_title_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Year" }
+                TextField {
+                    objectName: "editorYearField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    text: MainWindow.editor_year_text
+                    onTextEdited: MainWindow.editor_year_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Series" }
+                TextField {
+                    objectName: "editorSeriesField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    text: MainWindow.editor_series_text
+                    onTextEdited: MainWindow.editor_series_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Developer" }
+                TextField {
+                    objectName: "editorDeveloperField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    text: MainWindow.editor_developer_text
+                    onTextEdited: MainWindow.editor_developer_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Publisher" }
+                TextField {
+                    objectName: "editorPublisherField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    text: MainWindow.editor_publisher_text
+                    onTextEdited: MainWindow.editor_publisher_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Tags" }
+                TextField {
+                    id: tags_field
+                    objectName: "editorTagsField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    text: MainWindow.editor_tags_text
+                    onTextEdited: MainWindow.editor_tags_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Description" }
+                // A multi-line field scrolls inside its fixed height; Enter adds a line, Tab moves on.
+                ScrollView {
+                    objectName: "editorDescriptionArea"
+                    width: editor.inner_width
+                    height: 90
+                    TextArea {
+                        id: description_field
+                        objectName: "editorDescriptionField"
+                        wrapMode: TextEdit.Wrap
+                        text: MainWindow.editor_description_text
+                        // A multi-line field has no edit signal of its own; writing back an unchanged
+                        // text changes nothing.
+                        onTextChanged: MainWindow.editor_description_text = text
+                        Keys.onTabPressed: status_box.forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: tags_field.forceActiveFocus(Qt.BacktabFocusReason)
+                    }
+                }
+                EditorCaption { width: editor.inner_width; text: "Status" }
+                ComboBox {
+                    id: status_box
+                    objectName: "editorStatusBox"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    model: ["Not set", "Unplayed", "Playing", "Beaten", "Gave up"]
+                    currentIndex: MainWindow.editor_status_index
+                    onActivated: (index) => { MainWindow.editor_status_index = index }
+                }
+                EditorCaption { width: editor.inner_width; text: "Your stars" }
+                ComboBox {
+                    objectName: "editorStarsBox"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    model: ["None", "★", "★★", "★★★", "★★★★", "★★★★★"]
+                    currentIndex: MainWindow.editor_stars_index
+                    onActivated: (index) => { MainWindow.editor_stars_index = index }
+                }
+                EditorCaption { width: editor.inner_width; text: "Hours to beat" }
+                TextField {
+                    id: hours_field
+                    objectName: "editorHoursField"
+                    width: editor.field_width
+                    height: Math.max(implicitHeight, 32)
+                    placeholderText: "For example 12 or 7.5"
+                    text: MainWindow.editor_hours_text
+                    onTextEdited: MainWindow.editor_hours_text = text
+                    onAccepted: editor.save()
+                }
+                EditorCaption { width: editor.inner_width; text: "Notes" }
+                ScrollView {
+                    objectName: "editorNotesArea"
+                    width: editor.inner_width
+                    height: 70
+                    TextArea {
+                        objectName: "editorNotesField"
+                        wrapMode: TextEdit.Wrap
+                        text: MainWindow.editor_notes_text
+                        onTextChanged: MainWindow.editor_notes_text = text
+                        Keys.onTabPressed: favorite_box.forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: hours_field.forceActiveFocus(Qt.BacktabFocusReason)
+                    }
+                }
+                // Written back on every change of the tick: a click and the accessible default action
+                // both toggle it, and the program's own write comes back unchanged, which changes nothing.
+                CheckBox {
+                    id: favorite_box
+                    objectName: "editorFavoriteBox"
+                    width: editor.inner_width
+                    height: Math.max(implicitHeight, 18)
+                    text: "Favorite"
+                    checked: MainWindow.editor_favorite_checked
+                    onCheckedChanged: MainWindow.editor_favorite_checked = checked
+                    Accessible.name: "Favorite"
+                }
+
+                Row {
+                    objectName: "editorButtonRow"
+                    width: editor.inner_width
+                    spacing: 8
+                    WindowButton {
+                        objectName: "editorSaveButton"
+                        height: Math.max(implicitHeight, 32)
+                        highlighted: true
+                        text: "Save"
+                        onActivated: editor.save()
+                    }
+                    WindowButton {
+                        objectName: "editorRevertButton"
+                        height: Math.max(implicitHeight, 32)
+                        text: "Revert"
+                        onActivated: editor.revert()
+                    }
+                    WindowButton {
+                        objectName: "editorDetailsButton"
+                        height: Math.max(implicitHeight, 32)
+                        text: "Details and play"
+                        onActivated: editor.details_and_play()
+                    }
+                }
+
+                Text {
+                    objectName: "editorStatusLine"
+                    width: editor.inner_width
+                    text: editor.status_text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: ViewPalette.text
+                    wrapMode: Text.WordWrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
             }
         }
     }

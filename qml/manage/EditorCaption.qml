@@ -1,9 +1,12 @@
-// EditorCaption: the caption above one field of the details editor.
+// EditorCaption: the label above one field of the details editor.
 import QtQuick
 import Velto
 
 Text {
-    color: "#a8aebd"
+    font.pixelSize: 12
+    color: ViewPalette.text_muted
+    textFormat: Text.PlainText
+    wrapMode: Text.NoWrap
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

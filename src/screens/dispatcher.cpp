@@ -2,6 +2,7 @@
 #include "screens/dispatcher.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"

@@ -3,6 +3,7 @@
 #include "screens/handlers.hpp"
 
 #include "screens/dispatcher.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"

@@ -60,10 +60,7 @@ void status_message_timeout(UiState& state) {
 }
 
 void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
-void focus_editor_title(UiState&) { not_yet("the editor's title field"); }
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
-void save_details_form(UiState&) { not_yet("saving the editor"); }
-void revert_details_form(UiState&) { not_yet("undoing the editor's changes"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
 void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }

@@ -30,6 +30,10 @@
 #include <string>
 #include <vector>
 
+namespace velto::screens {
+struct EditorState;
+}
+
 namespace velto::ui {
 
 using Instant = std::chrono::steady_clock::time_point;
@@ -167,6 +171,8 @@ struct UiState {
     std::vector<std::int64_t> non_game_ids;
     bool hiding_non_games = false;
     bool autostart_changing = false;
+    /// The Manage editor's form and its saves (kept by the editor's screen code).
+    std::shared_ptr<screens::EditorState> editor;
     /// Run with each game's details as they arrive, before `library_result_applied`.
     void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
 

@@ -16,10 +16,11 @@ struct ViewMetricsInput {
     double grid_visible_width = 0;
 };
 
-/// The Manage table's ten column widths, as fractions of the table width, in this field order.
-enum class TableColumn { Developer, Favorite, Installed, LastPlayed, Platform, PlayTime, Publisher, Store, Title, Year };
-inline constexpr std::array<double, 10> TABLE_COLUMN_FRACTIONS = {0.13, 0.03, 0.07, 0.08, 0.10,
-                                                                  0.08, 0.13, 0.07, 0.25, 0.06};
+/// The Manage table's ten column widths, as fractions of the table width, in column order: the
+/// table's cells and the header's titles take them in this order.
+enum class TableColumn { Title, Platform, Year, Developer, Publisher, Store, Installed, PlayTime, LastPlayed, Favorite };
+inline constexpr std::array<double, 10> TABLE_COLUMN_FRACTIONS = {0.25, 0.10, 0.06, 0.13, 0.13,
+                                                                  0.07, 0.07, 0.08, 0.08, 0.03};
 
 struct ViewMetrics {
     // The game grid.

@@ -316,7 +316,8 @@ TEST_F(MainViewTest, GridAndEditorInputsAndCallbacks) {
     EXPECT_TRUE(grid->property("table_mode").toBool());
     const QList<qreal> widths = grid->property("column_widths").value<QList<qreal>>();
     ASSERT_EQ(widths.size(), 10);
-    EXPECT_DOUBLE_EQ(widths[8], state().table_width() * 0.25);
+    EXPECT_DOUBLE_EQ(widths[0], state().table_width() * 0.25);
+    EXPECT_DOUBLE_EQ(widths[9], state().table_width() * 0.03);
 
     // The grid's and the editor's callbacks reach the window's; Escape in the editor only moves the focus.
     QMetaObject::invokeMethod(grid, "item_clicked", Q_ARG(int, 7));

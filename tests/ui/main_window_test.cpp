@@ -121,7 +121,7 @@ TEST_F(WindowTest, PropertiesHaveTheirNamesKindsAndInitialValues) {
         } else if (name == "grid_column_widths") {
             const QList<qreal> widths = value.value<QList<qreal>>();
             ASSERT_EQ(widths.size(), 10);
-            EXPECT_DOUBLE_EQ(widths[8], (view_width - 40) * 0.25) << "the title column";
+            EXPECT_DOUBLE_EQ(widths[0], (view_width - 40) * 0.25) << "the title column";
         } else if (name == "art_kind_ticks") {
             const QList<TickRow> ticks = {{true}, {true}, {true}, {true}, {false}};
             EXPECT_EQ(state().art_kind_ticks()->rows(), ticks);
@@ -180,7 +180,7 @@ TEST_F(WindowTest, ComputedPropertiesFollowModeArtStyleAndSize) {
     state().set_grid_view_size(60, 300);
     EXPECT_DOUBLE_EQ(state().grid_tile_width(), 100);
     EXPECT_DOUBLE_EQ(state().table_width(), 400);
-    EXPECT_DOUBLE_EQ(state().grid_column_widths().at(0), 400 * 0.13);
+    EXPECT_DOUBLE_EQ(state().grid_column_widths().at(0), 400 * 0.25);
 }
 
 TEST_F(WindowTest, DescriptionsFollowTheirValuesAndRows) {

@@ -2,6 +2,7 @@
 #include "screens/keyboard/keyboard_commit.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/screen_entries.hpp"
 #include "ui/ui_state.hpp"
 

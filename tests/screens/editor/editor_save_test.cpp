@@ -1,0 +1,215 @@
+// Saving the Manage editor on a real library, through the window's callbacks, the database thread
+// that loads the picked game and the save job: what is refused, what is written, and that a save
+// lands on the game whose values were in the form, in the order asked for, and says when it failed.
+#include "../screen_fixture.hpp"
+
+#include "library_generator.hpp"
+#include "screens/editor/editor.hpp"
+#include "screens/library/library_view.hpp"
+#include "storage/games.hpp"
+#include "storage/library.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/jobs.hpp"
+#include "ui/library_results.hpp"
+#include "ui/ui_proxy.hpp"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace velto::screens {
+namespace {
+
+class EditorSaveTest : public testing::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        start_database(dir.path(), 12);
+        ui::UiState& s = ui_state();
+        s.data_dir = dir.path();
+        s.details_arrived = &editor_details_arrived;
+        show_games(10, 1);
+        pick(0);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+        ScreenTest::TearDown();
+    }
+
+    /// Runs the event loop until `done` holds; whether it did within ten seconds.
+    static bool settle_until(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 10000) return false;
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    /// Selects the game at grid index `index`, as a click in the table would.
+    void pick(std::uint64_t index) {
+        state().grid_item_clicked(static_cast<int>(index));
+    }
+    /// Selects a game and waits for its details to fill the form.
+    void pick_and_load(std::uint64_t index) {
+        pick(index);
+        const std::int64_t id = static_cast<std::int64_t>(index) + 1;
+        ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == id && state().editor_has_game(); }));
+    }
+    bool saves_done() { return ui::running_jobs() == 0 && editor_state(ui_state()).saves.empty(); }
+    QString status() { return state().editor_status(); }
+
+    storage::GameDetails stored(std::int64_t id) {
+        auto conn = storage::open_library_read_only(dir.path() / storage::LIBRARY_FILE_NAME);
+        EXPECT_TRUE(conn);
+        auto details = storage::load_game_details(*conn, id);
+        EXPECT_TRUE(details) << details.error().message;
+        return details.value_or(storage::GameDetails{});
+    }
+    void run_sql(const std::string& sql) {
+        auto conn = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(conn->execute_batch(sql)) << sql;
+    }
+
+    velto::testing::TempDir dir;
+};
+
+TEST_F(EditorSaveTest, TheFormShowsThePickedGameAndSavesWhatWasTyped) {
+    pick_and_load(0);
+    const storage::GameDetails before = stored(1);
+    EXPECT_EQ(state().editor_game_title().toStdString(), before.title);
+    EXPECT_EQ(state().editor_title_text().toStdString(), before.title);
+    EXPECT_EQ(read_editor_form(state()), editor_form_from_details(before));
+    EXPECT_EQ(status(), QString());
+
+    const struct {
+        const char* name;
+        QString title, year, hours;
+        const char* message;  // nullptr: saved
+    } cases[] = {
+        {"no title", QStringLiteral("   "), QString(), QString(), "A game needs a title."},
+        {"bad year", QStringLiteral("Moon Harbor"), QStringLiteral("98"), QString(),
+         "\"98\" isn't a year. Use four digits, like 1998, or leave it empty."},
+        {"bad hours", QStringLiteral("Moon Harbor"), QStringLiteral("1998"), QStringLiteral("abc"),
+         "\"abc\" isn't a number of hours. Use something like 12 or 7.5, or leave it empty."},
+        {"good", QStringLiteral("  Moon Harbor  "), QStringLiteral(" 1998 "), QStringLiteral("7.5"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().set_editor_title_text(c.title);
+        state().set_editor_year_text(c.year);
+        state().set_editor_hours_text(c.hours);
+        state().set_editor_status_index(3);
+        state().set_editor_favorite_checked(true);
+        state().save_details();
+        if (c.message != nullptr) {
+            EXPECT_EQ(status(), QString::fromUtf8(c.message));
+            EXPECT_EQ(ui::running_jobs(), 0u);
+            EXPECT_EQ(stored(1), before);
+            continue;
+        }
+        EXPECT_EQ(status(), QStringLiteral("Saving…"));
+        ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+        EXPECT_EQ(status(), QStringLiteral("Saved."));
+        EXPECT_EQ(state().editor_game_title(), QStringLiteral("Moon Harbor"));
+        const storage::GameDetails after = stored(1);
+        EXPECT_EQ(after.title, "Moon Harbor");
+        EXPECT_EQ(after.release_year, 1998);
+        EXPECT_EQ(after.hours_to_beat, 7.5);
+        EXPECT_EQ(after.status, "beaten");
+        EXPECT_TRUE(after.favorite);
+    }
+}
+
+TEST_F(EditorSaveTest, ASaveNeverLandsOnTheGameWhoseDetailsAreStillLoading) {
+    pick_and_load(0);
+    const storage::GameDetails second = stored(2);
+    state().set_editor_title_text(QStringLiteral("Typed for the first game"));
+    // The second game is picked: until its details arrive the form still holds the first game's
+    // values. Save (also Ctrl+S, which reaches the editor all the same) and Revert do nothing.
+    pick(1);
+    EXPECT_EQ(state().editor_game_title(), QStringLiteral("Loading…"));
+    state().save_details();
+    state().revert_details();
+    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(ui::running_jobs(), 0u);
+    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Typed for the first game"));
+    ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 2; }));
+    EXPECT_EQ(state().editor_title_text().toStdString(), second.title);
+    EXPECT_EQ(stored(2), second);
+
+    // No game at all: nothing to save.
+    show_games(0, 1);
+    refresh_library_view(ui_state());
+    EXPECT_FALSE(state().editor_has_game());
+    state().save_details();
+    EXPECT_EQ(ui::running_jobs(), 0u);
+    EXPECT_EQ(stored(2), second);
+}
+
+TEST_F(EditorSaveTest, AFailedSaveLeavesTheFormUnsavedAndTheNextSaveGoes) {
+    pick_and_load(0);
+    const storage::GameDetails before = stored(1);
+    run_sql("CREATE TRIGGER refuse_edits BEFORE UPDATE ON games BEGIN SELECT RAISE(ABORT, 'the disk said no'); END;");
+    state().set_editor_title_text(QStringLiteral("Renamed"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_EQ(status(), QStringLiteral("Couldn't save, and nothing was changed: the disk said no"));
+    EXPECT_EQ(state().editor_game_title().toStdString(), before.title);  // the heading is not the unsaved title
+    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Renamed"));  // what was typed stays
+    EXPECT_EQ(stored(1), before);
+    // What is kept as stored is still the library's value, so Revert brings that back.
+    ASSERT_TRUE(editor_state(ui_state()).stored);
+    EXPECT_EQ(editor_state(ui_state()).stored->title, before.title);
+    state().revert_details();
+    EXPECT_EQ(state().editor_title_text().toStdString(), before.title);
+    EXPECT_EQ(status(), QStringLiteral("Changes undone."));
+
+    run_sql("DROP TRIGGER refuse_edits;");
+    state().set_editor_title_text(QStringLiteral("Renamed"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_EQ(status(), QStringLiteral("Saved."));
+    EXPECT_EQ(stored(1).title, "Renamed");
+}
+
+TEST_F(EditorSaveTest, QuickSavesLeaveTheNewestValuesAndRevertWaitsForThem) {
+    pick_and_load(0);
+    for (const char* title : {"One", "Two", "Three"}) {
+        state().set_editor_title_text(QString::fromUtf8(title));
+        state().save_details();
+    }
+    // Revert asked while the saves run: once they have answered it shows what was saved last.
+    state().set_editor_title_text(QStringLiteral("Four, never saved"));
+    state().revert_details();
+    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Four, never saved"));
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_EQ(stored(1).title, "Three");
+    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Three"));
+    EXPECT_EQ(status(), QStringLiteral("Changes undone."));
+    EXPECT_EQ(state().editor_game_title(), QStringLiteral("Three"));
+
+    // After a save, Revert goes back to the saved values, not to those first loaded.
+    state().set_editor_title_text(QStringLiteral("Five"));
+    state().revert_details();
+    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Three"));
+}
+
+TEST_F(EditorSaveTest, AGameRemovedMeanwhileIsSaidSo) {
+    pick_and_load(0);
+    run_sql("PRAGMA foreign_keys = ON; DELETE FROM games WHERE id = 1;");
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_EQ(status(), QStringLiteral("That game is no longer in the library."));
+
+    // The answer for a game the editor has left is not shown over the game it shows now.
+    pick_and_load(1);
+    state().save_details();
+    pick(2);
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_NE(status(), QStringLiteral("Saved."));
+}
+
+}  // namespace
+}  // namespace velto::screens
