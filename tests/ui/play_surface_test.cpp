@@ -274,7 +274,7 @@ TEST_F(PlaySurfaceTest, HintBarPositionsAndLabels) {
                               {QString(), QStringLiteral("Search")},
                               {QStringLiteral("L1 R1"), QStringLiteral("Platform")}});
     state().set_footer_text(QStringLiteral("5 of 1,234"));
-    QTest::qWait(10);
+    lay_out();
     const QRectF bar = box("buttonHintBar");
     EXPECT_DOUBLE_EQ(bar.height(), 48);
     EXPECT_DOUBLE_EQ(bar.width(), 0.9 * 1280);

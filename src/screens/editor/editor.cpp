@@ -89,6 +89,21 @@ void save_details_form(UiState& state) {
     submit_game_edits(state, *game, PendingSave{form, std::move(*edits)});
 }
 
+bool save_edits_before_leaving(UiState& state) {
+    const auto game = form_game_ready(state);
+    ui::MainWindow* window = state.window.upgrade();
+    if (!game || !window) return true;
+    const EditorForm form = read_editor_form(window->state());
+    if (form == *editor_state(state).stored) return true;
+    auto edits = check_editor_form(form);
+    if (!edits) {
+        window->state().set_editor_status(q("Not saved yet: " + edits.error()));
+        return false;
+    }
+    submit_game_edits(state, *game, PendingSave{form, std::move(*edits)});
+    return true;
+}
+
 void revert_details_form(UiState& state) {
     const auto game = form_game_ready(state);
     ui::MainWindow* window = state.window.upgrade();

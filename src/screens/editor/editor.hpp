@@ -58,6 +58,10 @@ void editor_details_arrived(UiState& state, const backend::db_result::Details& d
 
 /// Save: checks the form and saves it in the background, or shows why it can't.
 void save_details_form(UiState& state);
+/// Before the editor leaves its game for another: edits in the form that differ from the stored
+/// values are saved. False when they can't be: the status line then says why ("Not saved yet: …")
+/// and the editor must stay on its game.
+bool save_edits_before_leaving(UiState& state);
 /// Revert: shows the stored values again; while a save of the game runs, once it has answered.
 void revert_details_form(UiState& state);
 /// Moves the keyboard focus into the editor's Title field.

@@ -1,6 +1,7 @@
 // The library view: filter changes, the query request and the view's texts.
 #include "screens/library/library_view.hpp"
 
+#include "screens/editor/editor.hpp"
 #include "screens/library/play_hero.hpp"
 #include "ui/library_results.hpp"
 #include "ui/text_formats.hpp"
@@ -44,13 +45,15 @@ std::string chooser_label(const UiState& state) {
     return "All platforms";
 }
 
-// The Manage editor follows the selection: a new game asks for its details.
+// The Manage editor follows the selection: the edits of the game it leaves are saved, and a new game
+// asks for its details.
 void follow_selection_in_editor(UiState& state, ui::MainWindow* window) {
     const std::uint64_t ids = state.grid_model ? ui::grid_model::grid_model_ids(*state.grid_model).second : 0;
     const bool has = state.selection < ids;
     const std::int64_t id = has ? (*state.grid_model->ids)[state.selection] : 0;
     const bool changed = has ? !(state.editor_has_game && id == state.editor_game_id) : state.editor_has_game;
     if (!changed) return;
+    if (!save_edits_before_leaving(state)) return;  // the editor stays on the game it can't save
     state.editor_has_game = has;
     state.editor_game_id = id;
     if (has) {

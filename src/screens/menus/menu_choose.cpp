@@ -3,6 +3,7 @@
 
 #include "logging/logging.hpp"
 #include "screens/dispatcher.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
 #include "screens/menus/organize_jobs.hpp"

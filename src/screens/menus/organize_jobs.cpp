@@ -2,6 +2,7 @@
 #include "screens/menus/organize_jobs.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"

@@ -2,6 +2,7 @@
 #include "screens/menus/profiles.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
 #include "screens/menus/menu_rows.hpp"

@@ -126,17 +126,19 @@ TEST_F(EditorSaveTest, ASaveNeverLandsOnTheGameWhoseDetailsAreStillLoading) {
     pick_and_load(0);
     const storage::GameDetails second = stored(2);
     state().set_editor_title_text(QStringLiteral("Typed for the first game"));
-    // The second game is picked: until its details arrive the form still holds the first game's
-    // values. Save (also Ctrl+S, which reaches the editor all the same) and Revert do nothing.
+    // The second game is picked: the first game's edits are saved as the editor leaves it. Until the
+    // second game's details arrive the form still holds the first game's values, and Save (also
+    // Ctrl+S, which reaches the editor all the same) and Revert do nothing.
     pick(1);
     EXPECT_EQ(state().editor_game_title(), QStringLiteral("Loading…"));
+    EXPECT_EQ(ui::running_jobs(), 1u);
     state().save_details();
     state().revert_details();
-    EXPECT_EQ(status(), QString());
-    EXPECT_EQ(ui::running_jobs(), 0u);
+    EXPECT_EQ(ui::running_jobs(), 1u);
     EXPECT_EQ(state().editor_title_text(), QStringLiteral("Typed for the first game"));
-    ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 2; }));
+    ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 2 && saves_done(); }));
     EXPECT_EQ(state().editor_title_text().toStdString(), second.title);
+    EXPECT_EQ(stored(1).title, "Typed for the first game");
     EXPECT_EQ(stored(2), second);
 
     // No game at all: nothing to save.
@@ -146,6 +148,25 @@ TEST_F(EditorSaveTest, ASaveNeverLandsOnTheGameWhoseDetailsAreStillLoading) {
     state().save_details();
     EXPECT_EQ(ui::running_jobs(), 0u);
     EXPECT_EQ(stored(2), second);
+}
+
+TEST_F(EditorSaveTest, LeavingAGameWhoseEditsCantBeSavedKeepsTheEditorOnIt) {
+    pick_and_load(0);
+    const storage::GameDetails first = stored(1);
+    state().set_editor_year_text(QStringLiteral("98"));
+    pick(1);
+    EXPECT_EQ(status(), QStringLiteral("Not saved yet: \"98\" isn't a year. Use four digits, like 1998, or leave it empty."));
+    EXPECT_EQ(ui_state().editor_game_id, 1);
+    EXPECT_EQ(editor_state(ui_state()).form_game, 1);
+    EXPECT_EQ(state().editor_year_text(), QStringLiteral("98"));
+    EXPECT_EQ(ui::running_jobs(), 0u);
+    EXPECT_EQ(stored(1), first);
+
+    // Mended, the edits go with the next move.
+    state().set_editor_year_text(QStringLiteral("1998"));
+    pick(2);
+    ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 3 && saves_done(); }));
+    EXPECT_EQ(stored(1).release_year, 1998);
 }
 
 TEST_F(EditorSaveTest, AFailedSaveLeavesTheFormUnsavedAndTheNextSaveGoes) {
