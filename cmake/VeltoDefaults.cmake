@@ -21,9 +21,12 @@ function(velto_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   velto_target_defaults(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_NO_SYNC=1;VELTO_NO_KEYCHAIN=1;VELTO_NO_SOUND=1;VELTO_NO_TRAILERS=1;${ARG_ENVIRONMENT}")
+  # The tests run through `env` with their variables: a list given as the discovered tests'
+  # ENVIRONMENT property would keep only its first entry.
+  set(environment QT_QPA_PLATFORM=offscreen VELTO_NO_SYNC=1 VELTO_NO_KEYCHAIN=1 VELTO_NO_SOUND=1 VELTO_NO_TRAILERS=1
+      ${ARG_ENVIRONMENT})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # A second build of a test under a sanitizer: the test's own sources and every source of the
