@@ -1,6 +1,94 @@
-// DownloadsPage: the Downloads page of the settings.
+// DownloadsPage: which kinds of pictures Velto downloads for the library's Steam games, what each
+// still lacks, what the ticked ones cost, and the button that starts or stops the download. Rows 0
+// to 4 are the five kinds, row 5 the button; every value comes from the program.
 import QtQuick
+import QtQuick.Layouts
 import Velto
 
 Item {
+    id: page
+
+    readonly property real font_size: MainWindow.play_mode ? 20 : 15
+    readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    readonly property var kind_labels: ["Covers", "Banners", "Backgrounds", "Logos", "Screenshots"]
+    readonly property var ticks: MainWindow.art_kind_ticks.records
+    readonly property var notes: MainWindow.art_kind_texts.records
+
+    // The page's minimum width: the button with room for a few words beside it; the texts wrap.
+    implicitWidth: Math.max(downloadsButton.implicitWidth + 16 + 6 * page.font_size, 20 * page.font_size)
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        objectName: "downloadsColumn"
+        width: page.width
+        spacing: 12
+
+        SettingsSectionHeader {
+            objectName: "downloadsHeader"
+            Layout.fillWidth: true
+            font_size: page.font_size
+            title: "Pictures to download"
+            description: "For every Steam game in your library. Velto only downloads what it doesn't already have."
+        }
+        Repeater {
+            model: 5
+            delegate: CheckRow {
+                id: kindRow
+                required property int index
+                objectName: "downloadsKind" + kindRow.index
+                Layout.fillWidth: true
+                Layout.minimumHeight: 3.2 * page.font_size
+                font_size: page.font_size
+                label: page.kind_labels[kindRow.index]
+                description: page.notes.length > kindRow.index ? page.notes[kindRow.index].text : ""
+                checked: page.ticks.length > kindRow.index ? page.ticks[kindRow.index].ticked : false
+                selected: page.cursor_row === kindRow.index
+                onActivated: MainWindow.settings_row_activated(kindRow.index)
+            }
+        }
+        Text {
+            objectName: "downloadsPlan"
+            Layout.fillWidth: true
+            text: MainWindow.art_progress_text
+            textFormat: Text.PlainText
+            color: ControlPalette.color_text
+            font.pixelSize: page.font_size
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignTop
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            objectName: "downloadsButtonRow"
+            Layout.fillWidth: true
+            spacing: 16
+
+            ActionButton {
+                id: downloadsButton
+                objectName: "downloadsButton"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredHeight: 2.6 * page.font_size
+                font_size: page.font_size
+                label: MainWindow.downloads_button_label
+                description: MainWindow.steam_status_text
+                selected: page.cursor_row === 5
+                onActivated: MainWindow.settings_row_activated(5)
+            }
+            Text {
+                objectName: "downloadsStatus"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 2.6 * page.font_size
+                text: MainWindow.steam_status_text
+                textFormat: Text.PlainText
+                color: ControlPalette.color_text
+                font.pixelSize: page.font_size
+                wrapMode: Text.WordWrap
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
+        }
+    }
 }

@@ -141,7 +141,7 @@ FocusScope {
                 Loader { id: otherStores; objectName: "OtherStoresPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage {} } }
                 Loader { id: controller; objectName: "ControllerPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage {} } }
                 Loader { id: sound; objectName: "SoundPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage {} } }
-                Loader { id: moreArt; objectName: "MoreArtPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage {} } }
+                Loader { id: moreArt; objectName: "MoreArtPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage { onKey_field_escaped: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
             }
         }
         Item {

@@ -9,6 +9,8 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
+#include "screens/art/art_menu.hpp"
+#include "screens/art/art_thread.hpp"
 #include "screens/controller_events.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/handlers.hpp"
@@ -179,6 +181,10 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);
         screens::apply_sound_settings(borrowed);
+        // What the art pages show of the keys, and a run left unfinished is taken up again.
+        screens::start_read_art_keys(borrowed);
+        if (borrowed.app_settings.steam_art_pending) screens::start_art_thread(borrowed, true);
+        screens::refresh_art_menu(borrowed);
     });
     return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};
 }

@@ -249,6 +249,8 @@ std::expected<QImage, std::string> load_image_file(const std::filesystem::path& 
     return decode_limited(file, *format, MAX_IMAGE_SIDE);
 }
 
+RgbPixelBuffer rgb_pixels(QImage image) { return pack<3>(std::move(image), QImage::Format_RGB888); }
+
 std::expected<RgbPixelBuffer, std::string> decode_image_file_rgb(const std::filesystem::path& path) {
     auto image = load_image_file(path);
     if (!image) return std::unexpected(image.error());

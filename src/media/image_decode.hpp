@@ -65,6 +65,9 @@ std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::fi
 /// A grid cover thumbnail: always decoded as JPEG, read in one piece, at most 16 MiB and 4096 × 4096.
 std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path);
 
+/// The pixels of a picture in memory as packed 8-bit RGB (alpha dropped, grey spread to all channels).
+RgbPixelBuffer rgb_pixels(QImage image);
+
 /// A picture type told from the first bytes of its data.
 enum class ImageType { Png, Jpeg, Gif, WebP, Bmp, Tiff, Ico, Avif, Qoi };
 

@@ -2,6 +2,7 @@
 #include "screens/dispatcher.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/art/cover_picker.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/keyboard/keyboard.hpp"
@@ -150,7 +151,6 @@ void on_about(UiState& state, Action action) {
 void on_details(UiState&, Action) {}
 void on_screenshots(UiState&, Action) {}
 void on_found_programs(UiState&, Action) {}
-void on_cover_picker(UiState&, Action) {}
 
 void run_for_overlay(UiState& state, Action action) {
     switch (state.overlay.tag) {
@@ -162,7 +162,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::Settings: return settings_navigate(state, action);
     case OverlayKind::FoundPrograms: return on_found_programs(state, action);
     case OverlayKind::Menu: return menu_action(state, action);
-    case OverlayKind::CoverPicker: return on_cover_picker(state, action);
+    case OverlayKind::CoverPicker: return cover_picker_action(state, action);
     }
 }
 

@@ -17,7 +17,7 @@ struct ArtProgress {
     std::atomic<std::uint64_t> from_steamgriddb{0};
     std::atomic<std::uint64_t> info_total{0};        ///< games the info fetch will read
     std::atomic<std::uint64_t> info_done{0};         ///< games the info fetch has read
-    std::atomic<bool> cancelled{false};              ///< the person stopped the download
+    std::atomic<bool> stop{false};                   ///< the person asked the run to stop
     std::atomic<bool> finished{false};               ///< the art run's workers have all ended
     std::atomic<bool> steamgriddb_refused{false};    ///< SteamGridDB turned the key down
 };

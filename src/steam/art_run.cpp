@@ -89,7 +89,7 @@ void from_steamgriddb(const ArtRunContext& context, const ArtJob& job, ArtResult
     }
     if (images->empty()) return;
     const std::string& url = images->front().url;
-    auto body = download_with_retry(context.http, url, progress.cancelled, context.sleep);
+    auto body = download_with_retry(context.http, url, progress.stop, context.sleep);
     if (!body) {
         result.outcome = ArtOutcome::failed(std::move(body.error()));
         return;
@@ -109,7 +109,7 @@ ArtResult fetch_one(const ArtRunContext& context, const ArtQueueItem& item) {
     ArtResult result{item.candidates.empty() ? std::string() : item.candidates.front(), item.job,
                      ArtOutcome::no_picture()};
     for (const std::string& address : item.candidates) {
-        auto body = download_with_retry(context.http, address, context.progress.cancelled, context.sleep);
+        auto body = download_with_retry(context.http, address, context.progress.stop, context.sleep);
         if (body && !*body) continue;
         result.source_url = address;
         if (!body) {
@@ -138,7 +138,7 @@ ArtResult fetch_one(const ArtRunContext& context, const ArtQueueItem& item) {
 
 void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRunContext& context) {
     for (;;) {
-        if (context.progress.cancelled.load()) return;
+        if (context.progress.stop.load()) return;
         std::optional<ArtQueueItem> item;
         {
             std::lock_guard guard(queue.lock);
@@ -175,7 +175,7 @@ StoreItems look_up_assets(HttpGet& http, std::vector<std::uint32_t> apps, ArtPro
         const std::span<const std::uint32_t> chunk =
             std::span(apps).subspan(start, std::min(ART_LOOKUP_CHUNK, apps.size() - start));
         for (int tries = 0; tries < LOOKUP_TRIES; ++tries) {
-            if (progress.cancelled.load()) return assets;
+            if (progress.stop.load()) return assets;
             auto items = steam_store_items(http, chunk, endpoints);
             if (items) {
                 for (auto& [appid, record] : *items) assets.insert_or_assign(appid, std::move(record));

@@ -216,7 +216,7 @@ std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesy
     const std::filesystem::path data_folder = library.parent_path();
 
     for (std::size_t start = 0; start < queue->size(); start += INFO_CHUNK) {
-        if (progress.cancelled.load()) return {};
+        if (progress.stop.load()) return {};
         const std::span<const InfoQueueEntry> chunk(queue->data() + start, std::min(INFO_CHUNK, queue->size() - start));
         std::vector<std::uint32_t> app_ids;
         app_ids.reserve(chunk.size());

@@ -58,7 +58,7 @@ ScreenshotOutcome save_screenshot(const std::filesystem::path& data, const Pendi
 ScreenshotOutcome fetch_screenshot(const PendingScreenshot& shot, ArtProgress& progress, HttpGet& http,
                                    const Sleeper& sleep, const std::filesystem::path& data) {
     for (const std::string& address : screenshot_addresses(shot.url)) {
-        auto body = download_with_retry(http, address, progress.cancelled, sleep);
+        auto body = download_with_retry(http, address, progress.stop, sleep);
         if (!body) return {ScreenshotOutcome::Kind::Failed, {}};
         if (*body) return save_screenshot(data, shot, **body);
     }
@@ -68,7 +68,7 @@ ScreenshotOutcome fetch_screenshot(const PendingScreenshot& shot, ArtProgress& p
 void screenshot_queue_worker(ResultChannel::Sender sender, ScreenshotQueue& queue, ArtProgress& progress,
                              HttpGet& http, const Sleeper& sleep, const std::filesystem::path& data) {
     for (;;) {
-        if (progress.cancelled.load()) return;
+        if (progress.stop.load()) return;
         std::optional<PendingScreenshot> shot;
         {
             std::lock_guard guard(queue.lock);

@@ -25,6 +25,13 @@ QVariant RowListModel::first() const {
     return QVariant(row_type_.metaType(), size() > 0 ? row_at(0) : nullptr);
 }
 
+QVariantList RowListModel::records() const {
+    QVariantList all;
+    all.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) all.push_back(QVariant(row_type_.metaType(), row_at(i)));
+    return all;
+}
+
 QHash<int, QByteArray> RowListModel::roleNames() const {
     QHash<int, QByteArray> names;
     for (int i = 0; i < row_type_.propertyCount(); ++i) names.insert(Qt::UserRole + i, row_type_.property(i).name());

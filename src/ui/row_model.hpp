@@ -14,12 +14,14 @@ namespace velto::ui {
 
 /// The rows of one window property, seen from QML: one role per property of the row record, and the
 /// role `record` with the whole record. `first` is the first row's record (a default one while there
-/// is none), for views that show a list's first entry.
+/// is none), for views that show a list's first entry; `records` is every row's record, for views that
+/// read entries by their fixed index.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY count_changed FINAL)
     Q_PROPERTY(QVariant first READ first NOTIFY first_changed FINAL)
+    Q_PROPERTY(QVariantList records READ records NOTIFY records_changed FINAL)
 
 public:
     RowListModel(const QMetaObject& row_type, QObject* parent);
@@ -29,10 +31,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return static_cast<int>(size()); }
     QVariant first() const;
+    QVariantList records() const;
 
 Q_SIGNALS:
     void count_changed();
     void first_changed();
+    void records_changed();
 
 protected:
     virtual qsizetype size() const = 0;
@@ -79,6 +83,7 @@ public:
             changed = true;
         }
         if (first_moved) Q_EMIT first_changed();
+        if (changed) Q_EMIT records_changed();
         return changed;
     }
 
@@ -90,6 +95,7 @@ public:
         const QModelIndex at = index(static_cast<int>(i));
         Q_EMIT dataChanged(at, at);
         if (i == 0) Q_EMIT first_changed();
+        Q_EMIT records_changed();
     }
 
 protected:

@@ -36,6 +36,7 @@ UiState::~UiState() {
     launch_overlay_timer.reset();
     status_timer.reset();
     clock_timer.reset();
+    art_timer.reset();
     sound_sender.reset();
     button_map.reset();
     remap_capture.reset();

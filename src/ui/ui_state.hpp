@@ -15,6 +15,7 @@
 #include "ui/main_window.hpp"
 #include "ui/menu_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/steam_panel.hpp"
 #include "ui/text_entry.hpp"
 
 #include <QTimer>
@@ -50,8 +51,15 @@ struct QueryResult {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
 };
 
-/// The art download run; only idle exists until the downloads are part of the program.
-enum class ArtRun { Idle };
+/// The cover picker: the game it was opened for, that game's Steam app, the focused candidate, the
+/// candidates of the newest search, and that search's number (a result of another is dropped).
+struct CoverPickerState {
+    std::int64_t game_id = 0;
+    std::uint32_t steam_app = 0;
+    std::uint64_t focus = 0;
+    std::vector<CoverCandidate> candidates;
+    std::uint64_t generation = 0;
+};
 
 /// A UI-thread timer: starting it again replaces its interval and tick; destroying it stops it.
 class UiTimer {
@@ -83,7 +91,20 @@ struct UiState {
     FilterLists filter_lists;
     QueryResult query_result;
     storage::AppSettings app_settings;
-    ArtRun art_run = ArtRun::Idle;
+    // The Steam, Downloads and More art pages: the panel's state and status line, the art run's
+    // half-second tick and its last grid refresh, the missing-picture counts (none until counted),
+    // the games the last import added, and which keys and local art exist.
+    SteamPanelState steam_panel;
+    std::string steam_panel_status;
+    std::unique_ptr<UiTimer> art_timer = std::make_unique<UiTimer>();
+    Instant art_refreshed_at{};
+    std::uint64_t art_refreshed_saved = 0;
+    std::optional<ArtCounts> art_counts;
+    std::optional<std::uint64_t> import_added;
+    bool steam_key_stored = false;
+    bool steamgriddb_key_stored = false;
+    bool steam_art_cache_found = false;
+    CoverPickerState cover_picker;
     std::filesystem::path data_dir;
     std::map<std::uint32_t, std::filesystem::path> installed_folders;
     std::unique_ptr<UiTimer> launch_overlay_timer = std::make_unique<UiTimer>();

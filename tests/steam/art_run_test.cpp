@@ -191,7 +191,7 @@ TEST_F(ArtRunTest, AStopKeepsEverythingFinished) {
     auto jobs = covers_of(100);
     for (int n = 0; n < 100; ++n) {
         on(picture(1000 + n, "library_600x900_2x.jpg"), [&](const test::HttpTestRequest&) {
-            if (++served == 12) progress.cancelled = true;
+            if (++served == 12) progress.stop = true;
             std::this_thread::sleep_for(10ms);
             return HttpTestResponse::text(200, cover);
         });

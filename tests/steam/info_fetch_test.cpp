@@ -292,7 +292,7 @@ TEST_F(InfoFetchTest, AStopTakesEffectAfterTheCurrentChunk) {
     // The person stops the download while the first chunk waits before its third try.
     Sleeper sleep = [this](std::chrono::milliseconds d) {
         sleeper.waits->push_back(d);
-        if (sleeper.waits->size() == 2) progress.cancelled = true;
+        if (sleeper.waits->size() == 2) progress.stop = true;
     };
     ASSERT_TRUE(run_info_fetch(http(), library, progress, sleep, endpoints));
     EXPECT_EQ(targets(ITEMS_PATH).size(), 3u);

@@ -92,6 +92,8 @@ std::expected<std::unique_ptr<PictureSession>, std::string> PictureSession::star
                                             {.games = options.games, .version = storage::LIBRARY_VERSION, .seed = 7});
         !made)
         return std::unexpected("cannot generate the library: " + made.error().message);
+    if (options.prepare)
+        if (auto prepared = options.prepare(data_dir); !prepared) return std::unexpected(prepared.error());
     if (auto covers = write_covers(data_dir); !covers) return std::unexpected(covers.error());
     if (options.art)
         if (auto art = write_art(data_dir); !art) return std::unexpected(art.error());

@@ -8,6 +8,7 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/pickers.hpp"
+#include "screens/art/art_menu.hpp"
 #include "screens/home/button_hints.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
@@ -312,7 +313,9 @@ void activate_settings_row(UiState& state, std::int64_t section_number, std::int
     if (name == "Library") return library_row(state, row);
     if (name == "Sound") return sound_row(state, row);
     if (name == "Controller") return controller_row(state, row);
-    // The Steam, Downloads, More art and Other stores rows come with their pages.
+    if (name == "Downloads") return downloads_row(state, row);
+    if (name == "More art") return more_art_row(state, row);
+    // The Steam and Other stores rows come with their pages.
     logging::target("velto::ui").debug("the {} settings rows are not part of Velto yet", name);
 }
 

@@ -1,6 +1,7 @@
 // The settings navigation and the settings view's opening, closing and refresh.
 #include "screens/settings/settings_nav.hpp"
 
+#include "screens/art/art_menu.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_actions.hpp"
 #include "screens/settings/settings_rows.hpp"
@@ -108,6 +109,7 @@ void sync_settings_view(UiState& state) {
         props.set_trailers_on(settings.trailers);
     }
     refresh_play_options_rows(state);
+    refresh_art_menu(state);
 }
 
 void settings_section_chosen(UiState& state, int section) {
@@ -148,6 +150,7 @@ void open_settings_at(UiState& state, std::string_view section_name) {
     state.overlay = {ui::OverlayKind::Settings, 0};
     store_nav(state, {settings_section_of(section_name), 0, false});
     start_non_games_count(state);
+    refresh_art_counts(state);
     sync_settings_view(state);
     if (ui::MainWindow* window = state.window.upgrade()) {
         window->state().set_settings_open(true);

@@ -1,0 +1,133 @@
+// The art run on the UI side. The run itself (store information, pictures, screenshots) happens on
+// the "velto-steam-art" thread, which shares only the progress record with the UI thread and posts
+// its one result back; the UI thread reads the record's counters every half second.
+#include "screens/art/art_thread.hpp"
+
+#include "logging/logging.hpp"
+#include "screens/art/art_menu.hpp"
+#include "screens/art/art_texts.hpp"
+#include "screens/library/library_view.hpp"
+#include "screens/settings/settings_nav.hpp"
+#include "steam/art_downloads.hpp"
+#include "steam/art_sources.hpp"
+#include "storage/library.hpp"
+#include "ui/ui_proxy.hpp"
+#include "ui/ui_state.hpp"
+#include "ui/visible_range.hpp"
+
+#include <pthread.h>
+
+#include <system_error>
+#include <thread>
+
+namespace velto::screens {
+
+namespace {
+
+constexpr std::uint8_t DOWNLOADS_SECTION = 4;
+constexpr std::uint64_t DOWNLOADS_START_ROW = 5;
+
+ArtThreadStarter& starter() {
+    static ArtThreadStarter chosen;
+    return chosen;
+}
+
+std::expected<void, std::string> start_named_thread(std::function<void()> body) {
+    try {
+        std::thread thread([body = std::move(body)] {
+            pthread_setname_np(pthread_self(), "velto-steam-art");
+            body();
+        });
+        thread.detach();
+    } catch (const std::system_error& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+    return {};
+}
+
+// The grid drops its pages and rows but keeps the decoded covers, so only new pictures decode.
+void refresh_grid(UiState& state) {
+    if (state.grid_model) ui::grid_model::grid_model_reset(*state.grid_model, false);
+    ui::update_visible_range(state, true);
+    refresh_library_view(state);
+}
+
+void queue_pending(UiState& state, bool pending) {
+    state.app_settings.steam_art_pending = pending;
+    if (state.db) backend::db_queue_setting(*state.db, "steam_art_pending", pending ? "true" : "false");
+}
+
+}  // namespace
+
+void set_art_thread_starter(ArtThreadStarter chosen) { starter() = std::move(chosen); }
+
+void start_art_thread(UiState& state, bool with_downloads) {
+    steam::ArtRunOrder order{state.data_dir, state.data_dir / storage::LIBRARY_FILE_NAME, {}, false};
+    if (with_downloads) {
+        order.kinds = steam::selected_art_kinds(state.app_settings.steam_art);
+        order.screenshots = state.app_settings.steam_shots;
+    }
+    if (ui::running_art(state.steam_panel)) return;
+
+    auto progress = std::make_shared<steam::ArtProgress>();
+    ui::SteamPanelState before = std::exchange(state.steam_panel, ui::ArtRunning{progress});
+    state.art_refreshed_at = std::chrono::steady_clock::now();
+    state.art_refreshed_saved = 0;
+    queue_pending(state, true);
+
+    auto body = [order = std::move(order), progress] {
+        auto result = steam::run_art_downloads(order, *progress);
+        ui::post_to_ui([progress, result = std::move(result)]() mutable {
+            ui::with_ui_state([&](UiState& s) { art_downloads_done(s, progress, std::move(result)); });
+        });
+    };
+    auto started = starter() ? starter()(std::move(body)) : start_named_thread(std::move(body));
+    if (!started) {
+        // The panel goes back to what it was; the run stays pending, so the next start tries again.
+        logging::target("velto::ui").error("could not start the art thread: {}", started.error());
+        state.steam_panel = std::move(before);
+        state.steam_panel_status = "Couldn't start the downloads: " + started.error();
+        return refresh_art_menu(state);
+    }
+    state.art_timer->start(true, ART_TICK, [] { ui::with_ui_state(art_progress_tick); });
+    refresh_art_menu(state);
+}
+
+void art_progress_tick(UiState& state) {
+    const steam::ArtProgress* progress = ui::running_art(state.steam_panel);
+    if (!progress) return;
+    state.steam_panel_status = art_progress_line(*progress);
+    const std::uint64_t saved = progress->saved.load();
+    const auto now = std::chrono::steady_clock::now();
+    if (saved > state.art_refreshed_saved && now - state.art_refreshed_at >= ART_GRID_REFRESH) {
+        state.art_refreshed_saved = saved;
+        state.art_refreshed_at = now;
+        refresh_grid(state);
+    }
+    refresh_art_menu(state);
+}
+
+void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress>& progress,
+                        std::expected<void, std::string> result) {
+    // Only the run the panel shows ends it; a run that another one replaced leaves it alone.
+    if (ui::running_art(state.steam_panel) != progress.get()) return;
+    state.art_timer->stop();
+    state.steam_panel = ui::SteamIdle{};
+    if (!progress->stop.load() && result) queue_pending(state, false);
+    refresh_grid(state);
+    state.art_counts.reset();
+    refresh_art_counts(state);
+
+    const ArtClosing closing = art_closing_message(
+        *progress, {result ? std::nullopt : std::optional<std::string>(result.error()), std::exchange(state.import_added, {})});
+    state.steam_panel_status = closing.message;
+    if (closing.show_downloads && state.overlay.tag == ui::OverlayKind::Settings) {
+        state.settings_section = DOWNLOADS_SECTION;
+        state.settings_row = DOWNLOADS_START_ROW;
+        state.settings_in_section = true;
+        sync_settings_view(state);
+    }
+    refresh_art_menu(state);
+}
+
+}  // namespace velto::screens
