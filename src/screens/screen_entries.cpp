@@ -3,7 +3,7 @@
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
-#include "screens/art/art_menu.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "ui/main_view.hpp"
@@ -60,17 +60,14 @@ void status_message_timeout(UiState& state) {
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_status_message({});
 }
 
-void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
+void open_game_details(UiState& state, std::uint64_t) {
+    // The install states are read again whenever details open, so they show what the disk holds.
+    start_install_state_refresh(state);
+    not_yet("the details screen");
+}
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
-void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
-void submit_key_field(UiState& state, std::int64_t field, std::string text) {
-    // The SteamGridDB key (field 2) is saved as it is typed; the other key fields come with their pages.
-    if (field != 2) return not_yet("the settings key fields");
-    save_steamgriddb_key(state, std::move(text), false);
-    if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_settings(*window);
-}
 void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
 void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
 

@@ -8,6 +8,7 @@
 #include "platform/keychain.hpp"
 #include "screens/art/art_thread.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/settings/key_fields.hpp"
 #include "steam/art_run.hpp"
 #include "steam/art_sources.hpp"
 #include "steam/import.hpp"
@@ -78,16 +79,6 @@ void download_or_stop(UiState& state) {
         return refresh_art_counts(state);
     }
     start_art_thread(state, true);
-}
-
-void focus_key_field(UiState& state) {
-    if (state.input_from_controller)
-        return open_text_entry(state, ui::TextEntryPurpose::EditField{ui::TextEntryPurpose::Field::SettingsKey, STEAMGRIDDB_FIELD}, {});
-    if (MainWindow* window = state.window.upgrade()) {
-        ui::MainWindowState& props = window->state();
-        props.set_key_field_focus_request(STEAMGRIDDB_FIELD);
-        props.set_key_field_focus_serial(props.key_field_focus_serial() + 1);
-    }
 }
 
 void find_art_or_stop(UiState& state) {
@@ -260,7 +251,7 @@ void downloads_row(UiState& state, std::int64_t row) {
 
 void more_art_row(UiState& state, std::int64_t row) {
     switch (row) {
-    case 0: return focus_key_field(state);
+    case 0: return activate_key_field(state, STEAMGRIDDB_FIELD);
     case 1: return launch::open_in_browser(steamgriddb_key_page());
     case 2: return find_art_or_stop(state);
     default: return;
