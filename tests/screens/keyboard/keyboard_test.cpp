@@ -310,7 +310,8 @@ TEST_F(KeyboardTest, DoneOnAKeyFieldReturnsToItsSettings) {
         EXPECT_EQ(s.overlay.tag, OverlayKind::Settings);
         EXPECT_TRUE(state().settings_open());
         EXPECT_EQ(state().settings_section(), c.section);
-        EXPECT_EQ((state().*c.text)(), QStringLiteral("k9"));
+        // A SteamGridDB key leaves the field as soon as it is submitted, accepted or not.
+        EXPECT_EQ((state().*c.text)(), c.field == 2 ? QString() : QStringLiteral("k9"));
         EXPECT_EQ(s.entry_text, "");
         EXPECT_EQ(state().search_text(), QString());
         close_overlay(s);
