@@ -65,8 +65,7 @@ void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
 void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
-void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
-void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
-void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
+void start_art_thread(UiState&, bool) { not_yet("the art run"); }
+void save_steamgriddb_key(UiState&, std::string, bool) { not_yet("the extra-art key"); }
 
 }  // namespace velto::screens

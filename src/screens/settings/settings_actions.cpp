@@ -15,6 +15,7 @@
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/settings/settings_rows.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "sound/music_files.hpp"
 #include "storage/game_data.hpp"
 #include "storage/library.hpp"
@@ -312,7 +313,8 @@ void activate_settings_row(UiState& state, std::int64_t section_number, std::int
     if (name == "Library") return library_row(state, row);
     if (name == "Sound") return sound_row(state, row);
     if (name == "Controller") return controller_row(state, row);
-    // The Steam, Downloads, More art and Other stores rows come with their pages.
+    if (name == "Steam") return steam_settings_row(state, row);
+    // The Downloads, More art and Other stores rows come with their pages.
     logging::target("velto::ui").debug("the {} settings rows are not part of Velto yet", name);
 }
 
