@@ -15,6 +15,7 @@
 #include "screens/home/button_hints.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_actions.hpp"
 #include "screens/steam/quiet_sync.hpp"
 #include "screens/steam/steam_panel.hpp"
@@ -177,6 +178,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
+        screens::start_install_state_refresh(borrowed);
         screens::start_startup_profiles_load(borrowed);
         screens::refresh_library_view(borrowed);
         screens::load_recent_games(borrowed);

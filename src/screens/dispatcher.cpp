@@ -3,6 +3,7 @@
 
 #include "logging/logging.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/found_programs/found_programs.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
@@ -149,7 +150,6 @@ void on_about(UiState& state, Action action) {
 // The overlays below come with their screens; until then nothing opens them.
 void on_details(UiState&, Action) {}
 void on_screenshots(UiState&, Action) {}
-void on_found_programs(UiState&, Action) {}
 void on_cover_picker(UiState&, Action) {}
 
 void run_for_overlay(UiState& state, Action action) {
@@ -160,7 +160,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::Keyboard: return on_screen_keyboard_action(state, action);
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return settings_navigate(state, action);
-    case OverlayKind::FoundPrograms: return on_found_programs(state, action);
+    case OverlayKind::FoundPrograms: return found_programs_action(state, action);
     case OverlayKind::Menu: return menu_action(state, action);
     case OverlayKind::CoverPicker: return on_cover_picker(state, action);
     }

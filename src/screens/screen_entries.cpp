@@ -3,6 +3,7 @@
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "ui/main_view.hpp"
@@ -59,11 +60,14 @@ void status_message_timeout(UiState& state) {
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_status_message({});
 }
 
-void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
+void open_game_details(UiState& state, std::uint64_t) {
+    // The install states are read again whenever details open, so they show what the disk holds.
+    start_install_state_refresh(state);
+    not_yet("the details screen");
+}
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
-void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 void start_art_thread(UiState&, bool) { not_yet("the art run"); }
 void save_steamgriddb_key(UiState&, std::string, bool) { not_yet("the extra-art key"); }

@@ -8,11 +8,10 @@
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/settings/key_fields.hpp"
 #include "steam/profile.hpp"
 #include "storage/library.hpp"
 #include "storage/text.hpp"
-#include "stores/store_config.hpp"
-#include "stores/stores_panel.hpp"
 #include "ui/jobs.hpp"
 #include "ui/main_view.hpp"
 #include "ui/text_formats.hpp"
@@ -75,34 +74,6 @@ void submit_steam_key(UiState& state, std::string text) {
     set_steam_panel_status(state, "Saving the key…");
     ui::start_job([key = std::move(key)] { return platform::keychain_set(platform::KeychainEntry::SteamWebApiKey, key); },
                   steam_key_saved);
-}
-
-void store_sign_in_done(stores::StoreJobResult done) {
-    ui::with_ui_state([&](UiState& state) {
-        if (MainWindow* window = state.window.upgrade()) window->state().set_stores_status(qt(done.line));
-        if (!done.imported) return;
-        if (state.db) backend::db_request_lists(*state.db);
-        request_library_query(state);
-        load_recent_games(state);
-    });
-}
-
-void submit_store_code(UiState& state, stores::Store store, std::string text) {
-    stores::PastedCode pasted = stores::read_pasted_code(store, text);
-    MainWindow* window = state.window.upgrade();
-    if (window != nullptr) window->state().set_stores_status(qt(pasted.status));
-    if (!pasted.code) return;
-    if (window != nullptr) {
-        if (store == stores::Store::Epic) {
-            window->state().set_epic_code_field_text({});
-        } else {
-            window->state().set_gog_address_field_text({});
-        }
-    }
-    stores::StoreJobInput input{library_path(state), state.data_dir, stores::store_config(), {}};
-    ui::start_job([input = std::move(input), store, code = std::move(*pasted.code)] {
-        return stores::run_store_sign_in_job(input, store, code);
-    }, store_sign_in_done);
 }
 
 // --- Check and import ---------------------------------------------------------------------------
@@ -235,20 +206,6 @@ bool art_run_may_start(const UiState& state) {
     return !panel_is<panel::Checking>(state) && !panel_is<panel::Importing>(state) && !panel_is<panel::ArtRunning>(state);
 }
 
-void activate_key_field(UiState& state, std::uint8_t field) {
-    if (state.input_from_controller) {
-        close_overlay(state);
-        std::string initial = field == key_field::STEAM_PROFILE ? state.app_settings.steam_profile : std::string();
-        return open_text_entry(state, ui::TextEntryPurpose::EditField{ui::TextEntryPurpose::Field::SettingsKey, field},
-                               std::move(initial));
-    }
-    if (MainWindow* window = state.window.upgrade()) {
-        ui::MainWindowState& props = window->state();
-        props.set_key_field_focus_request(field);
-        props.set_key_field_focus_serial(props.key_field_focus_serial() + 1);
-    }
-}
-
 void steam_settings_row(UiState& state, std::int64_t row) {
     switch (row) {
     case 0: return activate_key_field(state, key_field::STEAM_PROFILE);
@@ -267,16 +224,11 @@ void steam_settings_row(UiState& state, std::int64_t row) {
     }
 }
 
-void submit_key_field(UiState& state, std::int64_t field, std::string text) {
-    switch (field) {
-    case key_field::STEAM_PROFILE: submit_steam_profile(state, std::move(text)); break;
-    case key_field::STEAM_KEY: submit_steam_key(state, std::move(text)); break;
-    case key_field::STEAMGRIDDB_KEY:
-        save_steamgriddb_key(state, std::move(text), false);
-        return focus_settings_dialog(state);
-    case key_field::EPIC_CODE: return submit_store_code(state, stores::Store::Epic, std::move(text));
-    case key_field::GOG_ADDRESS: return submit_store_code(state, stores::Store::Gog, std::move(text));
-    default: return;
+void submit_steam_field(UiState& state, std::uint8_t field, std::string text) {
+    if (field == key_field::STEAM_PROFILE) {
+        submit_steam_profile(state, std::move(text));
+    } else {
+        submit_steam_key(state, std::move(text));
     }
     focus_settings_dialog(state);
     forget_steam_check(state);

@@ -39,9 +39,10 @@ void forget_steam_check(UiState& state);
 /// would otherwise find the state they started from gone) and not while it already runs.
 bool art_run_may_start(const UiState& state);
 
-/// A key field's row was activated: with a controller the on-screen keyboard opens for it (the
-/// profile field starts from the saved profile), otherwise the page puts the keyboard focus in it.
-void activate_key_field(UiState& state, std::uint8_t field);
+/// Enter in the Steam profile field (0) or the Web API key field (1): the profile is kept whatever
+/// it holds; a key is tested on the spot and stored in the credential store by a job. The field's
+/// text is emptied for a key, the focus goes back to the dialog, and a kept check is dropped.
+void submit_steam_field(UiState& state, std::uint8_t field, std::string text);
 
 /// Runs one row of the Steam section (0 to 5).
 void steam_settings_row(UiState& state, std::int64_t row);
