@@ -1,49 +1,12 @@
-// What the Steam, Downloads and More art pages share: the state of the Steam check, import and art
-// run, the counts of pictures still missing, and the cover picker's candidates.
+// What the Downloads page counts and the cover picker offers: the pictures still missing per kind,
+// and one candidate cover.
 #pragma once
-
-#include "steam/art_progress.hpp"
-#include "steam/import.hpp"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <variant>
-#include <vector>
 
 namespace velto::ui {
-
-/// Nothing runs and no check result is kept.
-struct SteamIdle {
-    bool operator==(const SteamIdle&) const = default;
-};
-/// A Steam check is running.
-struct SteamChecking {
-    bool operator==(const SteamChecking&) const = default;
-};
-/// A check has finished with these games.
-struct SteamChecked {
-    std::vector<steam::SteamImportEntry> entries;
-    bool operator==(const SteamChecked&) const = default;
-};
-/// The import is writing games into the library.
-struct SteamImporting {
-    bool operator==(const SteamImporting&) const = default;
-};
-/// The art run is under way; its stop flag asks it to stop.
-struct ArtRunning {
-    std::shared_ptr<steam::ArtProgress> progress;
-    bool operator==(const ArtRunning&) const = default;
-};
-
-using SteamPanelState = std::variant<SteamIdle, SteamChecking, SteamChecked, SteamImporting, ArtRunning>;
-
-/// The run's progress record while the art run is under way, else null.
-inline steam::ArtProgress* running_art(const SteamPanelState& state) {
-    const ArtRunning* running = std::get_if<ArtRunning>(&state);
-    return running ? running->progress.get() : nullptr;
-}
 
 /// The five picture kinds in the order the Downloads page lists them: cover, banner, background,
 /// logo, screenshots.

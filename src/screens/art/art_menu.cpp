@@ -9,6 +9,7 @@
 #include "screens/art/art_thread.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/key_fields.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "steam/art_run.hpp"
 #include "steam/art_sources.hpp"
 #include "steam/import.hpp"
@@ -40,22 +41,6 @@ std::filesystem::path library_path(const UiState& state) { return state.data_dir
 
 void write_setting(UiState& state, std::string key, std::string value) {
     if (state.db) backend::db_queue_setting(*state.db, std::move(key), std::move(value));
-}
-
-std::string steam_check_label(const UiState& state) {
-    return std::visit(
-        [&](const auto& panel) -> std::string {
-            using P = std::decay_t<decltype(panel)>;
-            if constexpr (std::is_same_v<P, ui::SteamIdle>) return "Check my Steam games";
-            if constexpr (std::is_same_v<P, ui::SteamChecking>) return "Checking…";
-            if constexpr (std::is_same_v<P, ui::SteamChecked>) {
-                const std::size_t n = steam::steam_import_list(panel.entries, state.app_settings.steam_scope).size();
-                return n > 0 ? fmt::format("Import {} games", ui::format_count(n)) : std::string("Check again");
-            }
-            if constexpr (std::is_same_v<P, ui::SteamImporting>) return "Importing…";
-            return "Stop downloading art";
-        },
-        state.steam_panel);
 }
 
 bool any_art_kind(const storage::ArtKinds& kinds) { return kinds.cover || kinds.banner || kinds.background || kinds.logo; }
@@ -91,6 +76,11 @@ void find_art_or_stop(UiState& state) {
 
 }  // namespace
 
+steam::ArtProgress* running_art(const UiState& state) {
+    const auto* running = std::get_if<ui::steam_panel::ArtRunning>(&state.steam_panel);
+    return running ? running->progress.get() : nullptr;
+}
+
 ArtTicks art_ticks(const UiState& state) {
     const storage::AppSettings& s = state.app_settings;
     return {s.steam_art.cover, s.steam_art.banner, s.steam_art.background, s.steam_art.logo, s.steam_shots};
@@ -100,7 +90,7 @@ void refresh_art_menu(UiState& state) {
     MainWindow* window = state.window.upgrade();
     if (!window) return;
     ui::MainWindowState& props = window->state();
-    const bool running = ui::running_art(state.steam_panel) != nullptr;
+    const bool running = running_art(state) != nullptr;
     props.set_sale_popups_on(state.app_settings.sale_popups);
     props.set_steam_check_label(qt(steam_check_label(state)));
     props.set_art_button_label(running ? QStringLiteral("Stop downloading art") : QStringLiteral("Find missing art"));
@@ -130,7 +120,7 @@ void set_steam_panel_status(UiState& state, std::string text) {
 }
 
 bool stop_art_run(UiState& state) {
-    steam::ArtProgress* progress = ui::running_art(state.steam_panel);
+    steam::ArtProgress* progress = running_art(state);
     if (!progress) return false;
     progress->stop.store(true);
     set_steam_panel_status(state, "Stopping after the downloads already running…");

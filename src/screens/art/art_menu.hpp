@@ -4,6 +4,7 @@
 #pragma once
 
 #include "screens/art/art_texts.hpp"
+#include "steam/art_progress.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -18,6 +19,9 @@ struct UiState;
 namespace velto::screens {
 
 using ui::UiState;
+
+/// The running art run's progress record, or null.
+steam::ArtProgress* running_art(const UiState& state);
 
 /// Pushes the art state into the window: labels, keys, ticks, lines, summary and status.
 void refresh_art_menu(UiState& state);

@@ -8,6 +8,7 @@
 #include "screens/art/art_texts.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/settings_nav.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "steam/art_downloads.hpp"
 #include "steam/art_sources.hpp"
 #include "storage/library.hpp"
@@ -67,10 +68,11 @@ void start_art_thread(UiState& state, bool with_downloads) {
         order.kinds = steam::selected_art_kinds(state.app_settings.steam_art);
         order.screenshots = state.app_settings.steam_shots;
     }
-    if (ui::running_art(state.steam_panel)) return;
+    // Never beside a Steam check or import, whose ends expect the state they started from, nor twice.
+    if (!art_run_may_start(state)) return;
 
     auto progress = std::make_shared<steam::ArtProgress>();
-    ui::SteamPanelState before = std::exchange(state.steam_panel, ui::ArtRunning{progress});
+    ui::SteamPanelState before = std::exchange(state.steam_panel, ui::steam_panel::ArtRunning{progress});
     state.art_refreshed_at = std::chrono::steady_clock::now();
     state.art_refreshed_saved = 0;
     queue_pending(state, true);
@@ -94,7 +96,7 @@ void start_art_thread(UiState& state, bool with_downloads) {
 }
 
 void art_progress_tick(UiState& state) {
-    const steam::ArtProgress* progress = ui::running_art(state.steam_panel);
+    const steam::ArtProgress* progress = running_art(state);
     if (!progress) return;
     state.steam_panel_status = art_progress_line(*progress);
     const std::uint64_t saved = progress->saved.load();
@@ -110,9 +112,9 @@ void art_progress_tick(UiState& state) {
 void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress>& progress,
                         std::expected<void, std::string> result) {
     // Only the run the panel shows ends it; a run that another one replaced leaves it alone.
-    if (ui::running_art(state.steam_panel) != progress.get()) return;
+    if (running_art(state) != progress.get()) return;
     state.art_timer->stop();
-    state.steam_panel = ui::SteamIdle{};
+    state.steam_panel = ui::steam_panel::Idle{};
     if (!progress->stop.load() && result) queue_pending(state, false);
     refresh_grid(state);
     state.art_counts.reset();

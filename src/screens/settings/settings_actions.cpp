@@ -18,6 +18,7 @@
 #include "screens/settings/other_stores.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/settings/settings_rows.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "sound/music_files.hpp"
 #include "storage/game_data.hpp"
 #include "storage/library.hpp"
@@ -291,9 +292,9 @@ void activate_settings_row(UiState& state, std::int64_t section_number, std::int
     if (name == "Sound") return sound_row(state, row);
     if (name == "Controller") return controller_row(state, row);
     if (name == "Other stores") return other_stores_row(state, row);
+    if (name == "Steam") return steam_settings_row(state, row);
     if (name == "Downloads") return downloads_row(state, row);
     if (name == "More art") return more_art_row(state, row);
-    // The Steam rows come with their page.
     logging::target("velto::ui").debug("the {} settings rows are not part of Velto yet", name);
 }
 

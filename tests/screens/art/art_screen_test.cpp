@@ -56,7 +56,7 @@ protected:
         return all;
     }
     std::shared_ptr<steam::ArtProgress> running() {
-        auto* run = std::get_if<ui::ArtRunning>(&ui_state().steam_panel);
+        auto* run = std::get_if<ui::steam_panel::ArtRunning>(&ui_state().steam_panel);
         return run ? run->progress : nullptr;
     }
     void open(std::uint8_t section) {
@@ -103,10 +103,10 @@ TEST_F(ArtScreenTest, OneRunAtATimeAndItsButtonsStopIt) {
 }
 
 TEST_F(ArtScreenTest, AThreadThatCannotStartLeavesTheRunPending) {
-    ui_state().steam_panel = ui::SteamChecked{{{.app_id = 10, .name = "Ten", .last_played = std::nullopt, .owned = true}}};
+    ui_state().steam_panel = ui::steam_panel::Checked{{{.app_id = 10, .name = "Ten", .last_played = std::nullopt, .owned = true}}};
     refuse_thread = true;
     start_art_thread(ui_state(), true);
-    EXPECT_TRUE(std::holds_alternative<ui::SteamChecked>(ui_state().steam_panel));
+    EXPECT_TRUE(std::holds_alternative<ui::steam_panel::Checked>(ui_state().steam_panel));
     EXPECT_FALSE(ui_state().art_timer->active());
     EXPECT_EQ(status(), "Couldn't start the downloads: Resource temporarily unavailable");
     EXPECT_EQ(state().steam_check_label().toStdString(), "Import 1 games");
@@ -169,7 +169,7 @@ TEST_F(ArtScreenTest, TheEndClearsPendingOnlyAfterACleanRun) {
         (void)writes();
         progress->stop = c.stop;
         art_downloads_done(ui_state(), progress, c.result);
-        EXPECT_TRUE(std::holds_alternative<ui::SteamIdle>(ui_state().steam_panel));
+        EXPECT_TRUE(std::holds_alternative<ui::steam_panel::Idle>(ui_state().steam_panel));
         EXPECT_FALSE(ui_state().art_timer->active());
         EXPECT_EQ(writes(), c.pending);
         EXPECT_EQ(status(), c.message);

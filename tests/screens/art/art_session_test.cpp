@@ -170,7 +170,7 @@ TEST_F(ArtSessionTest, ADownloadStartedStoppedAndStartedAgainKeepsEveryPicture) 
     props.settings_section_chosen(4);
     ASSERT_TRUE(session->settle_until([&] {
         return from_state<std::uint64_t>([](ui::UiState& s) {
-                   const auto* run = ui::running_art(s.steam_panel);
+                   const auto* run = running_art(s);
                    return run ? run->saved.load() : 0;
                }) > 0;
     }));
