@@ -68,6 +68,5 @@ void open_game_details(UiState& state, std::uint64_t) {
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
 void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
-void save_steamgriddb_key(UiState&, std::string, bool) { not_yet("the extra-art key"); }
 
 }  // namespace velto::screens
