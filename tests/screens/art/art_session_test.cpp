@@ -7,6 +7,7 @@
 
 #include "platform/credential_store.hpp"
 #include "platform/keychain.hpp"
+#include "screens/art/art_menu.hpp"
 #include "screens/art/cover_picker.hpp"
 #include "storage/library.hpp"
 #include "support/http_test_server.hpp"

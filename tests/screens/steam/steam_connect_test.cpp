@@ -131,8 +131,11 @@ TEST_F(SteamConnectTest, ConnectImportsInstalledAndOwnedGamesAndASecondConnectCh
 
     state().settings_row_activated(4);
     EXPECT_EQ(status(), "Adding 3 games to your library…");
-    ASSERT_TRUE(settle_until([&] { return label() == "Check my Steam games"; })) << status();
-    EXPECT_EQ(status(), "Added 3 games and updated 0.");
+    // The import's line, then the information-only run that follows it, which leads to Downloads.
+    ASSERT_TRUE(settle_until([&] { return status() == "Added 3 games and got their info. Tick the pictures you want, then press Download."; }))
+        << status();
+    EXPECT_EQ(label(), "Check my Steam games");
+    EXPECT_EQ(state().settings_section(), 4);
     ASSERT_TRUE(settle_until([&] { return ui_state().game_count == 3; })) << ui_state().game_count;
     const std::string first = dump(data.path() / storage::LIBRARY_FILE_NAME);
     EXPECT_NE(first.find("Installed Here"), std::string::npos) << first;
@@ -140,11 +143,13 @@ TEST_F(SteamConnectTest, ConnectImportsInstalledAndOwnedGamesAndASecondConnectCh
     EXPECT_NE(first.find("Half Downloaded"), std::string::npos) << first;
 
     // Again, with the stored key: the same games are found and writing them changes nothing.
+    state().settings_section_chosen(3);
     state().settings_row_activated(4);
     ASSERT_TRUE(settle_until([&] { return label() == "Import 3 games"; })) << status();
     state().settings_row_activated(4);
-    ASSERT_TRUE(settle_until([&] { return label() == "Check my Steam games"; })) << status();
-    EXPECT_EQ(status(), "Added 0 games and updated 3.");
+    ASSERT_TRUE(settle_until([&] { return status() == "Added 3 games and got their info. Tick the pictures you want, then press Download."; }))
+        << status();
+    EXPECT_EQ(label(), "Check my Steam games");
     EXPECT_EQ(dump(data.path() / storage::LIBRARY_FILE_NAME), first);
     EXPECT_EQ(ui_state().game_count, 3U);
 
