@@ -10,6 +10,7 @@
 #include "storage/profiles.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
+#include "ui/details_state.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
@@ -162,7 +163,9 @@ struct UiState {
     std::int64_t current_profile_id = 1;
     menus::FlagWrites flag_writes;
     menus::MemberWrites member_writes;
-    std::uint64_t screenshot_generation = 0;  ///< raised on closing, so a late screenshot is dropped
+    std::uint64_t screenshot_generation = 0;  ///< raised by every load and close; older pictures are dropped
+    /// The details screen's game: its folder, links, screenshots, action row and cover picker.
+    DetailsState details;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
     /// Run when the database thread could not write a setting, so the settings show what was kept.
