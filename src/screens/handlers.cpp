@@ -10,6 +10,7 @@
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
+#include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "ui/ui_state.hpp"
@@ -189,6 +190,15 @@ void handle_sidebar_entry_chosen(int index) {
     });
 }
 
+// The grid follows the window's size; an open menu fits its rows to the card again, so its hint stays
+// inside the card after a resize.
+void handle_grid_geometry_changed() {
+    ui::grid_geometry_changed();
+    with_ui_state([](UiState& state) {
+        if (state.overlay.tag == ui::OverlayKind::Menu) refresh_menu_overlay(state);
+    });
+}
+
 void handle_grid_scrolled(float y) {
     with_ui_state([y](UiState& state) {
         if (std::abs(state.scroll_target - state.scroll_y) >= 0.5) return;  // a glide is under way
@@ -251,7 +261,7 @@ ui::MainWindowHandlers callback_handlers() {
     handlers.settings_row_activated = &handle_settings_row_activated;
     handlers.key_field_submitted = &handle_key_field_submitted;
     handlers.sidebar_entry_chosen = &handle_sidebar_entry_chosen;
-    handlers.grid_geometry_changed = &ui::grid_geometry_changed;
+    handlers.grid_geometry_changed = &handle_grid_geometry_changed;
     handlers.grid_scrolled = &handle_grid_scrolled;
     handlers.animation_tick_hook = &animation_tick_hook;
     return handlers;
