@@ -16,6 +16,7 @@
 #include "screens/home/button_hints.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_actions.hpp"
 #include "screens/menus/profiles.hpp"
 #include "screens/library/play_hero.hpp"
@@ -176,6 +177,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
+        screens::start_install_state_refresh(borrowed);
         screens::start_startup_profiles_load(borrowed);
         screens::refresh_library_view(borrowed);
         screens::load_recent_games(borrowed);

@@ -5,6 +5,7 @@
 #include "screens/details/details_actions.hpp"
 #include "screens/details/screenshots.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/found_programs/found_programs.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
@@ -145,10 +146,6 @@ void on_about(UiState& state, Action action) {
     if (action == Action::Confirm || action == Action::Back) close_overlay(state);
 }
 
-
-// The found-programs list comes with its screen; until then nothing opens it.
-void on_found_programs(UiState&, Action) {}
-
 void run_for_overlay(UiState& state, Action action) {
     switch (state.overlay.tag) {
     case OverlayKind::None: return on_library(state, action);
@@ -157,7 +154,7 @@ void run_for_overlay(UiState& state, Action action) {
     case OverlayKind::Keyboard: return on_screen_keyboard_action(state, action);
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return settings_navigate(state, action);
-    case OverlayKind::FoundPrograms: return on_found_programs(state, action);
+    case OverlayKind::FoundPrograms: return found_programs_action(state, action);
     case OverlayKind::Menu: return menu_action(state, action);
     case OverlayKind::CoverPicker: return cover_picker_action(state, action);
     }

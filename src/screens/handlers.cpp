@@ -6,6 +6,7 @@
 #include "screens/details/screenshots.hpp"
 #include "screens/dispatcher.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/found_programs/found_programs.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"

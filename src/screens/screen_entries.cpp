@@ -3,6 +3,7 @@
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "ui/main_view.hpp"
@@ -64,8 +65,6 @@ void status_message_timeout(UiState& state) {
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void start_cover_search(UiState&, std::int64_t, std::uint32_t) { not_yet("the cover search"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
-void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
-void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
 void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
 void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
 

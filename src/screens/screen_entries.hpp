@@ -65,10 +65,8 @@ void open_edit_menu(UiState& state);
 void request_game_menu(UiState& state, std::uint64_t index);
 void focus_search_field(UiState& state);
 void choose_cover(UiState& state, std::int64_t index);
-void toggle_found_program(UiState& state, std::int64_t index);
 void activate_menu_row(UiState& state, std::int64_t row);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
-void start_or_install_game(UiState& state);
 void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
                            std::optional<std::int64_t> game_id);

@@ -35,7 +35,6 @@ struct DetailsState {
     /// The game's row was not cached when the screen opened: the record fills title, year and cover.
     bool placeholder = false;
     std::uint64_t screenshot_index = 0;
-    bool install_refresh_started = false;
     CoverPickerState cover_picker;
 };
 

@@ -51,6 +51,14 @@ struct QueryResult {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
 };
 
+/// One program of the found-programs checklist, ticked for adding or not.
+struct FoundProgramChoice {
+    std::string title;
+    std::filesystem::path path;
+    bool ticked = true;
+    bool operator==(const FoundProgramChoice&) const = default;
+};
+
 /// The art download run; only idle exists until the downloads are part of the program.
 enum class ArtRun { Idle };
 
@@ -86,6 +94,7 @@ struct UiState {
     storage::AppSettings app_settings;
     ArtRun art_run = ArtRun::Idle;
     std::filesystem::path data_dir;
+    /// The folder of every Steam app the last install-state refresh found, by app id.
     std::map<std::uint32_t, std::filesystem::path> installed_folders;
     std::unique_ptr<UiTimer> launch_overlay_timer = std::make_unique<UiTimer>();
     std::unique_ptr<UiTimer> status_timer = std::make_unique<UiTimer>();
@@ -174,6 +183,12 @@ struct UiState {
     std::vector<std::int64_t> non_game_ids;
     bool hiding_non_games = false;
     bool autostart_changing = false;
+    // The found-programs checklist: what the last scan found, in its order, and the focused entry
+    // (the number of programs stands for the Add button).
+    std::vector<FoundProgramChoice> found_programs;
+    std::uint64_t found_focus = 0;
+    /// Set while an install-state refresh runs: no second one starts.
+    bool install_refresh_running = false;
     /// The Manage editor's form and its saves (kept by the editor's screen code).
     std::shared_ptr<screens::EditorState> editor;
     /// Run with each game's details as they arrive, before `library_result_applied`.

@@ -3,14 +3,11 @@
 #include "screens/details/details.hpp"
 
 #include "launch/launch_action.hpp"
-#include "logging/logging.hpp"
 #include "net/http_client.hpp"
 #include "screens/details/details_actions.hpp"
-#include "screens/library/library_view.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/menus/menu_rows.hpp"
-#include "steam/install_refresh.hpp"
 #include "steam/web.hpp"
-#include "storage/library.hpp"
 #include "ui/jobs.hpp"
 #include "ui/main_view.hpp"
 #include "ui/text_formats.hpp"
@@ -224,7 +221,7 @@ void open_game_details(UiState& state, std::uint64_t index) {
     details.placeholder = !row.has_value();
 
     request_details(state, id);
-    refresh_install_states_once(state);
+    start_install_state_refresh(state);
 
     ui::MainWindow* window = state.window.upgrade();
     if (!window) {
@@ -315,22 +312,6 @@ void details_screen_arrived(UiState& state, const backend::db_result::Details& a
 
 void request_details_refill(UiState& state, std::int64_t game) {
     if (details_show(state, game)) request_details(state, game);
-}
-
-void refresh_install_states_once(UiState& state) {
-    if (state.details.install_refresh_started) return;
-    state.details.install_refresh_started = true;
-    ui::start_job([library = state.data_dir / storage::LIBRARY_FILE_NAME] { return steam::install_states_job(library); },
-                  [](steam::InstallRefreshResult result) {
-                      ui::with_ui_state([&](UiState& s) {
-                          steam::InstallRefreshEffects effects = steam::install_refresh_effects(result);
-                          if (effects.folders) s.installed_folders = std::move(*effects.folders);
-                          if (effects.info_line) logging::target("velto::ui").info("{}", *effects.info_line);
-                          if (effects.warning_line) logging::target("velto::ui").warn("{}", *effects.warning_line);
-                          if (effects.query_again) request_library_query(s);
-                          if (s.overlay.tag == OverlayKind::Details) request_details_refill(s, s.overlay.payload);
-                      });
-                  });
 }
 
 }  // namespace velto::screens

@@ -35,9 +35,6 @@ void details_screen_arrived(UiState& state, const backend::db_result::Details& a
 /// Asks again for the record of the game the screen shows, when it shows `game`.
 void request_details_refill(UiState& state, std::int64_t game);
 
-/// Starts the refresh of Steam's install states once per run; its end asks for the shown game again.
-void refresh_install_states_once(UiState& state);
-
 /// The news line of the game's newest announcement: "Latest news, {date}: {title}. {text}".
 std::string news_text(const steam::NewsItem& item);
 /// The news job's continuation: the line, or none when the job failed or found nothing.

@@ -54,8 +54,8 @@ protected:
         ui_state().play_mode = true;
         ui_state().open_link = &record_link;
         ui_state().details_arrived = [](ui::UiState& s, const backend::db_result::Details& d) { details_screen_arrived(s, d); };
-        // The install refresh finds no Steam here; it has run, so it is not started again.
-        ui_state().details.install_refresh_started = true;
+        // No install-state refresh: one counts as running already.
+        ui_state().install_refresh_running = true;
         opened_links.clear();
         show_games(velto::testing::fixture::GAMES);
     }
