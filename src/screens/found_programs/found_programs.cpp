@@ -2,12 +2,11 @@
 #include "screens/found_programs/found_programs.hpp"
 
 #include "screens/found_programs/found_programs_jobs.hpp"
+#include "screens/row_window.hpp"
 #include "screens/screen_entries.hpp"
 #include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -38,18 +37,9 @@ std::uint64_t rows_that_fit(ui::MainWindow& window, std::uint64_t count) {
     const QQuickWindow& quick = window.quick_window();
     const double card_width = std::min(quick.width() - CARD_MARGIN, CARD_MAX_WIDTH);
     const double card_height = std::min(quick.height() - CARD_MARGIN, CARD_MAX_HEIGHT);
-    QFont heading_font;
-    heading_font.setPixelSize(HEADING_PIXELS);
-    heading_font.setWeight(QFont::Bold);
-    const double heading_height =
-        QFontMetricsF(heading_font)
-            .boundingRect(QRectF(0, 0, std::max(card_width - 2 * CARD_PADDING, 1.0), 1e6), Qt::TextWordWrap,
-                          heading_text(count))
-            .height();
-    QFont hint_font;
-    hint_font.setPixelSize(HINT_PIXELS);
-    const double footer_height = std::max(ADD_BUTTON_HEIGHT, QFontMetricsF(hint_font).height());
-    return found_rows_on_screen(card_height, std::ceil(heading_height), std::ceil(footer_height));
+    const double heading_height = wrapped_text_height(heading_text(count), HEADING_PIXELS, true, card_width - 2 * CARD_PADDING);
+    const double footer_height = std::max(std::ceil(ADD_BUTTON_HEIGHT), text_line_height(HINT_PIXELS, false));
+    return found_rows_on_screen(card_height, heading_height, footer_height);
 }
 
 std::uint64_t ticked_count(const UiState& state) {
@@ -59,19 +49,11 @@ std::uint64_t ticked_count(const UiState& state) {
 }  // namespace
 
 std::uint64_t found_rows_on_screen(double card_height, double heading_height, double footer_height) {
-    // Between the paddings: the heading, a gap, the rows with their gaps, a gap, the spacer, a gap, the footer.
-    const double free = card_height - 2 * CARD_PADDING - heading_height - footer_height - 3 * ROW_GAP;
-    const double fit = std::floor((free + ROW_GAP) / (ROW_HEIGHT + ROW_GAP));
-    if (!(fit >= 1)) return 1;
-    return std::min<std::uint64_t>(static_cast<std::uint64_t>(fit), MAX_FOUND_ROWS);
+    return rows_in_card({ROW_HEIGHT, ROW_GAP, MAX_FOUND_ROWS}, card_height, CARD_PADDING, heading_height, footer_height);
 }
 
 std::uint64_t found_first_row(std::uint64_t focus, std::uint64_t count, std::uint64_t shown) {
-    shown = std::max<std::uint64_t>(shown, 1);
-    const std::uint64_t lead = std::min(FOCUS_LEAD, (shown - 1) / 2);
-    const std::uint64_t from_focus = focus > lead ? focus - lead : 0;
-    const std::uint64_t last_start = count > shown ? count - shown : 0;
-    return std::min(from_focus, last_start);
+    return first_row_around(focus, count, shown, FOCUS_LEAD);
 }
 
 std::string found_add_label(std::uint64_t ticked) {

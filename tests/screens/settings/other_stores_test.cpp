@@ -241,6 +241,12 @@ TEST_F(OtherStoresTest, FailuresShowTheirLineAndLeaveTheGridAlone) {
     EXPECT_NE(status(), "Couldn't sign out: the keyring is locked") << "the keyring is reached from a job";
     EXPECT_EQ(status_after(status()), "Couldn't sign out: the keyring is locked");
 
+    // An update that kept Epic's games and then failed on GOG: the grid reads them, the line says both.
+    const std::uint64_t before_partial = queries();
+    apply_store_import_result(ui_state(), {"Epic: 1 new. GOG answered with an error (status 503).", true, true});
+    EXPECT_EQ(status(), "Epic: 1 new. GOG answered with an error (status 503).");
+    EXPECT_GT(queries(), before_partial);
+
     // Nothing installed here: the scan says so, writes nothing.
     state().settings_row_activated(4);
     EXPECT_EQ(status_after("Looking for installed Epic, GOG and Xbox games…"),
