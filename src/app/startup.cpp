@@ -18,6 +18,9 @@
 #include "screens/library/library_view.hpp"
 #include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_actions.hpp"
+#include "screens/steam/quiet_sync.hpp"
+#include "screens/steam/steam_panel.hpp"
+#include "steam/web.hpp"
 #include "screens/menus/profiles.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screensaver/screensaver.hpp"
@@ -183,6 +186,15 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);
         screens::apply_sound_settings(borrowed);
+        screens::refresh_art_menu(borrowed);
+        screens::load_steam_key_state(borrowed);
+        const std::int64_t now = steam::unix_now();
+        if (quiet_sync_due({.no_sync_set = quiet_sync_switched_off(),
+                            .steam_profile = borrowed.app_settings.steam_profile,
+                            .steam_synced_at = borrowed.app_settings.steam_synced_at,
+                            .now = now,
+                            .art_run_idle = std::holds_alternative<ui::steam_panel::Idle>(borrowed.steam_panel)}))
+            screens::start_quiet_steam_sync(borrowed, now);
     });
     return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};
 }

@@ -65,7 +65,7 @@ void status_message_timeout(UiState& state) {
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
 void start_cover_search(UiState&, std::int64_t, std::uint32_t) { not_yet("the cover search"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
-void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
-void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
+void start_art_thread(UiState&, bool) { not_yet("the art run"); }
+void save_steamgriddb_key(UiState&, std::string, bool) { not_yet("the extra-art key"); }
 
 }  // namespace velto::screens

@@ -73,6 +73,11 @@ void create_collection_job(UiState& state, std::string name, std::optional<stora
 void rename_collection_job(UiState& state, std::int64_t collection_id, std::string name);
 void add_profile_job(UiState& state, std::string name);
 void rename_profile_job(UiState& state, std::int64_t profile_id, std::string name);
+/// Starts the art run (downloads off: the store information only); refused while a check, an import
+/// or another run is going.
+void start_art_thread(UiState& state, bool with_downloads);
+/// Tests the extra-art key, stores it in a job and, with `then_search`, looks for missing art.
+void save_steamgriddb_key(UiState& state, std::string key, bool then_search);
 /// Opens a Steam panel of the main menu: 2 Wishlist, 3 Friends, 4 Stats.
 void open_steam_panel(UiState& state, std::uint8_t entry);
 /// Opens a wishlist game's store page.

@@ -6,6 +6,8 @@
 #include "input/gamepad.hpp"
 #include "launch/start.hpp"
 #include "sound/sound.hpp"
+#include "steam/art_progress.hpp"
+#include "steam/import.hpp"
 #include "storage/collections.hpp"
 #include "storage/profiles.hpp"
 #include "storage/query.hpp"
@@ -29,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace velto::screens {
@@ -61,6 +64,30 @@ struct FoundProgramChoice {
 
 /// The art download run; only idle exists until the downloads are part of the program.
 enum class ArtRun { Idle };
+
+/// What the Steam page's check and import button stands for: nothing running, a check running, a
+/// check's found games waiting to be imported, an import running, or the art run with its progress.
+namespace steam_panel {
+struct Idle {
+    bool operator==(const Idle&) const = default;
+};
+struct Checking {
+    bool operator==(const Checking&) const = default;
+};
+struct Checked {
+    std::vector<steam::SteamImportEntry> found;
+    bool operator==(const Checked&) const = default;
+};
+struct Importing {
+    bool operator==(const Importing&) const = default;
+};
+struct ArtRunning {
+    std::shared_ptr<steam::ArtProgress> progress;
+    bool operator==(const ArtRunning&) const = default;
+};
+}  // namespace steam_panel
+using SteamPanelState = std::variant<steam_panel::Idle, steam_panel::Checking, steam_panel::Checked,
+                                     steam_panel::Importing, steam_panel::ArtRunning>;
 
 /// A UI-thread timer: starting it again replaces its interval and tick; destroying it stops it.
 class UiTimer {
@@ -189,6 +216,14 @@ struct UiState {
     std::uint64_t found_focus = 0;
     /// Set while an install-state refresh runs: no second one starts.
     bool install_refresh_running = false;
+    // Steam: the check and import button's state, the status line of the Steam and art pages, whether
+    // a Web API key is in the credential store, the games the last import wrote, and whether Steam
+    // said the person's achievements are private.
+    SteamPanelState steam_panel;
+    std::string steam_panel_status;
+    bool steam_key_stored = false;
+    std::optional<std::uint64_t> import_added;
+    bool achievements_private = false;
     /// The Manage editor's form and its saves (kept by the editor's screen code).
     std::shared_ptr<screens::EditorState> editor;
     /// Run with each game's details as they arrive, before `library_result_applied`.

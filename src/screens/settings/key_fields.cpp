@@ -4,6 +4,8 @@
 #include "logging/logging.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/other_stores.hpp"
+#include "screens/steam/steam_panel.hpp"
+#include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 
 namespace velto::screens {
@@ -23,11 +25,15 @@ void activate_key_field(UiState& state, std::uint8_t field) {
 
 void submit_key_field(UiState& state, std::int64_t field, std::string text) {
     switch (field) {
+    case 0:
+    case 1: return submit_steam_field(state, static_cast<std::uint8_t>(field), std::move(text));
+    case 2:
+        save_steamgriddb_key(state, std::move(text), false);
+        if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_settings(*window);
+        return;
     case 3: return submit_store_code(state, stores::Store::Epic, std::move(text));
     case 4: return submit_store_code(state, stores::Store::Gog, std::move(text));
-    default:
-        // The Steam and extra-art keys come with their pages.
-        logging::target("velto::ui").debug("key field {} is not part of Velto yet", field);
+    default: logging::target("velto::ui").debug("there is no key field {}", field);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "screens/settings/other_stores.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/settings/settings_rows.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "sound/music_files.hpp"
 #include "storage/game_data.hpp"
 #include "storage/library.hpp"
@@ -290,7 +291,8 @@ void activate_settings_row(UiState& state, std::int64_t section_number, std::int
     if (name == "Sound") return sound_row(state, row);
     if (name == "Controller") return controller_row(state, row);
     if (name == "Other stores") return other_stores_row(state, row);
-    // The Steam, Downloads and More art rows come with their pages.
+    if (name == "Steam") return steam_settings_row(state, row);
+    // The Downloads and More art rows come with their pages.
     logging::target("velto::ui").debug("the {} settings rows are not part of Velto yet", name);
 }
 
