@@ -12,6 +12,7 @@
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_thread.hpp"
 #include "screens/controller_events.hpp"
+#include "screens/details/details.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/handlers.hpp"
 #include "screens/home/button_hints.hpp"
@@ -153,10 +154,11 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
 
     state.library_result_applied = &screens::library_result_applied;
     state.setting_write_failed = &screens::setting_write_failed;
-    // The Play hero and the Manage editor each take the details they asked for.
+    // The Play hero, the Manage editor and the details screen each take the details they asked for.
     state.details_arrived = [](UiState& s, const backend::db_result::Details& details) {
         screens::details_arrived(s, details);
         screens::editor_details_arrived(s, details);
+        screens::details_screen_arrived(s, details);
     };
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);

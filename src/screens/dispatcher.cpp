@@ -3,6 +3,8 @@
 
 #include "logging/logging.hpp"
 #include "screens/art/cover_picker.hpp"
+#include "screens/details/details_actions.hpp"
+#include "screens/details/screenshots.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/found_programs/found_programs.hpp"
 #include "screens/home/recent_games.hpp"
@@ -111,8 +113,6 @@ void on_library(UiState& state, Action action) {
             if (state.input_from_controller) return open_edit_menu(state);
             return focus_editor_title(state);
         }
-        // Until the details screen is part of Velto, Confirm in Play mode starts the focused game.
-        if (state.play_mode) return start_or_install_game(state);
         return open_focused_details(state);
     case Action::Back:
         if (state.library_query.search.empty()) return;
@@ -147,16 +147,11 @@ void on_about(UiState& state, Action action) {
     if (action == Action::Confirm || action == Action::Back) close_overlay(state);
 }
 
-
-// The overlays below come with their screens; until then nothing opens them.
-void on_details(UiState&, Action) {}
-void on_screenshots(UiState&, Action) {}
-
 void run_for_overlay(UiState& state, Action action) {
     switch (state.overlay.tag) {
     case OverlayKind::None: return on_library(state, action);
-    case OverlayKind::Details: return on_details(state, action);
-    case OverlayKind::Screenshots: return on_screenshots(state, action);
+    case OverlayKind::Details: return details_screen_action(state, action);
+    case OverlayKind::Screenshots: return screenshot_viewer_action(state, action);
     case OverlayKind::Keyboard: return on_screen_keyboard_action(state, action);
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return settings_navigate(state, action);

@@ -2,6 +2,8 @@
 // search field, the chooser, and the handlers whose screens complete them.
 #include "screens/handlers.hpp"
 
+#include "screens/details/details_actions.hpp"
+#include "screens/details/screenshots.hpp"
 #include "screens/dispatcher.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/found_programs/found_programs.hpp"
@@ -15,6 +17,7 @@
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::screens {
@@ -142,11 +145,8 @@ void handle_open_selected_details() {
     with_ui_state([](UiState& state) { open_game_details(state, state.selection); });
 }
 
-void handle_screenshot_step(int) {
-    // The screenshot viewer brings its own stepping; until then there is nothing to step through.
-    with_ui_state([](UiState& state) {
-        if (state.overlay.tag == OverlayKind::Screenshots) show_screenshot(state);
-    });
+void handle_screenshot_step(int delta) {
+    with_ui_state([delta](UiState& state) { step_screenshot(state, delta < 0 ? -1 : 1); });
 }
 
 void handle_keyboard_key_pressed(int key) {
@@ -167,7 +167,9 @@ void handle_sort_column_clicked(int column) {
 }
 
 void handle_details_action_pressed(int index) {
-    with_ui_state([index](UiState& state) { run_details_action(state, index); });
+    with_ui_state([index](UiState& state) {
+        if (state.overlay.tag == OverlayKind::Details) press_details_action(state, static_cast<std::uint64_t>(std::max(index, 0)));
+    });
 }
 
 void handle_settings_section_chosen(int section) {

@@ -29,6 +29,8 @@ void close_overlay(UiState& state) {
     state.overlay = {};
     state.launch_action.reset();
     state.watch_folder.reset();
+    state.details.folder.reset();
+    state.details.uninstall_link.reset();
     state.menu_overlay = 0;
     ++state.screenshot_generation;  // a screenshot still loading is dropped when it arrives
     if (ui::MainWindow* window = state.window.upgrade()) {
@@ -60,13 +62,6 @@ void status_message_timeout(UiState& state) {
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_status_message({});
 }
 
-void open_game_details(UiState& state, std::uint64_t) {
-    // The install states are read again whenever details open, so they show what the disk holds.
-    start_install_state_refresh(state);
-    not_yet("the details screen");
-}
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
-void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
-void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
 
 }  // namespace velto::screens

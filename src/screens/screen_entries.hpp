@@ -53,17 +53,17 @@ void status_message_timeout(UiState& state);
 /// Play or Install: the details screen's game when it shows one, else the game focused in Play mode.
 void start_or_install_game(UiState& state);
 
-// Entries of screens still to come: each logs the request and changes nothing.
+/// Opens the details screen of the game at `index` of the current result (details/).
 void open_game_details(UiState& state, std::uint64_t index);
+
+// Entries of screens still to come: each logs the request and changes nothing.
 void open_filters_menu(UiState& state);
 void open_main_menu(UiState& state);
 void open_edit_menu(UiState& state);
 void request_game_menu(UiState& state, std::uint64_t index);
 void focus_search_field(UiState& state);
-void show_screenshot(UiState& state);
 void choose_cover(UiState& state, std::int64_t index);
 void activate_menu_row(UiState& state, std::int64_t row);
-void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
 void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,

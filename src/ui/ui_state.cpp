@@ -51,6 +51,7 @@ UiState::~UiState() {
     friends_timer.reset();
     launch_action.reset();
     watch_folder.reset();
+    details = {};
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "storage/profiles.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
+#include "ui/details_state.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
@@ -54,15 +55,6 @@ struct QueryResult {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
 };
 
-/// The cover picker: the game it was opened for, that game's Steam app, the focused candidate, the
-/// candidates of the newest search, and that search's number (a result of another is dropped).
-struct CoverPickerState {
-    std::int64_t game_id = 0;
-    std::uint32_t steam_app = 0;
-    std::uint64_t focus = 0;
-    std::vector<CoverCandidate> candidates;
-    std::uint64_t generation = 0;
-};
 /// One program of the found-programs checklist, ticked for adding or not.
 struct FoundProgramChoice {
     std::string title;
@@ -134,7 +126,7 @@ struct UiState {
     std::optional<ArtCounts> art_counts;
     bool steamgriddb_key_stored = false;
     bool steam_art_cache_found = false;
-    CoverPickerState cover_picker;
+    std::uint64_t cover_search_generation = 0;  ///< of the newest cover search; older results are dropped
     std::filesystem::path data_dir;
     /// The folder of every Steam app the last install-state refresh found, by app id.
     std::map<std::uint32_t, std::filesystem::path> installed_folders;
@@ -214,7 +206,9 @@ struct UiState {
     std::int64_t current_profile_id = 1;
     menus::FlagWrites flag_writes;
     menus::MemberWrites member_writes;
-    std::uint64_t screenshot_generation = 0;  ///< raised on closing, so a late screenshot is dropped
+    std::uint64_t screenshot_generation = 0;  ///< raised by every load and close; older pictures are dropped
+    /// The details screen's game: its folder, links, screenshots, action row and cover picker.
+    DetailsState details;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
     /// Run when the database thread could not write a setting, so the settings show what was kept.

@@ -2,6 +2,7 @@
 #include "screens/library/install_refresh.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/details/details.hpp"
 #include "screens/library/library_view.hpp"
 #include "storage/library.hpp"
 #include "ui/jobs.hpp"
@@ -27,9 +28,7 @@ void install_states_refreshed(UiState& state, const steam::InstallRefreshResult&
     if (effects.warning_line) log.warn("{}", *effects.warning_line);
     if (effects.query_again) request_library_query(state);
     // The open details show the current state and folder.
-    if (state.overlay.tag == ui::OverlayKind::Details && state.db) {
-        backend::db_request_details_with_art(*state.db, state.overlay.payload);
-    }
+    if (state.overlay.tag == ui::OverlayKind::Details) request_details_refill(state, state.overlay.payload);
 }
 
 }  // namespace velto::screens

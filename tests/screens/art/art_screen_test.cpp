@@ -7,7 +7,6 @@
 #include "platform/keychain.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_thread.hpp"
-#include "screens/details/details_news.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/settings/settings_rows.hpp"
@@ -387,25 +386,6 @@ TEST_F(ArtScreenTest, TheMoreArtPageFollowsTheKeyAndTheSteamCopies) {
     start_art_thread(ui_state(), true);
     EXPECT_EQ(prop("moreArtButton", "label").toString().toStdString(), "Stop downloading art");
     EXPECT_EQ(prop("moreArtButton", "description").toString(), state().steam_status_text());
-}
-
-TEST_F(ArtScreenTest, TheNewsLineFollowsOnlyTheGameShown) {
-    const std::vector<steam::NewsItem> items{{"Patch 1.2", "Fixes.", 1709640000}, {"Older", "x", 1}};
-    EXPECT_EQ(news_line_text(items), "Latest news, March 5, 2024: Patch 1.2. Fixes.");
-    EXPECT_EQ(news_line_text({{"Undated", "Text.", 0}}), "Latest news, : Undated. Text.");
-    EXPECT_EQ(news_line_text({}), "");
-
-    ui_state().overlay = {ui::OverlayKind::Details, 7};
-    news_loaded(ui_state(), 8, items);
-    EXPECT_TRUE(state().details_news().isEmpty());
-    news_loaded(ui_state(), 7, items);
-    EXPECT_EQ(state().details_news().toStdString(), "Latest news, March 5, 2024: Patch 1.2. Fixes.");
-    news_loaded(ui_state(), 7, std::unexpected(std::string("Steam is not answering")));
-    EXPECT_TRUE(state().details_news().isEmpty());
-    news_loaded(ui_state(), 7, items);
-    ui_state().overlay = {ui::OverlayKind::CoverPicker, 7};
-    news_loaded(ui_state(), 7, std::vector<steam::NewsItem>{});
-    EXPECT_FALSE(state().details_news().isEmpty());
 }
 
 }  // namespace

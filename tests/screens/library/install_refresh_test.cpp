@@ -57,6 +57,7 @@ protected:
 TEST_F(InstallRefreshScreenTest, OneRefreshAtATimeAndTheFoldersComeBack) {
     ui::UiState& s = ui_state();
     // Three details opened in quick succession start one refresh.
+    show_games(3);
     open_game_details(s, 0);
     open_game_details(s, 1);
     open_game_details(s, 2);
