@@ -29,7 +29,7 @@ using ui::OverlayKind;
 constexpr std::size_t MOST_COVERS = 12;
 
 bool picker_shows(const UiState& state, std::int64_t game_id) {
-    return state.overlay.tag == OverlayKind::CoverPicker && state.cover_picker.game_id == game_id;
+    return state.overlay.tag == OverlayKind::CoverPicker && state.details.cover_picker.game_id == game_id;
 }
 
 void set_picker_status(UiState& state, const std::string& text) {
@@ -37,7 +37,7 @@ void set_picker_status(UiState& state, const std::string& text) {
 }
 
 void close_picker(UiState& state) {
-    state.overlay = {OverlayKind::Details, state.cover_picker.game_id};
+    state.overlay = {OverlayKind::Details, state.details.cover_picker.game_id};
     if (MainWindow* window = state.window.upgrade()) {
         window->state().set_cover_picker_open(false);
         ui::main_view_focus_details(*window);
@@ -45,7 +45,7 @@ void close_picker(UiState& state) {
 }
 
 void set_focus(UiState& state, std::uint64_t focus) {
-    state.cover_picker.focus = focus;
+    state.details.cover_picker.focus = focus;
     if (MainWindow* window = state.window.upgrade()) window->state().set_cover_index(static_cast<int>(focus));
 }
 
@@ -62,12 +62,12 @@ std::expected<void, std::string> save_cover(const std::filesystem::path& data, c
 }  // namespace
 
 void open_cover_picker(UiState& state, std::int64_t game_id, std::uint32_t steam_app) {
-    ui::CoverPickerState& picker = state.cover_picker;
+    ui::CoverPickerState& picker = state.details.cover_picker;
     picker.candidates.clear();
     picker.game_id = game_id;
     picker.focus = 0;
     picker.steam_app = steam_app;
-    const std::uint64_t generation = ++picker.generation;
+    const std::uint64_t generation = ++state.cover_search_generation;
     state.overlay = {OverlayKind::CoverPicker, game_id};
     if (MainWindow* window = state.window.upgrade()) {
         ui::MainWindowState& props = window->state();
@@ -110,7 +110,7 @@ CoverSearchResult search_covers(std::int64_t game_id, std::uint32_t steam_app, s
 }
 
 void cover_candidates_loaded(UiState& state, CoverSearchResult result) {
-    if (!picker_shows(state, result.game_id) || result.generation != state.cover_picker.generation) return;
+    if (!picker_shows(state, result.game_id) || result.generation != state.cover_search_generation) return;
     MainWindow* window = state.window.upgrade();
     if (!window) return;
     ui::MainWindowState& props = window->state();
@@ -125,15 +125,15 @@ void cover_candidates_loaded(UiState& state, CoverSearchResult result) {
     }
     props.set_cover_picker_status(QString::fromStdString(fmt::format(
         "{} covers from SteamGridDB. Left and right to look, A to use one, B to keep yours.", candidates.size())));
-    state.cover_picker.candidates = std::move(candidates);
+    state.details.cover_picker.candidates = std::move(candidates);
     props.set_cover_choices(std::move(choices));
     set_focus(state, 0);
 }
 
 void cover_picker_action(UiState& state, input::Action action) {
     using input::Action;
-    const std::uint64_t count = state.cover_picker.candidates.size();
-    const std::uint64_t focus = state.cover_picker.focus;
+    const std::uint64_t count = state.details.cover_picker.candidates.size();
+    const std::uint64_t focus = state.details.cover_picker.focus;
     switch (action) {
     case Action::Left: return set_focus(state, focus == 0 ? 0 : focus - 1);
     case Action::Right: return set_focus(state, std::min(focus + 1, count == 0 ? 0 : count - 1));
@@ -144,7 +144,7 @@ void cover_picker_action(UiState& state, input::Action action) {
 }
 
 void choose_cover(UiState& state, std::int64_t index) {
-    const ui::CoverPickerState& picker = state.cover_picker;
+    const ui::CoverPickerState& picker = state.details.cover_picker;
     if (state.overlay.tag != OverlayKind::CoverPicker || index < 0 ||
         static_cast<std::uint64_t>(index) >= picker.candidates.size())
         return;

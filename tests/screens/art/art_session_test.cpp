@@ -309,7 +309,7 @@ TEST_F(CoverPickerSessionTest, LateResultsAndSavesKeepToTheirGame) {
     ASSERT_TRUE(platform::keychain_set(platform::KeychainEntry::SteamGridDbApiKey, KEY));
     open_picker(PICKER_APP);
     ASSERT_TRUE(session->settle_until([&] { return session->state().cover_choices()->count() == 3; }));
-    const std::uint64_t generation = from_state<std::uint64_t>([](ui::UiState& s) { return s.cover_picker.generation; });
+    const std::uint64_t generation = from_state<std::uint64_t>([](ui::UiState& s) { return s.cover_search_generation; });
 
     // A result of an earlier search, or of another game, fills nothing.
     auto covers = [] {
@@ -323,7 +323,7 @@ TEST_F(CoverPickerSessionTest, LateResultsAndSavesKeepToTheirGame) {
         cover_candidates_loaded(s, {game + 1, generation, covers()});
     });
     EXPECT_EQ(session->state().cover_choices()->count(), 3);
-    EXPECT_EQ(from_state<std::size_t>([](ui::UiState& s) { return s.cover_picker.candidates.size(); }), 3u);
+    EXPECT_EQ(from_state<std::size_t>([](ui::UiState& s) { return s.details.cover_picker.candidates.size(); }), 3u);
 
     // Back closes the picker; the search's late result then changes nothing.
     ui::with_ui_state([](ui::UiState& s) { cover_picker_action(s, input::Action::Back); });
