@@ -85,6 +85,10 @@ Item {
                 focus: true
                 placeholderText: field.placeholder
                 echoMode: field.secret ? TextInput.Password : TextInput.Normal
+                // A secret field tells assistive technology its label, never its text.
+                property bool velto_secret: field.secret
+                property string velto_accessible_name: field.label
+                property string velto_accessible_description: field.description
                 onAccepted: field.accepted(input.text)
             }
         }

@@ -66,6 +66,7 @@ Item {
             width: column.width
             height: row.label_height
             text: row.label
+            textFormat: Text.PlainText
             font.pixelSize: Math.round(row.font_size)
             color: ControlPalette.color_text
             wrapMode: Text.NoWrap
@@ -79,6 +80,7 @@ Item {
             width: column.width
             height: row.description_height
             text: row.description
+            textFormat: Text.PlainText
             font.pixelSize: Math.round(0.85 * row.font_size)
             color: ControlPalette.color_text_muted
             wrapMode: Text.WordWrap

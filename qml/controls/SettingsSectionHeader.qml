@@ -20,6 +20,7 @@ Item {
         width: header.width
         height: header.title === "" ? 0 : implicitHeight
         text: header.title
+        textFormat: Text.PlainText
         font.pixelSize: Math.round(1.3 * header.font_size)
         font.weight: Font.Bold
         color: ControlPalette.color_text
@@ -32,6 +33,7 @@ Item {
         width: header.width
         height: header.description === "" ? 0 : implicitHeight
         text: header.description
+        textFormat: Text.PlainText
         font.pixelSize: Math.round(header.font_size)
         color: ControlPalette.color_text_muted
         wrapMode: Text.WordWrap

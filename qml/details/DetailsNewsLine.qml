@@ -1,6 +1,19 @@
-// DetailsNewsLine: the details screen's latest-news line.
+// DetailsNewsLine: the game's latest news paragraph, shortened with … only where it has no room.
+// Word-wrapped plain text as wide as the details column, as high as its lines.
 import QtQuick
 import Velto
 
-Item {
+Text {
+    objectName: "detailsNews"
+
+    text: MainWindow.details_news
+    textFormat: Text.PlainText
+    wrapMode: Text.Wrap
+    elide: Text.ElideRight
+    color: ViewPalette.text_muted
+    font.pixelSize: 13
+    horizontalAlignment: Text.AlignLeft
+    verticalAlignment: Text.AlignTop
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

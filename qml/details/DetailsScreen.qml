@@ -19,7 +19,13 @@ Rectangle {
     color: ViewPalette.panel
     clip: true
 
-    Loader { objectName: "DetailsBackdropArt"; anchors.fill: parent; active: MainWindow.details_has_backdrop; sourceComponent: Component { DetailsBackdropArt {} } }
+    // The panel is 80 % of the window each way, so the art sized to the panel is 80 % of the window.
+    Loader {
+        objectName: "DetailsBackdropArt"
+        anchors.fill: parent
+        active: MainWindow.details_has_backdrop
+        sourceComponent: Component { DetailsBackdropArt {} }
+    }
 
     Rectangle {
         id: coverFrame
@@ -28,20 +34,21 @@ Rectangle {
         y: 24
         width: 240
         height: panel.height - 48
-        color: "transparent"
+        color: ViewPalette.field
 
-        Rectangle {
+        // Always 240 × 360 at the frame's top left, whatever the frame's height; a picture of other
+        // proportions covers the box and is cut where it overflows.
+        ImageView {
+            id: detailsCover
+            objectName: "detailsCover"
+            x: 0
+            y: 0
             width: 240
             height: 360
-            color: ViewPalette.field
-            ImageView {
-                id: detailsCover
-                objectName: "detailsCover"
-                anchors.fill: parent
-                image: MainWindow.details_cover_image
-                fill_mode: ImageView.Crop
-                Accessible.role: Accessible.Graphic
-            }
+            image: MainWindow.details_cover_image
+            fill_mode: ImageView.Crop
+            Accessible.role: Accessible.Graphic
+            Accessible.name: MainWindow.details_title
         }
     }
     ColumnLayout {
@@ -53,7 +60,15 @@ Rectangle {
         height: panel.height - 48
         spacing: 10
 
-        Loader { objectName: "DetailsLogo"; Layout.fillWidth: true; visible: active; active: MainWindow.details_has_logo; sourceComponent: Component { DetailsLogo {} } }
+        Loader {
+            objectName: "DetailsLogo"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 110
+            Layout.maximumHeight: 110
+            visible: active
+            active: MainWindow.details_has_logo
+            sourceComponent: Component { DetailsLogo {} }
+        }
         Text {
             objectName: "detailsTitle"
             Layout.fillWidth: true
@@ -62,7 +77,6 @@ Rectangle {
             text: MainWindow.details_title
             color: ViewPalette.text
             font.pixelSize: MainWindow.details_has_logo ? 18 : 28
-            font.weight: Font.Bold
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -86,7 +100,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: MainWindow.details_install_lines
-            color: ViewPalette.text_muted
+            color: ViewPalette.text
             font.pixelSize: 15
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -108,16 +122,20 @@ Rectangle {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: MainWindow.details_description
-                color: ViewPalette.text
+                color: ViewPalette.text_muted
                 font.pixelSize: 15
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
         }
+        // The buttons stand from the left, 12 apart, each its label's width + 36; with no buttons the
+        // row is 0 high and the description keeps the spare height.
         Row {
             objectName: "detailsActionRow"
             Layout.fillWidth: true
+            Layout.minimumHeight: actions.count > 0 ? 44.2 : 0
             Layout.preferredHeight: actions.count > 0 ? 44.2 : 0
+            Layout.maximumHeight: actions.count > 0 ? 44.2 : 0
             spacing: 12
             Repeater { id: actions; objectName: "DetailsActionButton"; model: MainWindow.details_actions; delegate: DetailsActionButton {} }
         }

@@ -27,6 +27,7 @@ Rectangle {
             objectName: "foundHeading"
             Layout.fillWidth: true
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: "Found " + MainWindow.found_count + " programs. Untick anything that isn't a game."
             color: ViewPalette.text
             font.pixelSize: 20
@@ -37,7 +38,11 @@ Rectangle {
         Repeater {
             objectName: "FoundProgramRow"
             model: MainWindow.found_programs
-            delegate: FoundProgramRow { Layout.fillWidth: true; Layout.preferredHeight: 48 }
+            delegate: FoundProgramRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 48
+                Layout.maximumHeight: 48
+            }
         }
         Item { objectName: "foundSpacer"; Layout.fillHeight: true }
         RowLayout {

@@ -134,13 +134,13 @@ FocusScope {
                 height: bodyRow.height
 
                 Loader { id: appearance; objectName: "AppearancePage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage { unit: dialog.unit } } } // qmllint disable unqualified
-                Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage {} } }
-                Loader { id: library; objectName: "LibraryPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 2; sourceComponent: Component { LibraryPage {} } }
-                Loader { id: steam; objectName: "SteamPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 3; sourceComponent: Component { SteamPage {} } }
+                Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: library; objectName: "LibraryPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 2; sourceComponent: Component { LibraryPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: steam; objectName: "SteamPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 3; sourceComponent: Component { SteamPage { unit: dialog.unit; onEscaped: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
                 Loader { id: downloads; objectName: "DownloadsPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 4; sourceComponent: Component { DownloadsPage {} } }
-                Loader { id: otherStores; objectName: "OtherStoresPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage {} } }
-                Loader { id: controller; objectName: "ControllerPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage {} } }
-                Loader { id: sound; objectName: "SoundPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage {} } }
+                Loader { id: otherStores; objectName: "OtherStoresPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage { unit: dialog.unit; onFocus_returned: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
+                Loader { id: controller; objectName: "ControllerPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: sound; objectName: "SoundPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage { unit: dialog.unit } } } // qmllint disable unqualified
                 Loader { id: moreArt; objectName: "MoreArtPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage {} } }
             }
         }

@@ -10,12 +10,17 @@
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
 #include "screens/controller_events.hpp"
+#include "screens/details/details.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/handlers.hpp"
 #include "screens/home/button_hints.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_actions.hpp"
+#include "screens/steam/quiet_sync.hpp"
+#include "screens/steam/steam_panel.hpp"
+#include "steam/web.hpp"
 #include "screens/menus/profiles.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screensaver/screensaver.hpp"
@@ -147,10 +152,11 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
 
     state.library_result_applied = &screens::library_result_applied;
     state.setting_write_failed = &screens::setting_write_failed;
-    // The Play hero and the Manage editor each take the details they asked for.
+    // The Play hero, the Manage editor and the details screen each take the details they asked for.
     state.details_arrived = [](UiState& s, const backend::db_result::Details& details) {
         screens::details_arrived(s, details);
         screens::editor_details_arrived(s, details);
+        screens::details_screen_arrived(s, details);
     };
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
@@ -174,11 +180,21 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::start_screensaver_timer(borrowed);
         screens::request_library_query(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
+        screens::start_install_state_refresh(borrowed);
         screens::start_startup_profiles_load(borrowed);
         screens::refresh_library_view(borrowed);
         screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);
         screens::apply_sound_settings(borrowed);
+        screens::refresh_art_menu(borrowed);
+        screens::load_steam_key_state(borrowed);
+        const std::int64_t now = steam::unix_now();
+        if (quiet_sync_due({.no_sync_set = quiet_sync_switched_off(),
+                            .steam_profile = borrowed.app_settings.steam_profile,
+                            .steam_synced_at = borrowed.app_settings.steam_synced_at,
+                            .now = now,
+                            .art_run_idle = std::holds_alternative<ui::steam_panel::Idle>(borrowed.steam_panel)}))
+            screens::start_quiet_steam_sync(borrowed, now);
     });
     return StartedApp{std::move(window), std::move(cell), std::move(gamepad)};
 }

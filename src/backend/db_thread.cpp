@@ -1,7 +1,9 @@
 // The database thread's passes and the UI side of its queue.
 #include "backend/db_thread.hpp"
 
+#include "launch/launch_action.hpp"
 #include "media/image_decode.hpp"
+#include "platform/steam_install.hpp"
 #include "storage/settings.hpp"
 
 #include <pthread.h>
@@ -128,6 +130,21 @@ void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& req
         answer.background = decode_picture(media::decode_image_file_rgb, context.data_folder, answer.details.background);
         answer.logo = decode_picture(media::decode_image_file_rgba, context.data_folder, answer.details.logo);
     }
+    if (request.drive_of_folders) {
+        std::optional<std::filesystem::path> folder;
+        if (auto install = launch::install_folder_for_targets(answer.details.launch_targets, *request.drive_of_folders))
+            folder = std::move(install->folder);
+        else
+            folder = platform::find_steam_root();
+        if (folder) answer.drive = drive_space_of(*folder);
+    }
+    if (request.with_row) {
+        const std::int64_t ids[] = {request.game_id};
+        if (auto rows = storage::load_game_rows(context.read, ids, 0); rows && !rows->empty()) {
+            answer.row = std::move(rows->front());
+            answer.cover = decode_picture(media::decode_cover_file, context.data_folder, answer.row->thumb);
+        }
+    }
     send(context, std::move(answer));
 }
 
@@ -226,6 +243,21 @@ void db_request_details(DbHandle& db, std::int64_t game_id) {
 
 void db_request_details_with_art(DbHandle& db, std::int64_t game_id) {
     change_queue(db, [&](DbQueue& q) { q.details_request = DetailsRequest{game_id, true}; });
+}
+
+void db_request_details_for_screen(DbHandle& db, std::int64_t game_id,
+                                   std::map<std::uint32_t, std::filesystem::path> steam_folders, bool with_row) {
+    change_queue(db, [&](DbQueue& q) {
+        q.details_request = DetailsRequest{game_id, true, std::move(steam_folders), with_row};
+    });
+}
+
+std::optional<db_result::DriveSpace> drive_space_of(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(path, error);
+    constexpr auto unknown = static_cast<std::uintmax_t>(-1);
+    if (error || space.available == unknown || space.capacity == unknown) return std::nullopt;
+    return db_result::DriveSpace{static_cast<std::uint64_t>(space.available), static_cast<std::uint64_t>(space.capacity)};
 }
 
 void db_request_lists(DbHandle& db) {

@@ -17,6 +17,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,11 +52,25 @@ struct Page {
     std::uint64_t page = 0;
 };
 
+/// The space of the drive that holds a game's folder, in bytes.
+struct DriveSpace {
+    std::uint64_t available = 0;  ///< to the user
+    std::uint64_t total = 0;
+
+    bool operator==(const DriveSpace&) const = default;
+};
+
 struct Details {
     storage::GameDetails details;
     std::int64_t game_id = 0;
     std::optional<QImage> background;  ///< RGB
     std::optional<QImage> logo;        ///< RGBA
+    /// The drive of the game's install folder (or of Steam's folder), for the details screen's
+    /// requests; none for other requests, when no folder is known or the drive cannot be asked.
+    std::optional<DriveSpace> drive{};
+    /// The game's grid row and its decoded cover, when the request asked for them.
+    std::optional<storage::GameRow> row{};
+    std::optional<QImage> cover{};
 };
 
 /// A failed read of the library.
@@ -96,6 +111,11 @@ struct PendingQuery {
 struct DetailsRequest {
     std::int64_t game_id = 0;
     bool with_pictures = false;
+    /// Set by the details screen: the install folders Steam reported, by app id, to find the game's
+    /// folder whose drive the answer measures.
+    std::optional<std::map<std::uint32_t, std::filesystem::path>> drive_of_folders{};
+    /// Also the game's grid row and cover, for a screen that had neither cached.
+    bool with_row = false;
 };
 
 /// The kind of step the thread is running, so a new query interrupts only work it supersedes.
@@ -149,6 +169,11 @@ std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage
 void db_request_pages(DbHandle& db, std::uint64_t generation, std::vector<storage::PageJob> jobs);
 void db_request_details(DbHandle& db, std::int64_t game_id);
 void db_request_details_with_art(DbHandle& db, std::int64_t game_id);
+/// The details screen's request: with the pictures, and with the space of the drive that holds the
+/// game's install folder (found with `steam_folders`), else of the drive that holds Steam; with
+/// `with_row` also the game's grid row and cover.
+void db_request_details_for_screen(DbHandle& db, std::int64_t game_id,
+                                   std::map<std::uint32_t, std::filesystem::path> steam_folders, bool with_row);
 void db_request_lists(DbHandle& db);
 /// Sets the grid art style the pages are loaded for and drops the pending pages.
 void db_set_thumb_kind(DbHandle& db, std::uint8_t style);
@@ -163,6 +188,9 @@ void db_thread_stop(DbHandle& db);
 /// The body of "velto-db": the loop, then the interrupt handle is cleared and both connections close.
 void db_thread_main(DbThreadContext context, std::shared_ptr<DbQueue> queue,
                     std::shared_ptr<storage::InterruptHandle> interrupt);
+
+/// The space of the drive that holds `path`; none when the system cannot say.
+std::optional<db_result::DriveSpace> drive_space_of(const std::filesystem::path& path);
 
 /// Runs passes until the queue says stop: settings writes, then the lists when asked, then one of
 /// the newest query, the newest details request or the first page load.

@@ -69,6 +69,19 @@ std::optional<std::filesystem::path> watch_folder_for_targets(
     return std::nullopt;
 }
 
+std::optional<InstallFolder> install_folder_for_targets(
+    std::span<const LaunchTarget> targets, const std::map<std::uint32_t, std::filesystem::path>& steam_folders) {
+    for (const LaunchTarget& t : targets) {
+        if (t.source != "Steam" || !installed(t)) continue;
+        const auto app = steam::parse_decimal_u32(t.source_key);
+        if (!app) continue;
+        if (auto folder = steam_folders.find(*app); folder != steam_folders.end()) return InstallFolder{folder->second, t.source};
+    }
+    for (const LaunchTarget& t : targets)
+        if (installed(t) && t.folder) return InstallFolder{std::filesystem::path(*t.folder), t.source};
+    return std::nullopt;
+}
+
 std::optional<LaunchAction> launch_action_for_target(std::span<const LaunchTarget> targets) {
     for (const Rule& rule : rules()) {
         const auto found = std::ranges::find_if(targets, rule.applies);

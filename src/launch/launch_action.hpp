@@ -40,6 +40,20 @@ std::optional<LaunchAction> launch_action_for_target(std::span<const storage::La
 std::optional<std::filesystem::path> watch_folder_for_targets(
     std::span<const storage::LaunchTarget> targets, const std::map<std::uint32_t, std::filesystem::path>& steam_folders);
 
+/// A game's install folder and the store whose copy names it.
+struct InstallFolder {
+    std::filesystem::path folder;
+    std::string store;
+
+    bool operator==(const InstallFolder&) const = default;
+};
+
+/// The folder the details screen opens for "Show files": the folder Steam reported for an installed
+/// Steam copy (its key an app id, tried in list order), else the folder of the first installed copy
+/// that records one; none otherwise.
+std::optional<InstallFolder> install_folder_for_targets(
+    std::span<const storage::LaunchTarget> targets, const std::map<std::uint32_t, std::filesystem::path>& steam_folders);
+
 /// The Epic launcher's link for a catalogue key ("namespace:item:app"); only ":" is escaped.
 std::string epic_launch_link(std::string_view key, bool install);
 

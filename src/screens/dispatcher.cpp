@@ -2,7 +2,10 @@
 #include "screens/dispatcher.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/details/details_actions.hpp"
+#include "screens/details/screenshots.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/found_programs/found_programs.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
@@ -109,8 +112,6 @@ void on_library(UiState& state, Action action) {
             if (state.input_from_controller) return open_edit_menu(state);
             return focus_editor_title(state);
         }
-        // Until the details screen is part of Velto, Confirm in Play mode starts the focused game.
-        if (state.play_mode) return start_or_install_game(state);
         return open_focused_details(state);
     case Action::Back:
         if (state.library_query.search.empty()) return;
@@ -145,24 +146,17 @@ void on_about(UiState& state, Action action) {
     if (action == Action::Confirm || action == Action::Back) close_overlay(state);
 }
 
-
-// The overlays below come with their screens; until then nothing opens them.
-void on_details(UiState&, Action) {}
-void on_screenshots(UiState&, Action) {}
-void on_found_programs(UiState&, Action) {}
-void on_cover_picker(UiState&, Action) {}
-
 void run_for_overlay(UiState& state, Action action) {
     switch (state.overlay.tag) {
     case OverlayKind::None: return on_library(state, action);
-    case OverlayKind::Details: return on_details(state, action);
-    case OverlayKind::Screenshots: return on_screenshots(state, action);
+    case OverlayKind::Details: return details_screen_action(state, action);
+    case OverlayKind::Screenshots: return screenshot_viewer_action(state, action);
     case OverlayKind::Keyboard: return on_screen_keyboard_action(state, action);
     case OverlayKind::About: return on_about(state, action);
     case OverlayKind::Settings: return settings_navigate(state, action);
-    case OverlayKind::FoundPrograms: return on_found_programs(state, action);
+    case OverlayKind::FoundPrograms: return found_programs_action(state, action);
     case OverlayKind::Menu: return menu_action(state, action);
-    case OverlayKind::CoverPicker: return on_cover_picker(state, action);
+    case OverlayKind::CoverPicker: return cover_picker_action(state, action);
     }
 }
 

@@ -2,17 +2,22 @@
 // search field, the chooser, and the handlers whose screens complete them.
 #include "screens/handlers.hpp"
 
+#include "screens/details/details_actions.hpp"
+#include "screens/details/screenshots.hpp"
 #include "screens/dispatcher.hpp"
 #include "screens/editor/editor.hpp"
+#include "screens/found_programs/found_programs.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
+#include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::screens {
@@ -140,11 +145,8 @@ void handle_open_selected_details() {
     with_ui_state([](UiState& state) { open_game_details(state, state.selection); });
 }
 
-void handle_screenshot_step(int) {
-    // The screenshot viewer brings its own stepping; until then there is nothing to step through.
-    with_ui_state([](UiState& state) {
-        if (state.overlay.tag == OverlayKind::Screenshots) show_screenshot(state);
-    });
+void handle_screenshot_step(int delta) {
+    with_ui_state([delta](UiState& state) { step_screenshot(state, delta < 0 ? -1 : 1); });
 }
 
 void handle_keyboard_key_pressed(int key) {
@@ -165,7 +167,9 @@ void handle_sort_column_clicked(int column) {
 }
 
 void handle_details_action_pressed(int index) {
-    with_ui_state([index](UiState& state) { run_details_action(state, index); });
+    with_ui_state([index](UiState& state) {
+        if (state.overlay.tag == OverlayKind::Details) press_details_action(state, static_cast<std::uint64_t>(std::max(index, 0)));
+    });
 }
 
 void handle_settings_section_chosen(int section) {
@@ -184,6 +188,15 @@ void handle_sidebar_entry_chosen(int index) {
     with_ui_state([index](UiState& state) {
         const std::uint64_t entries = state.filter_lists.platforms.size() + state.collections.size() + 1;
         if (const auto chosen = index_within(index, entries)) set_platform_filter(state, *chosen);
+    });
+}
+
+// The grid follows the window's size; an open menu fits its rows to the card again, so its hint stays
+// inside the card after a resize.
+void handle_grid_geometry_changed() {
+    ui::grid_geometry_changed();
+    with_ui_state([](UiState& state) {
+        if (state.overlay.tag == ui::OverlayKind::Menu) refresh_menu_overlay(state);
     });
 }
 
@@ -249,7 +262,7 @@ ui::MainWindowHandlers callback_handlers() {
     handlers.settings_row_activated = &handle_settings_row_activated;
     handlers.key_field_submitted = &handle_key_field_submitted;
     handlers.sidebar_entry_chosen = &handle_sidebar_entry_chosen;
-    handlers.grid_geometry_changed = &ui::grid_geometry_changed;
+    handlers.grid_geometry_changed = &handle_grid_geometry_changed;
     handlers.grid_scrolled = &handle_grid_scrolled;
     handlers.animation_tick_hook = &animation_tick_hook;
     return handlers;

@@ -3,6 +3,7 @@
 #include "screens/screen_entries.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/library/install_refresh.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "ui/main_view.hpp"
@@ -28,6 +29,8 @@ void close_overlay(UiState& state) {
     state.overlay = {};
     state.launch_action.reset();
     state.watch_folder.reset();
+    state.details.folder.reset();
+    state.details.uninstall_link.reset();
     state.menu_overlay = 0;
     ++state.screenshot_generation;  // a screenshot still loading is dropped when it arrives
     if (ui::MainWindow* window = state.window.upgrade()) {
@@ -59,14 +62,10 @@ void status_message_timeout(UiState& state) {
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_status_message({});
 }
 
-void open_game_details(UiState&, std::uint64_t) { not_yet("the details screen"); }
 void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
-void show_screenshot(UiState&) { not_yet("the screenshot viewer"); }
+void start_cover_search(UiState&, std::int64_t, std::uint32_t) { not_yet("the cover search"); }
 void choose_cover(UiState&, std::int64_t) { not_yet("the cover picker"); }
-void toggle_found_program(UiState&, std::int64_t) { not_yet("the found programs list"); }
-void run_details_action(UiState&, std::int64_t) { not_yet("the details screen's actions"); }
-void submit_key_field(UiState&, std::int64_t, std::string) { not_yet("the settings key fields"); }
-void open_steam_panel(UiState&, std::uint8_t) { not_yet("the Steam panels"); }
-void open_store_page(UiState&, std::int32_t) { not_yet("opening a store page"); }
+void start_art_thread(UiState&, bool) { not_yet("the art run"); }
+void save_steamgriddb_key(UiState&, std::string, bool) { not_yet("the extra-art key"); }
 
 }  // namespace velto::screens

@@ -53,26 +53,31 @@ void status_message_timeout(UiState& state);
 /// Play or Install: the details screen's game when it shows one, else the game focused in Play mode.
 void start_or_install_game(UiState& state);
 
-// Entries of screens still to come: each logs the request and changes nothing.
+/// Opens the details screen of the game at `index` of the current result (details/).
 void open_game_details(UiState& state, std::uint64_t index);
+
+// Entries of screens still to come: each logs the request and changes nothing.
+/// Looks for other covers of Steam app `app` for the cover picker opened on `game`.
+void start_cover_search(UiState& state, std::int64_t game, std::uint32_t app);
 void open_filters_menu(UiState& state);
 void open_main_menu(UiState& state);
 void open_edit_menu(UiState& state);
 void request_game_menu(UiState& state, std::uint64_t index);
 void focus_search_field(UiState& state);
-void show_screenshot(UiState& state);
 void choose_cover(UiState& state, std::int64_t index);
-void toggle_found_program(UiState& state, std::int64_t index);
 void activate_menu_row(UiState& state, std::int64_t row);
-void run_details_action(UiState& state, std::int64_t index);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);
-void start_or_install_game(UiState& state);
 void activate_settings_row(UiState& state, std::int64_t section, std::int64_t row);
 void create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
                            std::optional<std::int64_t> game_id);
 void rename_collection_job(UiState& state, std::int64_t collection_id, std::string name);
 void add_profile_job(UiState& state, std::string name);
 void rename_profile_job(UiState& state, std::int64_t profile_id, std::string name);
+/// Starts the art run (downloads off: the store information only); refused while a check, an import
+/// or another run is going.
+void start_art_thread(UiState& state, bool with_downloads);
+/// Tests the extra-art key, stores it in a job and, with `then_search`, looks for missing art.
+void save_steamgriddb_key(UiState& state, std::string key, bool then_search);
 /// Opens a Steam panel of the main menu: 2 Wishlist, 3 Friends, 4 Stats.
 void open_steam_panel(UiState& state, std::uint8_t entry);
 /// Opens a wishlist game's store page.

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace velto::sound {
@@ -59,6 +60,9 @@ void SoundEngine::handle(const SoundCommand& command) {
         play_effect(mixer_, effect->sound, volume_);
     } else {
         const auto& configure = std::get<Configure>(command);
+        sound_log().debug("sound settings: menu sounds {}, music {}, volume {:.2f}, folder {}", configure.sounds_on ? "on" : "off",
+                          configure.music_on ? "on" : "off", configure.volume,
+                          configure.music_folder ? configure.music_folder->string() : std::string("none"));
         sounds_on_ = configure.sounds_on;
         volume_ = configure.volume;
         if (music_) music_->set_volume(volume_ * MUSIC_GAIN);
@@ -93,6 +97,7 @@ void SoundEngine::music_step() {
     }
     music_->queue(std::move(*source));
     current_track_ = path;
+    sound_log().debug("playing {}", path.string());
 }
 
 void sound_thread_main(SoundChannel::Receiver receiver, OutputOpener open_output) {

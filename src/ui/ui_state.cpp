@@ -50,6 +50,7 @@ UiState::~UiState() {
     friends_timer.reset();
     launch_action.reset();
     watch_folder.reset();
+    details = {};
 }
 
 namespace {

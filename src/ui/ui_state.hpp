@@ -6,10 +6,13 @@
 #include "input/gamepad.hpp"
 #include "launch/start.hpp"
 #include "sound/sound.hpp"
+#include "steam/art_progress.hpp"
+#include "steam/import.hpp"
 #include "storage/collections.hpp"
 #include "storage/profiles.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
+#include "ui/details_state.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
@@ -28,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace velto::screens {
@@ -50,8 +54,40 @@ struct QueryResult {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
 };
 
+/// One program of the found-programs checklist, ticked for adding or not.
+struct FoundProgramChoice {
+    std::string title;
+    std::filesystem::path path;
+    bool ticked = true;
+    bool operator==(const FoundProgramChoice&) const = default;
+};
+
 /// The art download run; only idle exists until the downloads are part of the program.
 enum class ArtRun { Idle };
+
+/// What the Steam page's check and import button stands for: nothing running, a check running, a
+/// check's found games waiting to be imported, an import running, or the art run with its progress.
+namespace steam_panel {
+struct Idle {
+    bool operator==(const Idle&) const = default;
+};
+struct Checking {
+    bool operator==(const Checking&) const = default;
+};
+struct Checked {
+    std::vector<steam::SteamImportEntry> found;
+    bool operator==(const Checked&) const = default;
+};
+struct Importing {
+    bool operator==(const Importing&) const = default;
+};
+struct ArtRunning {
+    std::shared_ptr<steam::ArtProgress> progress;
+    bool operator==(const ArtRunning&) const = default;
+};
+}  // namespace steam_panel
+using SteamPanelState = std::variant<steam_panel::Idle, steam_panel::Checking, steam_panel::Checked,
+                                     steam_panel::Importing, steam_panel::ArtRunning>;
 
 /// A UI-thread timer: starting it again replaces its interval and tick; destroying it stops it.
 class UiTimer {
@@ -85,6 +121,7 @@ struct UiState {
     storage::AppSettings app_settings;
     ArtRun art_run = ArtRun::Idle;
     std::filesystem::path data_dir;
+    /// The folder of every Steam app the last install-state refresh found, by app id.
     std::map<std::uint32_t, std::filesystem::path> installed_folders;
     std::unique_ptr<UiTimer> launch_overlay_timer = std::make_unique<UiTimer>();
     std::unique_ptr<UiTimer> status_timer = std::make_unique<UiTimer>();
@@ -162,7 +199,9 @@ struct UiState {
     std::int64_t current_profile_id = 1;
     menus::FlagWrites flag_writes;
     menus::MemberWrites member_writes;
-    std::uint64_t screenshot_generation = 0;  ///< raised on closing, so a late screenshot is dropped
+    std::uint64_t screenshot_generation = 0;  ///< raised by every load and close; older pictures are dropped
+    /// The details screen's game: its folder, links, screenshots, action row and cover picker.
+    DetailsState details;
     /// Bytes of covers evicted from the grid's cache since the script engine last collected its
     /// garbage, and how many make it collect again (see `release_evicted_covers`).
     std::uint64_t covers_evicted_since_collection = 0;
@@ -175,6 +214,20 @@ struct UiState {
     std::vector<std::int64_t> non_game_ids;
     bool hiding_non_games = false;
     bool autostart_changing = false;
+    // The found-programs checklist: what the last scan found, in its order, and the focused entry
+    // (the number of programs stands for the Add button).
+    std::vector<FoundProgramChoice> found_programs;
+    std::uint64_t found_focus = 0;
+    /// Set while an install-state refresh runs: no second one starts.
+    bool install_refresh_running = false;
+    // Steam: the check and import button's state, the status line of the Steam and art pages, whether
+    // a Web API key is in the credential store, the games the last import wrote, and whether Steam
+    // said the person's achievements are private.
+    SteamPanelState steam_panel;
+    std::string steam_panel_status;
+    bool steam_key_stored = false;
+    std::optional<std::uint64_t> import_added;
+    bool achievements_private = false;
     /// The Manage editor's form and its saves (kept by the editor's screen code).
     std::shared_ptr<screens::EditorState> editor;
     /// Run with each game's details as they arrive, before `library_result_applied`.

@@ -1,13 +1,18 @@
 // The velto program as a person starts it: exit codes, what it prints, and the library it leaves.
+#include "sound/audio_files.hpp"
 #include "storage/library.hpp"
 #include "storage/migrations.hpp"
+#include "storage/settings.hpp"
 #include "support/run_process.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -155,6 +160,70 @@ TEST(VeltoProgram, WindowRunsUntilTheSessionAsksItToStop) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(inspect(dir / "Library" / "library.db").version, 9);
+}
+
+// The sound settings stored in the library reach the sound thread as the window comes up, and the
+// music in the chosen folder starts: the program's own log says what the thread received.
+TEST(VeltoProgram, SoundSettingsReachTheSoundThreadAtStartUp) {
+    TempDir dir;
+    const auto data = dir / "Library";
+    const auto music = dir / "Music";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(music);
+    sound::testing::write_wav(music / "tone.wav", 2.0);
+    {
+        auto conn = storage::open_library_db(data / storage::LIBRARY_FILE_NAME);
+        ASSERT_TRUE(conn) << conn.error().message;
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"sounds", "true"}, {"music", "true"}, {"music_folder", music.string()}, {"volume", "25"}})
+            ASSERT_TRUE(storage::put_setting(*conn, key, value));
+    }
+
+    std::vector<std::string> args = {VELTO_BINARY, "--data-dir", data.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "VELTO_LOG=velto::sound=debug",
+                                         "VELTO_NO_SYNC=1", "VELTO_NO_KEYCHAIN=1"};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::ranges::any_of(env_text, [&](const std::string& mine) {
+            return entry.starts_with(mine.substr(0, mine.find('=') + 1));
+        });
+        if (!replaced && !entry.starts_with("VELTO_NO_SOUND=")) env_text.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string log_path = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VELTO_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+
+    const std::string received = "sound settings: menu sounds on, music on, volume 0.25, folder " + music.string();
+    const std::string playing = "playing " + (music / "tone.wav").string();
+    auto log = [&] {
+        std::ifstream in(log_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // Bounded: start-up takes a fraction of a second; the limit only ends a run that hangs.
+    bool seen = false;
+    for (int i = 0; i < 2000 && !(seen = log().find(playing) != std::string::npos); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string err = log();
+    EXPECT_TRUE(seen) << err;
+    EXPECT_NE(err.find(received), std::string::npos) << err;
+    EXPECT_LT(err.find(received), err.find(playing)) << err;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

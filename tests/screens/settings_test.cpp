@@ -248,6 +248,54 @@ TEST_F(SettingsTest, AppearanceRowsWriteTheirSettings) {
     EXPECT_EQ(state().settings_focus_line(), 9 + 13);
 }
 
+// One message per call: music only with a folder, the volume as a fraction; the window shows the
+// stored settings, the music switch included; without the sound thread only the window follows.
+TEST_F(SettingsTest, SoundSettingsGoToTheSoundThreadAndTheWindow) {
+    ui::UiState& s = ui_state();
+    struct Case {
+        const char* name;
+        bool sounds, music;
+        std::optional<std::string> folder;
+        std::uint8_t volume;
+        bool music_sent;
+        const char* volume_text;
+    };
+    const Case cases[] = {
+        {"music on without a folder", true, true, std::nullopt, 25, false, "25%"},
+        {"music on with a folder", false, true, "/home/sam/Music", 100, true, "100%"},
+        {"music off with a folder", true, false, "/home/sam/Music", 50, false, "50%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.app_settings.sounds = c.sounds;
+        s.app_settings.music = c.music;
+        s.app_settings.music_folder = c.folder;
+        s.app_settings.volume = c.volume;
+        while (sound_rx->try_receive()) {
+        }
+        apply_sound_settings(s);
+        auto command = sound_rx->try_receive();
+        ASSERT_TRUE(command);
+        const auto* sent = std::get_if<sound::Configure>(&*command);
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->sounds_on, c.sounds);
+        EXPECT_EQ(sent->music_on, c.music_sent);
+        EXPECT_FLOAT_EQ(sent->volume, c.volume / 100.0F);
+        EXPECT_EQ(sent->music_folder, c.folder ? std::optional<std::filesystem::path>(*c.folder) : std::nullopt);
+        EXPECT_FALSE(sound_rx->try_receive()) << "one message";
+        EXPECT_EQ(state().menu_sounds_on(), c.sounds);
+        EXPECT_EQ(state().music_on(), c.music);
+        EXPECT_EQ(state().music_folder_path().toStdString(), c.folder.value_or(""));
+        EXPECT_EQ(state().music_volume_text().toStdString(), c.volume_text);
+    }
+
+    s.sound_sender.reset();
+    s.app_settings.volume = 75;
+    apply_sound_settings(s);
+    EXPECT_EQ(state().music_volume_text(), QStringLiteral("75%"));
+    EXPECT_FALSE(sound_rx->try_receive());
+}
+
 TEST_F(SettingsTest, AccessibilitySoundAndControllerRows) {
     ui::UiState& s = ui_state();
     s.app_settings.volume = 75;

@@ -206,7 +206,8 @@ TEST_F(MainViewTest, OverlaysFadeAndGrowAndReopenFromWhereTheyWere) {
     QQuickItem* menu = item("menuOverlay");
     EXPECT_TRUE(menu->isVisible());
     EXPECT_LT(menu->opacity(), 0.2);
-    QTest::qWait(60);
+    // The first frames of the glide, however busy the machine is.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->opacity() > 0.0; }, 1000));
     const qreal opacity = menu->opacity();
     const qreal zoom = menu->property("zoom").toReal();
     EXPECT_GT(opacity, 0.0);

@@ -3,6 +3,7 @@
 
 #include "logging/logging.hpp"
 #include "media/image_decode.hpp"
+#include "screens/details/details.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
@@ -113,8 +114,7 @@ void play_session_recorded(UiState& state, std::int64_t game) {
         ui::update_visible_range(state, true);
     }
     request_library_query(state);
-    if (state.overlay == OverlayKind{OverlayKind::Details, game} && state.db)
-        backend::db_request_details_with_art(*state.db, game);
+    request_details_refill(state, game);
 }
 
 }  // namespace velto::screens

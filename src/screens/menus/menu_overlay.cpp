@@ -4,12 +4,11 @@
 #include "screens/dispatcher.hpp"
 #include "screens/menus/menu_choose.hpp"
 #include "screens/menus/profiles.hpp"
+#include "screens/row_window.hpp"
 #include "screens/screen_entries.hpp"
 #include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -51,40 +50,20 @@ std::uint64_t rows_that_fit(ui::MainWindow& window, const Heading& heading) {
     const QQuickWindow& quick = window.quick_window();
     const double card_width = std::min(quick.width() - CARD_MARGIN, CARD_MAX_WIDTH);
     const double card_height = std::min(quick.height() - CARD_MARGIN, CARD_MAX_HEIGHT);
-    QFont title_font;
-    title_font.setPixelSize(TITLE_PIXELS);
-    title_font.setWeight(QFont::Bold);
-    QFont hint_font;
-    hint_font.setPixelSize(HINT_PIXELS);
-    const double title_height = QFontMetricsF(title_font).height();
-    const QFontMetricsF hint_metrics(hint_font);
     const double hint_height =
-        heading.hint.empty()
-            ? 0.0
-            : hint_metrics
-                  .boundingRect(QRectF(0, 0, std::max(card_width - 2 * CARD_PADDING, 1.0), 1e6), Qt::TextWordWrap,
-                                QString::fromStdString(heading.hint))
-                  .height();
-    return menu_rows_on_screen(card_height, std::ceil(title_height), std::ceil(hint_height));
+        wrapped_text_height(QString::fromStdString(heading.hint), HINT_PIXELS, false, card_width - 2 * CARD_PADDING);
+    return menu_rows_on_screen(card_height, text_line_height(TITLE_PIXELS, true), hint_height);
 }
 
 }  // namespace
 
 std::uint64_t menu_rows_on_screen(double card_height, double title_height, double hint_height) {
-    // Between the paddings: the title, a gap, the rows with their gaps, a gap, the spacer, a gap, the hint.
-    const double free = card_height - 2 * CARD_PADDING - title_height - hint_height - 3 * ROW_GAP;
-    const double fit = std::floor((free + ROW_GAP) / (ROW_HEIGHT + ROW_GAP));
-    if (!(fit >= 1)) return 1;
-    return std::min<std::uint64_t>(static_cast<std::uint64_t>(fit), MAX_MENU_ROWS);
+    return rows_in_card({ROW_HEIGHT, ROW_GAP, MAX_MENU_ROWS}, card_height, CARD_PADDING, title_height, hint_height);
 }
 
 std::uint64_t menu_first_row(std::uint64_t selected, std::uint64_t count, std::uint64_t shown) {
-    shown = std::max<std::uint64_t>(shown, 1);
     // Twelve rows keep the focus sixth from the top; fewer keep it near their middle.
-    const std::uint64_t lead = std::min<std::uint64_t>(5, (shown - 1) / 2);
-    const std::uint64_t from_focus = selected > lead ? selected - lead : 0;
-    const std::uint64_t last_start = count > shown ? count - shown : 0;
-    return std::min(from_focus, last_start);
+    return first_row_around(selected, count, shown, 5);
 }
 
 void open_menu(UiState& state, std::string title, std::string hint, std::vector<MenuRow> rows) {

@@ -8,13 +8,16 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/pickers.hpp"
+#include "screens/found_programs/found_programs_jobs.hpp"
 #include "screens/home/button_hints.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/settings/other_stores.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/settings/settings_rows.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "sound/music_files.hpp"
 #include "storage/game_data.hpp"
 #include "storage/library.hpp"
@@ -132,32 +135,7 @@ void accessibility_row(UiState& state, std::int64_t row) {
 
 void add_program(UiState& state, std::filesystem::path program) {
     std::vector<stores::FoundProgram> programs{{stores::title_from_program_path(program), std::move(program)}};
-    ui::start_job([path = library_path(state), programs = std::move(programs)] { return stores::add_found_programs(path, programs); },
-                  [](storage::Result<std::size_t> added) {
-                      ui::with_ui_state([&](UiState& s) {
-                          ui::show_notice(s, stores::programs_added_notice(added));
-                          if (!added || *added == 0) return;
-                          request_library_query(s);
-                          if (s.db) backend::db_request_lists(*s.db);
-                      });
-                  });
-}
-
-void scan_folder(UiState& state, std::filesystem::path folder) {
-    ui::show_notice(state, fmt::format("Looking in {}…", folder.string()));
-    ui::start_job([folder] { return std::pair(folder, stores::find_programs(folder)); },
-                  [](std::pair<std::filesystem::path, std::expected<std::vector<stores::FoundProgram>, std::string>> scan) {
-                      ui::with_ui_state([&](UiState& s) {
-                          if (auto notice = stores::folder_scan_notice(scan.first, scan.second)) {
-                              ui::show_notice(s, std::move(*notice));
-                              return;
-                          }
-                          // The checklist that offers what was found is a screen of its own, still to come.
-                          ui::show_notice(s, {});
-                          logging::target("velto::ui").info("folder scan found {} programs; the checklist is not part of Velto yet",
-                                                            scan.second ? scan.second->size() : 0);
-                      });
-                  });
+    add_found_programs(state, std::move(programs));
 }
 
 // The list stays until the write has succeeded, so a failed write leaves it to hide again.
@@ -312,7 +290,9 @@ void activate_settings_row(UiState& state, std::int64_t section_number, std::int
     if (name == "Library") return library_row(state, row);
     if (name == "Sound") return sound_row(state, row);
     if (name == "Controller") return controller_row(state, row);
-    // The Steam, Downloads, More art and Other stores rows come with their pages.
+    if (name == "Other stores") return other_stores_row(state, row);
+    if (name == "Steam") return steam_settings_row(state, row);
+    // The Downloads and More art rows come with their pages.
     logging::target("velto::ui").debug("the {} settings rows are not part of Velto yet", name);
 }
 

@@ -4,6 +4,7 @@
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_actions.hpp"
 #include "screens/settings/settings_rows.hpp"
+#include "screens/steam/steam_panel.hpp"
 #include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 
@@ -107,6 +108,7 @@ void sync_settings_view(UiState& state) {
         props.set_cover_fit_on(settings.cover_fit);
         props.set_trailers_on(settings.trailers);
     }
+    refresh_art_menu(state);
     refresh_play_options_rows(state);
 }
 

@@ -292,13 +292,15 @@ TEST_F(KeyboardTest, DoneOnAKeyFieldReturnsToItsSettings) {
         std::uint8_t field;
         std::uint8_t section;
         const QString& (ui::MainWindowState::*text)() const;
+        QString left;  ///< what the field holds after its owner took the text
     };
+    // A Steam key leaves the screen as soon as it is submitted, accepted or not.
     const Case cases[] = {
-        {0, 3, &ui::MainWindowState::steam_profile_field_text},
-        {1, 3, &ui::MainWindowState::steam_key_field_text},
-        {2, 5, &ui::MainWindowState::steamgriddb_key_field_text},
-        {3, 8, &ui::MainWindowState::epic_code_field_text},
-        {4, 8, &ui::MainWindowState::gog_address_field_text},
+        {0, 3, &ui::MainWindowState::steam_profile_field_text, QStringLiteral("k9")},
+        {1, 3, &ui::MainWindowState::steam_key_field_text, QString()},
+        {2, 5, &ui::MainWindowState::steamgriddb_key_field_text, QStringLiteral("k9")},
+        {3, 8, &ui::MainWindowState::epic_code_field_text, QStringLiteral("k9")},
+        {4, 8, &ui::MainWindowState::gog_address_field_text, QStringLiteral("k9")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -310,7 +312,7 @@ TEST_F(KeyboardTest, DoneOnAKeyFieldReturnsToItsSettings) {
         EXPECT_EQ(s.overlay.tag, OverlayKind::Settings);
         EXPECT_TRUE(state().settings_open());
         EXPECT_EQ(state().settings_section(), c.section);
-        EXPECT_EQ((state().*c.text)(), QStringLiteral("k9"));
+        EXPECT_EQ((state().*c.text)(), c.left);
         EXPECT_EQ(s.entry_text, "");
         EXPECT_EQ(state().search_text(), QString());
         close_overlay(s);

@@ -1,6 +1,7 @@
 // Velto as a person runs it, offscreen in Play mode on a generated library whose focused game is a
-// small script: Return starts it, the launch overlay shows (and is grabbed to a picture), and once
-// the script has run for half a minute its play time is in the library and on the grid.
+// small script: Return opens its details and Return again starts it, the launch overlay shows (and
+// is grabbed to a picture), and once the script has run for half a minute its play time is in the
+// library and on the grid.
 #include "window_pictures.hpp"
 
 #include "screens/launch/launch.hpp"
@@ -64,7 +65,7 @@ void make_script_game(const std::filesystem::path& data_dir, std::int64_t game) 
                               "(?1, 'logo', 'art/logo.png')", game));
 }
 
-TEST(LaunchProcessTest, ReturnInPlayModeStartsTheFocusedGameAndRecordsItsTime) {
+TEST(LaunchProcessTest, PlayOnTheDetailsOfTheFocusedGameStartsItAndRecordsItsTime) {
     auto session = velto::testing::PictureSession::start({.play = true, .size = {1920, 1080}});
     ASSERT_TRUE(session) << session.error();
     velto::testing::PictureSession& velto = **session;
@@ -83,11 +84,16 @@ TEST(LaunchProcessTest, ReturnInPlayModeStartsTheFocusedGameAndRecordsItsTime) {
 
     QQuickWindow& window = velto.window().quick_window();
     window.requestActivate();
+    // Return opens the game's details; once they are in, Return again presses Play.
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(velto.settle_until([&] {
+        return velto.state().details_open() && velto.state().details_play_label() == QStringLiteral("Play");
+    }));
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(velto.settle_until([&] { return velto.state().launch_overlay_on(); }));
     EXPECT_TRUE(velto.state().launch_text().startsWith(QStringLiteral("Starting ")));
     EXPECT_TRUE(velto.state().launch_text().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(velto.state().status_message(), QStringLiteral("Starting it…"));
+    EXPECT_EQ(velto.state().details_status(), QStringLiteral("Starting it…"));
     EXPECT_TRUE(velto.state().details_has_backdrop());
     EXPECT_TRUE(velto.state().details_has_logo());
     velto.settle();
@@ -96,7 +102,7 @@ TEST(LaunchProcessTest, ReturnInPlayModeStartsTheFocusedGameAndRecordsItsTime) {
 
     // The script runs on; the window greets the player back once it has ended.
     ASSERT_TRUE(velto.settle_until(
-        [&] { return velto.state().status_message() == QStringLiteral("Welcome back. You played for 1 min."); },
+        [&] { return velto.state().details_status() == QStringLiteral("Welcome back. You played for 1 min."); },
         std::chrono::seconds(SCRIPT_SECONDS + 15)));
     EXPECT_FALSE(velto.state().launch_overlay_on());
     Played after;

@@ -82,6 +82,23 @@ TEST_F(MenuOverlayTest, AFullMenuKeepsItsHintInsideTheCardAtEverySize) {
     }
 }
 
+TEST_F(MenuOverlayTest, AMenuOpenWhileTheWindowShrinksFitsTheSmallerCard) {
+    ui::UiState& s = ui_state();
+    open_filters_menu(s);
+    s.menu.selected = 11;
+    refresh_menu_overlay(s);
+    lay_out();
+    const auto large = state().menu_items()->rows().size();
+    window->quick_window().resize(640, 420);
+    lay_out();
+    finish_jobs();  // the resize reaches the program through the event loop
+    lay_out();
+    const auto rows = static_cast<std::size_t>(state().menu_items()->rows().size());
+    EXPECT_LT(rows, static_cast<std::size_t>(large));
+    EXPECT_LE(scene_rect("menuHint").bottom(), scene_rect("menuCard").bottom() - 23.5);
+    EXPECT_EQ(state().menu_first_row() + static_cast<int>(rows) - 1, 11);  // the focus still on screen
+}
+
 TEST_F(MenuOverlayTest, RowsShowTheFocusAndReportClicksInTheWholeMenu) {
     ui::UiState& s = ui_state();
     open_menu(s, "Numbers", "B closes.", numbered(8));

@@ -1,0 +1,93 @@
+// The secret text fields' accessible interface. The toolkit's interface for a text field hands its
+// text out as the accessible value and through the text interface, password mode or not; this one
+// answers the name, the description and the state, takes a new value, and gives out no text.
+#include "ui/secret_text_accessible.hpp"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace velto::ui {
+
+namespace {
+
+class SecretTextAccessible final : public QAccessibleObject {
+public:
+    explicit SecretTextAccessible(QQuickItem* item) : QAccessibleObject(item) {}
+
+    QWindow* window() const override { return item() != nullptr ? item()->window() : nullptr; }
+
+    QAccessibleInterface* parent() const override {
+        for (QQuickItem* up = item() != nullptr ? item()->parentItem() : nullptr; up != nullptr; up = up->parentItem())
+            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(up)) return found;
+        return nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        const QQuickItem* it = item();
+        if (it == nullptr) {
+            s.invalid = true;
+            return s;
+        }
+        s.editable = true;
+        s.passwordEdit = true;
+        s.focusable = true;
+        s.focused = it->hasActiveFocus();
+        s.invisible = !it->isVisible();
+        s.disabled = !it->isEnabled();
+        return s;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        const QQuickItem* it = item();
+        if (it == nullptr) return {};
+        switch (kind) {
+        case QAccessible::Name: return it->property("velto_accessible_name").toString();
+        case QAccessible::Description: return it->property("velto_accessible_description").toString();
+        default: return {};  // the value, above all, is never told
+        }
+    }
+
+    // Setting the value types a new text; it is not read back.
+    void setText(QAccessible::Text kind, const QString& text) override {
+        if (kind == QAccessible::Value && item() != nullptr) item()->setProperty("text", text);
+    }
+
+    QRect rect() const override {
+        const QQuickItem* it = item();
+        if (it == nullptr || it->window() == nullptr) return {};
+        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        const QPoint origin = it->window()->mapToGlobal(scene.topLeft().toPoint());
+        return {origin, scene.size().toSize()};
+    }
+
+private:
+    QQuickItem* item() const { return qobject_cast<QQuickItem*>(object()); }
+};
+
+QAccessibleInterface* secret_text_factory(const QString&, QObject* object) {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) return nullptr;
+    const QVariant secret = item->property("velto_secret");
+    if (!secret.isValid() || !secret.toBool()) return nullptr;
+    return new SecretTextAccessible(item);
+}
+
+}  // namespace
+
+void install_secret_text_accessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&secret_text_factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace velto::ui
