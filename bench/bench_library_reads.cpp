@@ -27,9 +27,9 @@ constexpr int SIZES[] = {10000, 100000};
 
 std::string size_name(int games) { return fmt::format("{}k", games / 1000); }
 
-// The same connection settings as the library's own read-only connections, so a floor differs only
-// in the work Velto adds on top of SQLite.
-constexpr const char* PRAGMAS = storage::READ_ONLY_SETTINGS;
+// The same connection settings as the library's own connections, so a floor differs only in the
+// work Velto adds on top of SQLite.
+constexpr const char* PRAGMAS = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
 
 /// One read-only connection per generated library, shared by that library's benchmarks. The
 /// library is first opened as the program opens it, which adds the indexes the queries read.

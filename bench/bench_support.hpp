@@ -50,9 +50,10 @@ void skip(benchmark::State& state, const storage::DbError& error);
 /// A copy of `from` named `name` in the workspace, without the WAL files of an earlier copy.
 storage::Result<std::filesystem::path> fresh_copy(const std::filesystem::path& from, std::string_view name);
 
-/// The library's own read-write connection settings, for a floor's raw connection: it then differs
-/// from Velto only in the work Velto adds on top of SQLite.
-inline constexpr const char* LIBRARY_PRAGMAS = storage::READ_WRITE_SETTINGS;
+/// The library's own connection settings, for a floor's raw connection: it then differs from Velto
+/// only in the work Velto adds on top of SQLite.
+inline constexpr const char* LIBRARY_PRAGMAS =
+    "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
 
 /// A raw connection, closed on every way out.
 class RawDb {

@@ -10,6 +10,12 @@ namespace velto::storage {
 
 namespace {
 
+constexpr const char* CONNECTION_SETTINGS =
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA synchronous = NORMAL;"
+    "PRAGMA mmap_size = 268435456;"
+    "PRAGMA cache_size = -32768;";
+
 // Copies the library as it is to "<file>.before-v<next>", once: a backup that exists is kept.
 // The copy is written under a ".part" name and moved into place, so a crash mid-copy never leaves
 // a truncated file that would stand in for the real backup later.
@@ -42,7 +48,7 @@ Status back_up_before(Connection& conn, std::int64_t next_version) {
 Status set_up_read_write(Connection& conn) {
     // WAL is a property of the file; the mode SQLite reports back is not needed.
     if (auto done = conn.execute_batch("PRAGMA journal_mode = WAL;"); !done) return done;
-    if (auto done = conn.execute_batch(READ_WRITE_SETTINGS); !done) return done;
+    if (auto done = conn.execute_batch(CONNECTION_SETTINGS); !done) return done;
     auto version = query_user_version(conn);
     if (!version) return std::unexpected(version.error());
     if (*version < 0 || *version > LIBRARY_VERSION) return {};  // newer than this build: opened as it is
@@ -74,7 +80,7 @@ Result<Connection> open_library_db(const std::filesystem::path& path) {
 Result<Connection> open_library_read_only(const std::filesystem::path& path) {
     auto conn = Connection::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!conn) return conn;
-    if (auto done = conn->execute_batch(READ_ONLY_SETTINGS); !done) return std::unexpected(done.error());
+    if (auto done = conn->execute_batch(CONNECTION_SETTINGS); !done) return std::unexpected(done.error());
     return conn;
 }
 

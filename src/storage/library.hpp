@@ -24,18 +24,7 @@ inline constexpr std::string_view CURRENT_PROFILE_SQL =
 /// backup already exists. A library with a newer or a negative version is opened as it is.
 Result<Connection> open_library_db(const std::filesystem::path& path);
 
-/// The read-write connection's settings.
-inline constexpr const char* READ_WRITE_SETTINGS =
-    "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
-
-/// A read-only connection's settings: the same, but read through the connection's page cache
-/// instead of a memory map. The grid's reader reads the whole file as the grid scrolls through a
-/// large library, and every mapped page it touched would stay in the process's resident memory;
-/// the cache holds at most its 32 MiB.
-inline constexpr const char* READ_ONLY_SETTINGS =
-    "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 0; PRAGMA cache_size = -32768;";
-
-/// Opens an existing library read-only, with the settings above and no version check.
+/// Opens an existing library read-only, with the same connection settings and no version check.
 Result<Connection> open_library_read_only(const std::filesystem::path& path);
 
 /// Reads the schema version ("PRAGMA user_version").
