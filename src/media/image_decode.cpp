@@ -10,11 +10,13 @@
 #include <QString>
 
 #include <fmt/format.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -123,7 +125,7 @@ PixelBuffer<Channels> pack(QImage image, QImage::Format target) {
     out.width = static_cast<std::uint32_t>(image.width());
     out.height = static_cast<std::uint32_t>(image.height());
     const std::size_t row_bytes = std::size_t{out.width} * Channels;
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(row_bytes * out.height);
+    auto pixels = std::make_shared<PixelBytes>(row_bytes * out.height);
     if (Channels == 3 && image.format() == QImage::Format_RGB32) {
         for (std::uint32_t y = 0; y < out.height; ++y) {
             const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
@@ -165,6 +167,19 @@ std::optional<Format> png_or_jpeg(std::string_view bytes) {
 }
 
 }  // namespace
+
+void* allocate_pixel_bytes(std::size_t bytes) {
+    if (bytes < PAGE_MAPPED_BYTES) return ::operator new(bytes);
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    return block;
+}
+
+void release_pixel_bytes(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes < PAGE_MAPPED_BYTES) ::operator delete(block);
+    else ::munmap(block, bytes);
+}
 
 std::string_view image_type_name(ImageType type) {
     switch (type) {
@@ -227,11 +242,11 @@ std::expected<QImage, std::string> decode_downloaded_image(std::string_view byte
 template <int Channels>
 QImage PixelBuffer<Channels>::to_image() const {
     if (width == 0 || height == 0 || !pixels) return {};
-    auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(pixels);
+    auto* keep = new std::shared_ptr<const PixelBytes>(pixels);
     return QImage(
         pixels->data(), static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * Channels,
         Channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888,
-        [](void* held) { delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(held); }, keep);
+        [](void* held) { delete static_cast<std::shared_ptr<const PixelBytes>*>(held); }, keep);
 }
 
 template struct PixelBuffer<3>;

@@ -35,13 +35,35 @@ inline constexpr const char* DIMENSION_LIMIT_TEXT = "the image dimensions are ov
 inline constexpr const char* MEMORY_LIMIT_TEXT = "the decoded image would be over the memory limit";
 inline constexpr const char* NOT_JPEG_TEXT = "the file is not a JPEG image";
 
+/// Maps blocks of at least `PAGE_MAPPED_BYTES` straight from the system and unmaps them on release;
+/// smaller ones come from the heap. Decoded pictures live for a while and go in any order (the grid's
+/// cover cache evicts the least recently seen); from the heap they would leave holes behind that keep
+/// the process's resident memory high long after the pictures are gone.
+void* allocate_pixel_bytes(std::size_t bytes);
+void release_pixel_bytes(void* block, std::size_t bytes) noexcept;
+inline constexpr std::size_t PAGE_MAPPED_BYTES = 65'536;
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() noexcept = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixel_bytes(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { release_pixel_bytes(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
+};
+
+using PixelBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
 /// Tightly packed pixels (`channels` bytes each, rows top to bottom without padding) in a shared
 /// buffer; `to_image` wraps them for the window without copying.
 template <int Channels>
 struct PixelBuffer {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::shared_ptr<const std::vector<std::uint8_t>> pixels = std::make_shared<const std::vector<std::uint8_t>>();
+    std::shared_ptr<const PixelBytes> pixels = std::make_shared<const PixelBytes>();
 
     /// A window image over the same bytes; the buffer lives as long as the image does.
     QImage to_image() const;

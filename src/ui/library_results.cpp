@@ -2,9 +2,12 @@
 #include "ui/library_results.hpp"
 
 #include "logging/logging.hpp"
+#include "ui/main_window.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
+
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +119,18 @@ void library_page_loaded(backend::DbResult result) {
     });
 }
 
+void release_evicted_covers(UiState& state, std::uint64_t evicted_bytes) {
+    state.covers_evicted_since_collection += evicted_bytes;
+    if (state.covers_evicted_since_collection < state.collect_after_evicted_bytes) return;
+    state.covers_evicted_since_collection = 0;
+    // Run on its own turn of the event loop, with the state not borrowed, in case what the engine
+    // releases runs a handler.
+    if (!ui_proxy_ready()) return;
+    post_to_ui([window = state.window] {
+        if (MainWindow* shown = window.upgrade()) shown->engine().collectGarbage();
+    });
+}
+
 void post_image_results() {
     if (ui_proxy_ready()) post_to_ui(&image_results_ready);
 }
@@ -127,19 +142,23 @@ void image_results_ready() {
         std::vector<ImageResult> results = image_queue_take_results(queue, RESULTS_PER_TURN);
         if (results.empty()) return;
         grid_model::GridModel& model = *state.grid_model;
+        const std::uint64_t cached_before = model.cover_bytes;
+        std::uint64_t stored = 0;
         for (ImageResult& result : results) {
             // Asked for before the covers were dropped: the picture may be the one that was replaced.
             if (result.generation != model.cover_generation) continue;
             if (result.outcome) {
                 const auto& pixels = *result.outcome;
-                grid_model::grid_model_apply_cover(model, result.game_id, pixels.to_image(),
-                                                   std::uint64_t{pixels.width} * pixels.height * 3);
+                const std::uint64_t bytes = std::uint64_t{pixels.width} * pixels.height * 3;
+                grid_model::grid_model_apply_cover(model, result.game_id, pixels.to_image(), bytes);
+                stored += bytes;
             } else {
                 logging::target("velto::ui").warn("cover for game {} could not be read: {}", result.game_id,
                                                   result.outcome.error());
                 grid_model::grid_model_apply_cover(model, result.game_id, std::nullopt, grid_model::FAILED_COVER_BYTES);
             }
         }
+        release_evicted_covers(state, cached_before + stored - std::min(cached_before + stored, model.cover_bytes));
         if (image_queue_has_results(queue) && ui_proxy_ready()) post_to_ui(&image_results_ready);
         update_visible_range(state, true);
     });

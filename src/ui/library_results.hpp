@@ -3,6 +3,8 @@
 
 #include "backend/db_thread.hpp"
 
+#include <cstdint>
+
 namespace velto::ui {
 
 struct UiState;
@@ -14,6 +16,14 @@ void post_page_result(backend::DbResult result);
 /// Applies one answer: a query answer or a page only when it belongs to the newest query, the lists
 /// always; errors are logged. Does nothing after shut-down.
 void library_page_loaded(backend::DbResult result);
+
+/// Counts `evicted_bytes` of covers that left the grid's cache and, once the state's
+/// `collect_after_evicted_bytes` (16 MiB) of them have, posts a collection of the window's script
+/// engine's garbage to the UI thread. The views' script values hold copies of the tiles
+/// they showed, each with its cover, until the engine collects them, and the engine collects by the
+/// growth of its own heap, which the pixels do not count towards: without this, covers the cache has
+/// let go stay in memory far past its budget while the grid scrolls.
+void release_evicted_covers(UiState& state, std::uint64_t evicted_bytes);
 
 /// The image workers' wake-up: posts `image_results_ready` to the UI thread.
 void post_image_results();

@@ -209,6 +209,10 @@ struct UiState {
     std::uint64_t screenshot_generation = 0;  ///< raised by every load and close; older pictures are dropped
     /// The details screen's game: its folder, links, screenshots, action row and cover picker.
     DetailsState details;
+    /// Bytes of covers evicted from the grid's cache since the script engine last collected its
+    /// garbage, and how many make it collect again (see `release_evicted_covers`).
+    std::uint64_t covers_evicted_since_collection = 0;
+    std::uint64_t collect_after_evicted_bytes = 16 * 1024 * 1024;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
     /// Run when the database thread could not write a setting, so the settings show what was kept.

@@ -157,10 +157,10 @@ TEST_F(ImageDecodeTest, ColourLayoutsComeOutPacked) {
     write_file(dir / "clear.png", bytes_of(clear, "PNG"));
     const auto rgb = decode_image_file_rgb(dir / "clear.png");
     ASSERT_TRUE(rgb);
-    EXPECT_EQ(*rgb->pixels, (std::vector<std::uint8_t>{200, 100, 50, 1, 2, 3}));
+    EXPECT_EQ(*rgb->pixels, (PixelBytes{200, 100, 50, 1, 2, 3}));
     const auto rgba = decode_image_file_rgba(dir / "clear.png");
     ASSERT_TRUE(rgba);
-    EXPECT_EQ(*rgba->pixels, (std::vector<std::uint8_t>{200, 100, 50, 0, 1, 2, 3, 128}));
+    EXPECT_EQ(*rgba->pixels, (PixelBytes{200, 100, 50, 0, 1, 2, 3, 128}));
     write_file(dir / "opaque.jpg", bytes_of(filled(2, 2, QImage::Format_RGB32, Qt::white), "JPEG", 100));
     const auto opaque = decode_image_file_rgba(dir / "opaque.jpg");
     ASSERT_TRUE(opaque);

@@ -149,7 +149,7 @@ TEST(GameTileTest, TextsAndColours) {
         EXPECT_EQ(coloured.text_color.rgba(), c.text);
     }
     const std::vector<std::optional<media::RgbPixelBuffer>> thumbs{
-        media::RgbPixelBuffer{1, 1, std::make_shared<const std::vector<std::uint8_t>>(3, 255)}, std::nullopt};
+        media::RgbPixelBuffer{1, 1, std::make_shared<const media::PixelBytes>(3, 255)}, std::nullopt};
     const auto recent = build_recent_tiles({row, row, row}, thumbs);
     ASSERT_EQ(recent.size(), 2);
     EXPECT_EQ(recent[0].background.rgba(), 0xffccccccu);

@@ -182,7 +182,7 @@ TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOn
         EXPECT_FALSE(s.grid_model->pages.contains(8));
         grid_model_reset(*s.grid_model, true);
         std::lock_guard guard(s.image_workers->queue->lock);
-        s.image_workers->queue->results.push_back({media::RgbPixelBuffer{4, 4, std::make_shared<const std::vector<std::uint8_t>>(48)},
+        s.image_workers->queue->results.push_back({media::RgbPixelBuffer{4, 4, std::make_shared<const media::PixelBytes>(48)},
                                                    (*s.grid_model->ids)[0], s.grid_model->cover_generation - 1});
     });
     image_results_ready();
