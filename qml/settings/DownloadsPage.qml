@@ -33,6 +33,8 @@ Item {
         }
         Repeater {
             model: 5
+            // The delegates read the page's values by id.
+            // qmllint disable unqualified
             delegate: CheckRow {
                 id: kindRow
                 required property int index
@@ -46,6 +48,7 @@ Item {
                 selected: page.cursor_row === kindRow.index
                 onActivated: MainWindow.settings_row_activated(kindRow.index)
             }
+            // qmllint enable unqualified
         }
         Text {
             objectName: "downloadsPlan"
