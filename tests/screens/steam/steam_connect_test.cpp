@@ -381,6 +381,48 @@ TEST_F(SteamConnectTest, ASyncWhoseExtrasCannotStartKeepsWhatItDid) {
     EXPECT_EQ(requests_for("/IWishlistService/GetWishlist/v1/"), wishlist_asked);
 }
 
+TEST_F(SteamConnectTest, ASyncWithoutAKeyWritesTheGamesOnDiskAndANoNewsSyncStillCounts) {
+    ui_state().app_settings.steam_profile = PROFILE;  // and no key stored
+    std::size_t extras = 0;
+    set_extras_thread_starter([&](std::function<void()> body) {
+        ++extras;
+        return ui::detail::try_spawn_job(std::move(body));
+    });
+    std::vector<std::function<void()>> art_runs;
+    set_art_thread_starter([&](std::function<void()> body) -> std::expected<void, std::string> {
+        art_runs.push_back(std::move(body));
+        return {};
+    });
+    QObject scope;
+    std::vector<std::string> statuses;
+    record_texts(scope, state(), &ui::MainWindowState::steam_status_text_changed, &ui::MainWindowState::steam_status_text, statuses);
+    const std::size_t asked = steam().requests().size();
+
+    // The two games on disk, found without asking Steam; the extras find no key and end silently.
+    constexpr std::int64_t FIRST = 1'800'000'000;
+    start_quiet_steam_sync(ui_state(), FIRST);
+    ASSERT_TRUE(settle_until([&] { return ui_state().app_settings.steam_synced_at == FIRST && ui_state().game_count == 2; }))
+        << ui_state().game_count;
+    EXPECT_EQ(extras, 1u);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), "Added 2 new games from Steam.");
+    EXPECT_EQ(art_runs.size(), 1u);
+
+    // Nothing new: the time is recorded and the extras start, with no word on the Steam page.
+    constexpr std::int64_t SECOND = FIRST + 21'600;
+    statuses.clear();
+    start_quiet_steam_sync(ui_state(), SECOND);
+    ASSERT_TRUE(settle_until([&] { return ui_state().app_settings.steam_synced_at == SECOND; }));
+    EXPECT_EQ(extras, 2u);
+    EXPECT_EQ(art_runs.size(), 1u);
+    EXPECT_TRUE(std::ranges::none_of(statuses, [](const std::string& text) { return text.starts_with("Added"); }))
+        << statuses.front();
+    ASSERT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(steam().requests().size(), asked);
+    EXPECT_EQ(logs.count("achievements"), 0u);
+}
+
 // Velto started as a person starts it, on a library whose settings name a Steam profile, with the
 // Web API key in the credential store and the quiet sync switched on.
 class QuietSyncStartTest : public ::testing::Test {
