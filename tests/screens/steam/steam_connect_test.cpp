@@ -215,6 +215,15 @@ protected:
         start_steam_extras(ui_state());
         return settle_until([&] { return logs.count("achievements read") > before; });
     }
+    /// The art runs that new games start are held, not run (the art run has tests of its own), and
+    /// every text the Steam page's status takes from now on is kept in `statuses`.
+    void hold_art_runs_and_record_statuses() {
+        set_art_thread_starter([this](std::function<void()> body) -> std::expected<void, std::string> {
+            art_runs.push_back(std::move(body));
+            return {};
+        });
+        record_texts(recorder, state(), &ui::MainWindowState::steam_status_text_changed, &ui::MainWindowState::steam_status_text, statuses);
+    }
     void store_key_and_profile() {
         ASSERT_TRUE(platform::keychain_set(platform::KeychainEntry::SteamWebApiKey, KEY));
         ui_state().app_settings.steam_profile = PROFILE;
@@ -225,6 +234,9 @@ protected:
     LogLines logs;
     velto::testing::TempDir steam_dir;
     velto::testing::TempDir data;
+    std::vector<std::function<void()>> art_runs;
+    std::vector<std::string> statuses;
+    QObject recorder;  // ends the recording before `statuses` goes
 };
 
 TEST_F(SteamConnectTest, ConnectImportsInstalledAndOwnedGamesAndASecondConnectChangesNothing) {
@@ -359,15 +371,7 @@ TEST_F(SteamConnectTest, ASyncWhoseExtrasCannotStartKeepsWhatItDid) {
     set_extras_thread_starter([](const std::function<void()>&) -> std::expected<void, std::string> {
         return std::unexpected(std::string("Resource temporarily unavailable"));
     });
-    // The art run that new games start is held: its own tests run it.
-    std::vector<std::function<void()>> art_runs;
-    set_art_thread_starter([&](std::function<void()> body) -> std::expected<void, std::string> {
-        art_runs.push_back(std::move(body));
-        return {};
-    });
-    QObject scope;
-    std::vector<std::string> statuses;
-    record_texts(scope, state(), &ui::MainWindowState::steam_status_text_changed, &ui::MainWindowState::steam_status_text, statuses);
+    ASSERT_NO_FATAL_FAILURE(hold_art_runs_and_record_statuses());
     const std::size_t wishlist_asked = requests_for("/IWishlistService/GetWishlist/v1/");
 
     constexpr std::int64_t NOW = 1'800'000'000;
@@ -388,14 +392,7 @@ TEST_F(SteamConnectTest, ASyncWithoutAKeyWritesTheGamesOnDiskAndANoNewsSyncStill
         ++extras;
         return ui::detail::try_spawn_job(std::move(body));
     });
-    std::vector<std::function<void()>> art_runs;
-    set_art_thread_starter([&](std::function<void()> body) -> std::expected<void, std::string> {
-        art_runs.push_back(std::move(body));
-        return {};
-    });
-    QObject scope;
-    std::vector<std::string> statuses;
-    record_texts(scope, state(), &ui::MainWindowState::steam_status_text_changed, &ui::MainWindowState::steam_status_text, statuses);
+    ASSERT_NO_FATAL_FAILURE(hold_art_runs_and_record_statuses());
     const std::size_t asked = steam().requests().size();
 
     // The two games on disk, found without asking Steam; the extras find no key and end silently.
