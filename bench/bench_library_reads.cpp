@@ -1,5 +1,5 @@
-// Benchmarks of what the database thread runs for the grid (queries, pages, details) beside the bare
-// SQLite work they cannot go below. Prints each figure's ratio to its floor at the end.
+// Benchmarks of what the database thread runs for the grid (queries, pages, details), each run by
+// turns with the bare SQLite work it cannot go below. Prints each read's ratio to that floor.
 #include "bench_support.hpp"
 
 #include "storage/games.hpp"
@@ -9,8 +9,15 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velto::bench {
@@ -27,8 +34,8 @@ constexpr int SIZES[] = {10000, 100000};
 
 std::string size_name(int games) { return fmt::format("{}k", games / 1000); }
 
-// The same connection settings as the library's own connections, so a floor differs only in the
-// work Velto adds on top of SQLite.
+// The same connection settings and open flags as the library's own connections, so a floor differs
+// only in the work Velto adds on top of SQLite.
 constexpr const char* PRAGMAS = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
 
 /// One read-only connection per generated library, shared by that library's benchmarks. The
@@ -49,7 +56,7 @@ RawDb* raw_connection(benchmark::State& state, int games) {
     if (auto found = connections.find(games); found != connections.end()) return found->second.get();
     auto path = Workspace::get().library(games, storage::LIBRARY_VERSION);
     if (!path) return skip(state, path.error()), nullptr;
-    auto db = std::make_unique<RawDb>(*path, SQLITE_OPEN_READONLY);
+    auto db = std::make_unique<RawDb>(*path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (db->open_rc() != SQLITE_OK) return skip(state, db->error(db->open_rc())), nullptr;
     sqlite3_exec(db->get(), PRAGMAS, nullptr, nullptr, nullptr);
     return connections.emplace(games, std::move(db)).first->second.get();
@@ -65,189 +72,219 @@ std::vector<std::int64_t> middle_page(Connection& conn) {
             ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), start + storage::PAGE))};
 }
 
-// Steps a prepared raw statement to its end; returns the rows.
-std::int64_t step_all(benchmark::State& state, RawDb& db, sqlite3_stmt* stmt) {
-    std::int64_t rows = 0;
+// Steps a prepared raw statement to its end; false after skipping on an error.
+bool step_all(benchmark::State& state, RawDb& db, sqlite3_stmt* stmt) {
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
-        ++rows;
-    }
-    if (rc != SQLITE_DONE) skip(state, db.error(rc));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+    const bool done = rc == SQLITE_DONE;
+    if (!done) skip(state, db.error(rc));
     sqlite3_reset(stmt);
-    return rows;
+    return done;
 }
 
-// --- Velto's reads ---
+/// Raw statements of a floor, finalized on every way out.
+class RawStatements {
+public:
+    RawStatements(benchmark::State& state, RawDb& db, std::initializer_list<const char*> sqls) {
+        for (const char* sql : sqls) {
+            sqlite3_stmt* stmt = nullptr;
+            if (int rc = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr); rc != SQLITE_OK) {
+                skip(state, db.error(rc));
+                ok_ = false;
+                return;
+            }
+            stmts_.push_back(stmt);
+        }
+    }
+    RawStatements(const RawStatements&) = delete;
+    RawStatements& operator=(const RawStatements&) = delete;
+    ~RawStatements() {
+        for (sqlite3_stmt* stmt : stmts_) sqlite3_finalize(stmt);
+    }
 
+    bool ok() const { return ok_; }
+    const std::vector<sqlite3_stmt*>& all() const { return stmts_; }
+
+private:
+    std::vector<sqlite3_stmt*> stmts_;
+    bool ok_ = true;
+};
+
+// --- A read beside its floor ---
+
+/// One run of a read or a floor; false after skipping the benchmark on an error.
+using Work = std::function<bool()>;
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;  ///< the thread's processor time
+};
+
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::optional<Timing> timed(const Work& work) {
+    const auto wall_start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_seconds();
+    if (!work()) return std::nullopt;
+    const double cpu = thread_cpu_seconds() - cpu_start;
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_start;
+    return Timing{wall.count(), cpu};
+}
+
+/// Runs the read and its floor by turns, each iteration both, the floor first on every other one, so
+/// that a change of the machine's load reaches both alike. The iteration's time is the read's; the
+/// counters hold the fastest run of each, by the clock and by processor time, whose ratios are
+/// what the table at the end compares.
+void run_beside_floor(benchmark::State& state, const Work& read, const Work& floor) {
+    Timing fastest_read{INFINITY, INFINITY};
+    Timing fastest_floor{INFINITY, INFINITY};
+    bool floor_first = true;
+    for (auto _ : state) {
+        std::optional<Timing> floor_run;
+        if (floor_first && !(floor_run = timed(floor))) return;
+        const auto read_run = timed(read);
+        if (!read_run || (!floor_first && !(floor_run = timed(floor)))) return;
+        floor_first = !floor_first;
+        state.SetIterationTime(read_run->wall);
+        fastest_read = {std::min(fastest_read.wall, read_run->wall), std::min(fastest_read.cpu, read_run->cpu)};
+        fastest_floor = {std::min(fastest_floor.wall, floor_run->wall), std::min(fastest_floor.cpu, floor_run->cpu)};
+    }
+    state.counters["read_ms"] = fastest_read.wall * 1e3;
+    state.counters["read_cpu_ms"] = fastest_read.cpu * 1e3;
+    state.counters["floor_ms"] = fastest_floor.wall * 1e3;
+    state.counters["floor_cpu_ms"] = fastest_floor.cpu * 1e3;
+}
+
+// --- Velto's reads, each beside the bare SQLite work it cannot go below ---
+
+// Floor: every game id in title order, what any unfiltered query has to read at the least.
 void BM_Query(benchmark::State& state, int games, LibraryQuery query, SortOrder order) {
     Connection* conn = velto_connection(state, games);
-    if (conn == nullptr) return;
+    RawDb* db = raw_connection(state, games);
+    if (conn == nullptr || db == nullptr) return;
+    RawStatements floor(state, *db, {"SELECT id FROM games ORDER BY sort_title, id"});
+    if (!floor.ok()) return;
     std::size_t found = 0;
-    for (auto _ : state) {
-        auto result = storage::query_library_ids(*conn, query, order);
-        if (!result) return skip(state, result.error());
-        found = result->ids->size();
-        benchmark::DoNotOptimize(result);
-    }
+    run_beside_floor(
+        state,
+        [&] {
+            auto result = storage::query_library_ids(*conn, query, order);
+            if (!result) return skip(state, result.error()), false;
+            found = result->ids->size();
+            benchmark::DoNotOptimize(result);
+            return true;
+        },
+        [&] { return step_all(state, *db, floor.all().front()); });
     state.counters["games"] = static_cast<double>(found);
 }
 
+// Floor: the page's 64 games read one by one by primary key.
 void BM_Page(benchmark::State& state, int games) {
     Connection* conn = velto_connection(state, games);
-    if (conn == nullptr) return;
+    RawDb* db = raw_connection(state, games);
+    if (conn == nullptr || db == nullptr) return;
     const auto ids = middle_page(*conn);
-    for (auto _ : state) {
-        auto rows = storage::load_game_rows(*conn, ids, 0);
-        if (!rows) return skip(state, rows.error());
-        benchmark::DoNotOptimize(rows);
-    }
+    RawStatements floor(state, *db, {"SELECT * FROM games WHERE id = ?"});
+    if (!floor.ok()) return;
+    sqlite3_stmt* lookup = floor.all().front();
+    run_beside_floor(
+        state,
+        [&] {
+            auto rows = storage::load_game_rows(*conn, ids, 0);
+            if (!rows) return skip(state, rows.error()), false;
+            benchmark::DoNotOptimize(rows);
+            return true;
+        },
+        [&] {
+            return std::ranges::all_of(ids, [&](std::int64_t id) {
+                sqlite3_bind_int64(lookup, 1, id);
+                return step_all(state, *db, lookup);
+            });
+        });
 }
 
+// Floor: the details record's five statements, stepped without reading their columns.
 void BM_Details(benchmark::State& state, int games) {
     Connection* conn = velto_connection(state, games);
-    if (conn == nullptr) return;
+    RawDb* db = raw_connection(state, games);
+    if (conn == nullptr || db == nullptr) return;
     const auto ids = middle_page(*conn);
     if (ids.empty()) return skip(state, DbError{SQLITE_EMPTY, "no games"});
-    for (auto _ : state) {
-        auto details = storage::load_game_details(*conn, ids.front());
-        if (!details) return skip(state, details.error());
-        benchmark::DoNotOptimize(details);
-    }
+    RawStatements floor(
+        state, *db,
+        {
+            "SELECT * FROM games g LEFT JOIN profile_game pg ON pg.profile_id = 1 AND pg.game_id = g.id WHERE g.id = ?1",
+            "SELECT * FROM launch_targets lt JOIN sources s ON s.id = lt.source_id WHERE lt.game_id = ?1 ORDER BY lt.id",
+            "SELECT path FROM screenshots WHERE game_id = ?1 AND path IS NOT NULL ORDER BY ordinal",
+            "SELECT path FROM media_assets WHERE game_id = ?1 AND kind = 'background'",
+            "SELECT path FROM media_assets WHERE game_id = ?1 AND kind = 'logo'",
+        });
+    if (!floor.ok()) return;
+    for (sqlite3_stmt* stmt : floor.all()) sqlite3_bind_int64(stmt, 1, ids.front());
+    run_beside_floor(
+        state,
+        [&] {
+            auto details = storage::load_game_details(*conn, ids.front());
+            if (!details) return skip(state, details.error()), false;
+            benchmark::DoNotOptimize(details);
+            return true;
+        },
+        [&] { return std::ranges::all_of(floor.all(), [&](sqlite3_stmt* stmt) { return step_all(state, *db, stmt); }); });
 }
 
-// --- Floors: the bare SQLite work ---
+// --- Registration and the table ---
 
-// Every game id in title order: what any unfiltered query has to read at the least.
-void BM_FloorOrderedIds(benchmark::State& state, int games) {
-    RawDb* db = raw_connection(state, games);
-    if (db == nullptr) return;
-    sqlite3_stmt* stmt = nullptr;
-    if (int rc = sqlite3_prepare_v2(db->get(), "SELECT id FROM games ORDER BY sort_title, id", -1, &stmt, nullptr);
-        rc != SQLITE_OK) {
-        return skip(state, db->error(rc));
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(step_all(state, *db, stmt));
-    sqlite3_finalize(stmt);
-}
-
-// The page's 64 games read one by one by primary key.
-void BM_FloorLookups64(benchmark::State& state, int games) {
-    RawDb* db = raw_connection(state, games);
-    Connection* conn = velto_connection(state, games);
-    if (db == nullptr || conn == nullptr) return;
-    const auto ids = middle_page(*conn);
-    sqlite3_stmt* stmt = nullptr;
-    if (int rc = sqlite3_prepare_v2(db->get(), "SELECT * FROM games WHERE id = ?", -1, &stmt, nullptr);
-        rc != SQLITE_OK) {
-        return skip(state, db->error(rc));
-    }
-    for (auto _ : state) {
-        for (const std::int64_t id : ids) {
-            sqlite3_bind_int64(stmt, 1, id);
-            benchmark::DoNotOptimize(step_all(state, *db, stmt));
-        }
-    }
-    sqlite3_finalize(stmt);
-}
-
-// The details record's five statements, stepped without reading their columns.
-void BM_FloorDetails(benchmark::State& state, int games) {
-    RawDb* db = raw_connection(state, games);
-    Connection* conn = velto_connection(state, games);
-    if (db == nullptr || conn == nullptr) return;
-    const auto ids = middle_page(*conn);
-    if (ids.empty()) return skip(state, DbError{SQLITE_EMPTY, "no games"});
-    const char* sqls[] = {
-        "SELECT * FROM games g LEFT JOIN profile_game pg ON pg.profile_id = 1 AND pg.game_id = g.id WHERE g.id = ?1",
-        "SELECT * FROM launch_targets lt JOIN sources s ON s.id = lt.source_id WHERE lt.game_id = ?1 ORDER BY lt.id",
-        "SELECT path FROM screenshots WHERE game_id = ?1 AND path IS NOT NULL ORDER BY ordinal",
-        "SELECT path FROM media_assets WHERE game_id = ?1 AND kind = 'background'",
-        "SELECT path FROM media_assets WHERE game_id = ?1 AND kind = 'logo'",
-    };
-    std::vector<sqlite3_stmt*> stmts;
-    for (const char* sql : sqls) {
-        sqlite3_stmt* stmt = nullptr;
-        if (int rc = sqlite3_prepare_v2(db->get(), sql, -1, &stmt, nullptr); rc != SQLITE_OK) {
-            skip(state, db->error(rc));
-            break;
-        }
-        sqlite3_bind_int64(stmt, 1, ids.front());
-        stmts.push_back(stmt);
-    }
-    if (stmts.size() == std::size(sqls)) {
-        for (auto _ : state) {
-            for (sqlite3_stmt* stmt : stmts) benchmark::DoNotOptimize(step_all(state, *db, stmt));
-        }
-    }
-    for (sqlite3_stmt* stmt : stmts) sqlite3_finalize(stmt);
-}
-
-// --- Registration and the ratio table ---
-
-struct Figure {
-    std::string floor;
-    double seconds = 0;
-};
-
-/// Keeps every run's time (and prints the usual table) so the ratios can be printed after it.
+/// Prints one line per read as it finishes, instead of the usual table: its fastest run, its floor's
+/// fastest run from the same benchmark, and their ratio, by the clock and by the thread's processor
+/// time (the steadier of the two on a machine that other work keeps busy). Failed runs are reported
+/// as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    explicit RatioReporter(std::map<std::string, std::string> floors) : floors_(std::move(floors)) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
-            cpu_seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime() * multiplier(run.time_unit);
-        }
+    bool ReportContext(const Context& context) override {
+        if (!ConsoleReporter::ReportContext(context)) return false;
+        fmt::print("{:<34} {:>10} {:>10} {:>8}  {:>10} {:>10} {:>8}  floor\n", "read (fastest run)", "time",
+                   "floor", "× floor", "cpu", "floor cpu", "× floor");
+        return true;
     }
 
-    /// Each read's time over its floor's, by the clock and by the thread's processor time (the
-    /// steadier of the two on a machine that other work keeps busy).
-    void print_ratios(const std::map<std::string, std::string>& floors) const {
-        fmt::print("\n{:<36} {:>12} {:>10} {:>12} {:>10}  floor\n", "read", "time", "× floor", "cpu", "× floor");
-        for (const auto& [name, floor] : floors) {
-            const auto found = seconds_.find(name);
-            const auto base = seconds_.find(floor);
-            if (found == seconds_.end() || base == seconds_.end() || base->second <= 0) continue;
-            const double cpu = cpu_seconds_.at(name);
-            const double cpu_base = cpu_seconds_.at(floor);
-            fmt::print("{:<36} {:>9.3f} ms {:>9.2f}× {:>9.3f} ms {:>9.2f}×  {}\n", name, found->second * 1e3,
-                       found->second / base->second, cpu * 1e3, cpu_base > 0 ? cpu / cpu_base : 0.0, floor);
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || !run.counters.contains("floor_ms")) {
+                ConsoleReporter::ReportRuns({run});
+                continue;
+            }
+            const auto counter = [&](const char* name) { return run.counters.at(name).value; };
+            std::string name = run.benchmark_name();
+            if (name.ends_with(MANUAL_TIME)) name.resize(name.size() - MANUAL_TIME.size());
+            const auto floor = floors_.find(name);
+            fmt::print("{:<34} {:>7.3f} ms {:>7.3f} ms {:>7.2f}×  {:>7.3f} ms {:>7.3f} ms {:>7.2f}×  {}\n", name,
+                       counter("read_ms"), counter("floor_ms"), counter("read_ms") / counter("floor_ms"),
+                       counter("read_cpu_ms"), counter("floor_cpu_ms"), counter("read_cpu_ms") / counter("floor_cpu_ms"),
+                       floor == floors_.end() ? "" : floor->second);
+            std::fflush(stdout);
         }
     }
 
 private:
-    static double multiplier(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e-9;
-        case benchmark::kMicrosecond: return 1e-6;
-        case benchmark::kMillisecond: return 1e-3;
-        default: return 1;
-        }
-    }
+    static constexpr std::string_view MANUAL_TIME = "/manual_time";  // added to every name by the library
 
-    std::map<std::string, double> seconds_;
-    std::map<std::string, double> cpu_seconds_;
+    std::map<std::string, std::string> floors_;
 };
 
 std::map<std::string, std::string> register_benchmarks() {
     std::map<std::string, std::string> floors;
     for (const int games : SIZES) {
         const std::string size = size_name(games);
-        const std::string ids_floor = "floor/ordered-ids/" + size;
-        const std::string lookups_floor = "floor/64-lookups/" + size;
-        const std::string details_floor = "floor/details-statements/" + size;
-        benchmark::RegisterBenchmark(ids_floor.c_str(), BM_FloorOrderedIds, games)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(lookups_floor.c_str(), BM_FloorLookups64, games)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(details_floor.c_str(), BM_FloorDetails, games)->Unit(benchmark::kMicrosecond);
-
         auto query = [&](const std::string& name, LibraryQuery q, SortOrder order) {
             const std::string full = fmt::format("query/{}/{}", name, size);
-            benchmark::RegisterBenchmark(full.c_str(), BM_Query, games, q, order)->Unit(benchmark::kMillisecond);
-            floors[full] = ids_floor;
+            benchmark::RegisterBenchmark(full.c_str(), BM_Query, games, q, order)->UseManualTime();
+            floors[full] = "ordered ids";
         };
         for (std::size_t i = 0; i < storage::SORT_ORDER_COUNT; ++i) {
             const auto order = static_cast<SortOrder>(i);
@@ -284,11 +321,11 @@ std::map<std::string, std::string> register_benchmarks() {
         query("collection", collection, SortOrder::RecentlyAdded);
 
         const std::string page = "page-of-64/" + size;
-        benchmark::RegisterBenchmark(page.c_str(), BM_Page, games)->Unit(benchmark::kMicrosecond);
-        floors[page] = lookups_floor;
+        benchmark::RegisterBenchmark(page.c_str(), BM_Page, games)->UseManualTime();
+        floors[page] = "64 lookups";
         const std::string details = "details/" + size;
-        benchmark::RegisterBenchmark(details.c_str(), BM_Details, games)->Unit(benchmark::kMicrosecond);
-        floors[details] = details_floor;
+        benchmark::RegisterBenchmark(details.c_str(), BM_Details, games)->UseManualTime();
+        floors[details] = "details statements";
     }
     return floors;
 }
@@ -298,12 +335,11 @@ std::map<std::string, std::string> register_benchmarks() {
 }  // namespace velto::bench
 
 int main(int argc, char** argv) {
-    const auto floors = velto::bench::register_benchmarks();
+    auto floors = velto::bench::register_benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    velto::bench::RatioReporter reporter;
+    velto::bench::RatioReporter reporter(std::move(floors));
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios(floors);
     benchmark::Shutdown();
     return 0;
 }

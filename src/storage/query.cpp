@@ -38,14 +38,23 @@ constexpr std::array<SortOrderInfo, SORT_ORDER_COUNT> SORT_ORDERS{{
 constexpr std::size_t SEARCH_CHARACTERS = 200;
 
 // The indexes the query reads: one per sort order that no schema index holds (each with the sort
-// title and id, so the scan needs no table row), and one with every column a filter reads.
+// title and id, so the scan needs no table row), one with every column a filter reads, and narrow
+// ones for the filters that would otherwise read a wide one: the tagged games' tags, the titles, the
+// installed launch targets and the profiles' hidden games (each of the last two holds the column its
+// condition names, so that reading it needs no table row either).
 constexpr const char* QUERY_INDEXES = R"(
 CREATE INDEX IF NOT EXISTS games_by_newest ON games (release_year DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_last_played_title ON games (last_played DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_play_minutes ON games (play_minutes DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_review ON games (review_percent DESC, review_count DESC, sort_title, id);
+CREATE INDEX IF NOT EXISTS games_by_added ON games (id, sort_title);
 CREATE INDEX IF NOT EXISTS games_for_filters
     ON games (platform_id, release_year, controller, deck, play_minutes, developer, tags, title);
+CREATE INDEX IF NOT EXISTS games_by_tags ON games (tags) WHERE tags IS NOT NULL;
+CREATE INDEX IF NOT EXISTS games_by_title_text ON games (title);
+CREATE INDEX IF NOT EXISTS launch_targets_installed
+    ON launch_targets (game_id, install_state) WHERE install_state = 'installed';
+CREATE INDEX IF NOT EXISTS profile_game_hidden ON profile_game (profile_id, game_id, hidden) WHERE hidden = 1;
 )";
 
 // One character of possibly malformed UTF-8: a stray byte counts as a character of its own.
@@ -170,9 +179,9 @@ Plan plan(const LibraryQuery& query, SortOrder order) {
         p.narrowings.push_back(std::move(n));
     };
 
-    // Hidden is 0 or 1; a game without a row for the profile is not hidden.
-    if (query.hidden_view) narrow(profile_ids_sql("hidden = 1"));
-    else narrow(profile_ids_sql("hidden <> 0"), false);
+    // Hidden is 0 or 1; a game without a row for the profile is not hidden. Both read the index of
+    // hidden rows, whose condition is this one.
+    narrow(profile_ids_sql("hidden = 1"), query.hidden_view);
 
     const Rules& rules = query.rules;
     if (query.collection_id) {
@@ -198,11 +207,6 @@ Plan plan(const LibraryQuery& query, SortOrder order) {
         add(piece);
         columns.values.push_back(std::move(value));
     };
-    // A tag listed in the text is also inside it: the plain search leaves out most rows cheaply.
-    if (rules.tag) {
-        add_value(" AND instr(g.tags, ?) > 0", *rules.tag);
-        add_value(" AND instr(', ' || g.tags || ', ', ', ' || ? || ', ') > 0", *rules.tag);
-    }
     if (rules.developer) add_value(" AND g.developer = ?", *rules.developer);
     if (rules.year_from) add_value(" AND g.release_year >= ?", *rules.year_from);
     if (rules.year_to) add_value(" AND g.release_year <= ?", *rules.year_to);
@@ -214,6 +218,15 @@ Plan plan(const LibraryQuery& query, SortOrder order) {
     if (query.platform_id) add_value(" AND g.platform_id = ?", *query.platform_id);
     SearchClause search = build_search_clause(query.search);
     if (search.kind == SearchClause::Kind::Like) add_value(" AND g.title LIKE ? ESCAPE '\\'", std::move(search.text));
+    // A tag listed in the text is also inside it: the plain search leaves out most rows cheaply. As the
+    // only condition on the games' columns, the tag names the tagged games alone, which lets the
+    // statement read the index of tagged games; beside other conditions it reads the filter index, which
+    // holds every column (the tagged games' index would need the table's row of each).
+    if (rules.tag) {
+        if (!by_columns) add(" AND g.tags IS NOT NULL");
+        add_value(" AND instr(g.tags, ?) > 0", *rules.tag);
+        add_value(" AND instr(', ' || g.tags || ', ', ', ' || ? || ', ') > 0", *rules.tag);
+    }
     if (by_columns) p.narrowings.push_back({std::move(columns), true});
     if (search.kind == SearchClause::Kind::Fts) {
         narrow("SELECT rowid FROM game_fts WHERE game_fts MATCH ?", true, std::move(search.text));
@@ -300,18 +313,19 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p) {
         auto row = stmt->step();
         if (!row) return std::unexpected(row.error());
         if (!*row) break;
-        auto id = stmt->get<std::int64_t>(0);
-        if (!id) return std::unexpected(id.error());
-        if (!passes(narrowings, *id)) continue;
+        const std::int64_t id = sqlite3_column_int64(stmt->raw(), 0);  // the row id: never NULL
+        if (!passes(narrowings, id)) continue;
         if (sqlite3_column_type(stmt->raw(), 1) != SQLITE_TEXT) {
             auto wrong = stmt->get<std::string>(1);  // reports the column-type error
             return std::unexpected(wrong ? DbError{SQLITE_MISMATCH, "sort title is not a text"} : wrong.error());
         }
+        // An initial is its title's first byte's: the rest of the title is never measured.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), 1));
-        const char32_t initial = sort_title_initial(text == nullptr ? std::string_view() : std::string_view(text));
+        const char32_t initial =
+            sort_title_initial(text == nullptr || *text == '\0' ? std::string_view() : std::string_view(text, 1));
         if (initials->empty() || initials->back().initial != initial)
             initials->push_back({initial, static_cast<std::uint32_t>(ids->size())});
-        ids->push_back(*id);
+        ids->push_back(id);
     }
     return LibraryIds{std::move(ids), std::move(initials)};
 }

@@ -29,7 +29,7 @@ JobCount& jobs() {
 
 namespace detail {
 
-void spawn_job(std::move_only_function<void()> body) {
+std::expected<void, std::string> try_spawn_job(std::move_only_function<void()> body) {
     JobCount& count = jobs();
     {
         std::lock_guard lock(count.lock);
@@ -45,9 +45,19 @@ void spawn_job(std::move_only_function<void()> body) {
             done.ended.notify_all();
         }).detach();
     } catch (const std::system_error& error) {
+        std::lock_guard lock(count.lock);
+        --count.running;
+        count.ended.notify_all();
+        return std::unexpected(std::string(error.what()));
+    }
+    return {};
+}
+
+void spawn_job(std::move_only_function<void()> body) {
+    if (auto started = try_spawn_job(std::move(body)); !started) {
         // The program cannot do its work without its jobs; going on would leave screens waiting
         // for answers that never come.
-        logging::target("velto::ui").error("could not start a background job: {}", error.what());
+        logging::target("velto::ui").error("could not start a background job: {}", started.error());
         std::_Exit(1);
     }
 }

@@ -6,14 +6,19 @@
 
 #include <chrono>
 #include <cstddef>
+#include <expected>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace velto::ui {
 
 namespace detail {
-/// Starts `body` on a new unnamed thread that is never joined; counts it while it runs.
+/// Starts `body` on a new unnamed thread that is never joined; counts it while it runs. A thread
+/// that cannot be started ends the program.
 void spawn_job(std::move_only_function<void()> body);
+/// As `spawn_job`, but a thread that cannot be started is reported, uncounted, to the caller.
+std::expected<void, std::string> try_spawn_job(std::move_only_function<void()> body);
 }  // namespace detail
 
 /// Runs `work` on a thread of its own; its result is posted to `continuation`, which runs once on

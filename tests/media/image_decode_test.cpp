@@ -3,11 +3,11 @@
 // before a pixel buffer is made.
 #include "media/image_decode.hpp"
 
+#include "support/picture_bytes.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
@@ -19,24 +19,12 @@
 namespace velto::media {
 namespace {
 
+using testing::filled_picture;
+using testing::picture_bytes;
 using testing::TempDir;
-
-std::string bytes_of(const QImage& image, const char* format, int quality = 90) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format, quality));
-    return bytes.toStdString();
-}
 
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-QImage filled(int width, int height, QImage::Format format, QColor colour) {
-    QImage image(width, height, format);
-    image.fill(colour);
-    return image;
 }
 
 std::uint32_t crc32(const std::string& data) {
@@ -61,7 +49,7 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height, char colo
 
 /// A real JPEG padded with bytes after its end marker up to `size`.
 std::string padded_jpeg(std::size_t size) {
-    std::string bytes = bytes_of(filled(60, 90, QImage::Format_RGB32, Qt::red), "JPEG");
+    std::string bytes = picture_bytes(filled_picture(60, 90, Qt::red), "JPEG");
     bytes.resize(size, '\0');
     return bytes;
 }
@@ -103,7 +91,7 @@ TEST_F(ImageDecodeTest, FileSizeLimitsAreExactToTheByte) {
 }
 
 TEST_F(ImageDecodeTest, FormatComesFromContentThenFromName) {
-    const std::string png = bytes_of(filled(4, 2, QImage::Format_RGB32, QColor(10, 20, 30)), "PNG");
+    const std::string png = picture_bytes(filled_picture(4, 2, QColor(10, 20, 30)), "PNG");
     write_file(dir / "png_named.jpg", png);
     const auto as_rgb = decode_image_file_rgb(dir / "png_named.jpg");
     ASSERT_TRUE(as_rgb) << as_rgb.error();
@@ -130,7 +118,8 @@ TEST_F(ImageDecodeTest, FormatComesFromContentThenFromName) {
 
 TEST_F(ImageDecodeTest, ColourLayoutsComeOutPacked) {
     // A grey JPEG spreads grey over the three channels.
-    write_file(dir / "grey.jpg", bytes_of(filled(7, 3, QImage::Format_Grayscale8, QColor(128, 128, 128)), "JPEG", 100));
+    const QImage grey_picture = filled_picture(7, 3, QColor(128, 128, 128), QImage::Format_Grayscale8);
+    write_file(dir / "grey.jpg", picture_bytes(grey_picture, "JPEG", 100));
     const auto grey = decode_cover_file(dir / "grey.jpg");
     ASSERT_TRUE(grey) << grey.error();
     ASSERT_EQ(grey->pixels->size(), 7u * 3u * 3u);  // packed: no row padding for width 7
@@ -140,8 +129,8 @@ TEST_F(ImageDecodeTest, ColourLayoutsComeOutPacked) {
     }
 
     // A 16-bit PNG is scaled to 8 bits.
-    QImage deep = filled(3, 3, QImage::Format_RGBA64, QColor(255, 0, 0));
-    write_file(dir / "deep.png", bytes_of(deep, "PNG"));
+    QImage deep = filled_picture(3, 3, QColor(255, 0, 0), QImage::Format_RGBA64);
+    write_file(dir / "deep.png", picture_bytes(deep, "PNG"));
     const auto loaded = load_image_file(dir / "deep.png");
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->depth(), 64);
@@ -154,14 +143,14 @@ TEST_F(ImageDecodeTest, ColourLayoutsComeOutPacked) {
     QImage clear(2, 1, QImage::Format_ARGB32);
     clear.setPixel(0, 0, qRgba(200, 100, 50, 0));
     clear.setPixel(1, 0, qRgba(1, 2, 3, 128));
-    write_file(dir / "clear.png", bytes_of(clear, "PNG"));
+    write_file(dir / "clear.png", picture_bytes(clear, "PNG"));
     const auto rgb = decode_image_file_rgb(dir / "clear.png");
     ASSERT_TRUE(rgb);
     EXPECT_EQ(*rgb->pixels, (PixelBytes{200, 100, 50, 1, 2, 3}));
     const auto rgba = decode_image_file_rgba(dir / "clear.png");
     ASSERT_TRUE(rgba);
     EXPECT_EQ(*rgba->pixels, (PixelBytes{200, 100, 50, 0, 1, 2, 3, 128}));
-    write_file(dir / "opaque.jpg", bytes_of(filled(2, 2, QImage::Format_RGB32, Qt::white), "JPEG", 100));
+    write_file(dir / "opaque.jpg", picture_bytes(filled_picture(2, 2, Qt::white), "JPEG", 100));
     const auto opaque = decode_image_file_rgba(dir / "opaque.jpg");
     ASSERT_TRUE(opaque);
     EXPECT_EQ((*opaque->pixels)[3], 255);
@@ -173,7 +162,7 @@ TEST_F(ImageDecodeTest, ColourLayoutsComeOutPacked) {
 }
 
 TEST_F(ImageDecodeTest, DamagedAndOversizedPicturesAreRefused) {
-    std::string jpeg = bytes_of(filled(64, 64, QImage::Format_RGB32, Qt::blue), "JPEG");
+    std::string jpeg = picture_bytes(filled_picture(64, 64, Qt::blue), "JPEG");
     write_file(dir / "cut.jpg", jpeg.substr(0, 40));
     EXPECT_FALSE(decode_cover_file(dir / "cut.jpg"));
     EXPECT_FALSE(decode_image_file_rgb(dir / "cut.jpg"));
@@ -193,7 +182,7 @@ TEST_F(ImageDecodeTest, DamagedAndOversizedPicturesAreRefused) {
     EXPECT_NE(at_limit.error(), MEMORY_LIMIT_TEXT);
     EXPECT_NE(at_limit.error(), DIMENSION_LIMIT_TEXT);
 
-    write_file(dir / "wide.jpg", bytes_of(filled(5000, 30, QImage::Format_RGB32, Qt::green), "JPEG"));
+    write_file(dir / "wide.jpg", picture_bytes(filled_picture(5000, 30, Qt::green), "JPEG"));
     EXPECT_TRUE(decode_image_file_rgb(dir / "wide.jpg"));
     EXPECT_EQ(decode_cover_file(dir / "wide.jpg").error(), DIMENSION_LIMIT_TEXT);
 }
@@ -205,8 +194,8 @@ TEST_F(ImageDecodeTest, DecodingNeverWritesQtsProcessWideAllocationLimit) {
 
     // Every reader of the process reads the value, so a decoder on a worker thread must never write it.
     QImageReader::setAllocationLimit(300);
-    write_file(dir / "cover.jpg", bytes_of(filled(20, 30, QImage::Format_RGB32, Qt::red), "JPEG"));
-    write_file(dir / "picture.png", bytes_of(filled(20, 30, QImage::Format_ARGB32, Qt::blue), "PNG"));
+    write_file(dir / "cover.jpg", picture_bytes(filled_picture(20, 30, Qt::red), "JPEG"));
+    write_file(dir / "picture.png", picture_bytes(filled_picture(20, 30, Qt::blue, QImage::Format_ARGB32), "PNG"));
     EXPECT_TRUE(decode_cover_file(dir / "cover.jpg"));
     EXPECT_TRUE(decode_image_file_rgba(dir / "picture.png"));
     EXPECT_EQ(QImageReader::allocationLimit(), 300);

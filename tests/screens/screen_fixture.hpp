@@ -1,5 +1,6 @@
 // A window with the program's handlers, a UI state in the thread's slot that reaches it, and the
-// sound and rumble channels' far ends, so a test can see what the dispatcher sent.
+// sound and rumble channels' far ends, so a test can see what the dispatcher sent and which settings
+// were queued for writing.
 #pragma once
 
 #include "../ui/window_fixture.hpp"
@@ -13,11 +14,17 @@
 #include "ui/ui_state.hpp"
 
 #include <filesystem>
-
+#include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace velto::screens::testing {
+
+/// Settings writes as (key, value), oldest first.
+using SettingWrites = std::vector<std::pair<std::string, std::string>>;
 
 class ScreenTest : public ui::testing::WindowTest {
 protected:
@@ -63,6 +70,22 @@ protected:
         ui_state().data_dir = path.parent_path();
     }
     std::uint64_t queries() const { return cell->state.db->generation; }
+
+    /// A database handle with no thread behind it, so that what the screens send stays queued for the
+    /// test to read, and `data` as the data folder.
+    void hold_database_requests(const std::filesystem::path& data) {
+        ui::install_ui_proxy();
+        ui_state().db = std::make_unique<backend::DbHandle>();
+        ui_state().data_dir = data;
+    }
+    /// The settings writes queued on a handle from `hold_database_requests`, and the queue emptied.
+    SettingWrites queued_settings() {
+        backend::DbQueue& queue = *ui_state().db->queue;
+        std::lock_guard lock(queue.lock);
+        SettingWrites all(queue.setting_writes.begin(), queue.setting_writes.end());
+        queue.setting_writes.clear();
+        return all;
+    }
 
     /// A result of `count` games (ids 1 …) in rows of `columns`, two rows a page.
     void show_games(std::uint64_t count, std::uint64_t columns = 4) {

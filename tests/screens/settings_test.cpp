@@ -27,7 +27,7 @@ namespace velto::screens {
 namespace {
 
 using input::Action;
-using Writes = std::vector<std::pair<std::string, std::string>>;
+using Writes = testing::SettingWrites;
 using ui::testing::wait_until;
 
 TEST(SettingsStep, EveryActionOnTheTabsAndInASection) {
@@ -111,21 +111,13 @@ class SettingsTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ui::install_ui_proxy();
-        ui_state().db = std::make_unique<backend::DbHandle>();  // no thread: the writes stay queued
-        ui_state().data_dir = dir.path();
+        hold_database_requests(dir.path());
     }
     void TearDown() override {
         set_settings_pickers({});
         ScreenTest::TearDown();
     }
 
-    Writes writes() {
-        std::lock_guard lock(ui_state().db->queue->lock);
-        Writes all(ui_state().db->queue->setting_writes.begin(), ui_state().db->queue->setting_writes.end());
-        ui_state().db->queue->setting_writes.clear();
-        return all;
-    }
     void open(std::string_view section) {
         open_settings_at(ui_state(), section);
         QTest::qWait(0);
@@ -210,41 +202,41 @@ TEST_F(SettingsTest, AppearanceRowsWriteTheirSettings) {
 
     // The icon in use is written again; the art style in use is not.
     click(1);
-    EXPECT_EQ(writes(), (Writes{{"app_icon", "pink"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"app_icon", "pink"}}));
     EXPECT_EQ(state().app_icon_choice(), 1);
     click(2);
-    EXPECT_EQ(writes(), (Writes{{"app_icon", "white"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"app_icon", "white"}}));
     EXPECT_EQ(state().app_icon_choice(), 2);
 
     state().set_settings_row(0);
     s.settings_in_section = true;
     s.settings_row = 3;
     dispatch_input_action(s, Action::Confirm);  // Covers, already in use: nothing at all happens
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(queued_settings().empty());
     EXPECT_EQ(state().settings_row(), 0);
 
     click(5);
-    EXPECT_EQ(writes(), (Writes{{"grid_art", "jewel"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"grid_art", "jewel"}}));
     EXPECT_EQ(s.app_settings.grid_art, 2);
     EXPECT_EQ(state().grid_art_choice(), 2);
     EXPECT_EQ(s.db->queue->thumb_kind, 2);
     click(4);
-    EXPECT_EQ(writes(), (Writes{{"grid_art", "banner"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"grid_art", "banner"}}));
     EXPECT_EQ(s.db->queue->thumb_kind, 1);
 
     click(11);
-    EXPECT_EQ(writes(), (Writes{{"cover_fit", "true"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"cover_fit", "true"}}));
     EXPECT_TRUE(state().cover_fit_on());
     state().set_trailer_playing(true);
     click(12);
-    EXPECT_EQ(writes(), (Writes{{"trailers", "false"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"trailers", "false"}}));
     EXPECT_FALSE(state().trailers_on());
     EXPECT_FALSE(state().trailer_playing());
     click(12);
-    EXPECT_EQ(writes(), (Writes{{"trailers", "true"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"trailers", "true"}}));
     EXPECT_FALSE(state().trailer_playing()) << "turning trailers on starts nothing";
     click(13);
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(queued_settings().empty());
     EXPECT_EQ(state().settings_focus_line(), 9 + 13);
 }
 
@@ -304,7 +296,7 @@ TEST_F(SettingsTest, AccessibilitySoundAndControllerRows) {
 
     state().settings_section_chosen(1);
     click(0);
-    EXPECT_EQ(writes(), (Writes{{"reduced_motion", "true"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"reduced_motion", "true"}}));
     EXPECT_TRUE(window->globals().reduced_motion());
     EXPECT_TRUE(state().reduced_motion_on());
     EXPECT_TRUE(s.reduced_motion);
@@ -315,7 +307,7 @@ TEST_F(SettingsTest, AccessibilitySoundAndControllerRows) {
     click(1);
     click(3);
     click(3);
-    EXPECT_EQ(writes(), (Writes{{"sounds", "false"}, {"music", "true"}, {"volume", "100"}, {"volume", "25"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"sounds", "false"}, {"music", "true"}, {"volume", "100"}, {"volume", "25"}}));
     EXPECT_FALSE(state().menu_sounds_on());
     EXPECT_TRUE(state().music_on());
     EXPECT_EQ(state().music_volume_text(), QStringLiteral("25%"));
@@ -331,7 +323,7 @@ TEST_F(SettingsTest, AccessibilitySoundAndControllerRows) {
     click(10);
     click(10);
     click(11);
-    EXPECT_EQ(writes(), (Writes{{"rumble", "true"}, {"rumble", "false"}, {"saver_minutes", "0"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"rumble", "true"}, {"rumble", "false"}, {"saver_minutes", "0"}}));
     EXPECT_EQ(rumbles(), std::vector<input::RumbleRequest>{120});
     const auto rows = state().controller_rows()->rows();
     EXPECT_EQ(rows[10].value, QStringLiteral("Off"));
@@ -342,9 +334,9 @@ TEST_F(SettingsTest, AccessibilitySoundAndControllerRows) {
     s.button_map->map[1].action = Action::Confirm;
     click(13);
     EXPECT_EQ(s.button_map->map, input::DEFAULT_BUTTON_MAP);
-    EXPECT_EQ(writes(), (Writes{{"button_map", input::format_button_map(input::DEFAULT_BUTTON_MAP)}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"button_map", input::format_button_map(input::DEFAULT_BUTTON_MAP)}}));
     click(13);
-    EXPECT_EQ(writes().size(), 1u);
+    EXPECT_EQ(queued_settings().size(), 1u);
 }
 
 TEST_F(SettingsTest, RemappingWaitsForAControllerButton) {
@@ -364,7 +356,7 @@ TEST_F(SettingsTest, RemappingWaitsForAControllerButton) {
     EXPECT_EQ(s.remap_action, static_cast<std::uint8_t>(Action::Back));
     EXPECT_TRUE(s.remap_capture->load());
     EXPECT_EQ(state().controller_rows()->rows()[1].value, QStringLiteral("Press a button…"));
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(queued_settings().empty());
 }
 
 TEST_F(SettingsTest, MusicFolderIsCountedInAJob) {
@@ -389,7 +381,7 @@ TEST_F(SettingsTest, MusicFolderIsCountedInAJob) {
         EXPECT_EQ(state().status_message().toStdString(), message);
         EXPECT_EQ(s.app_settings.music_folder, folder.string());
         EXPECT_EQ(s.app_settings.music, files > 0);
-        EXPECT_EQ(writes(), (Writes{{"music_folder", folder.string()}, {"music", files > 0 ? "true" : "false"}}));
+        EXPECT_EQ(queued_settings(), (Writes{{"music_folder", folder.string()}, {"music", files > 0 ? "true" : "false"}}));
         EXPECT_EQ(state().music_folder_path().toStdString(), folder.string());
         EXPECT_EQ(state().music_on(), files > 0);
     }
@@ -400,7 +392,7 @@ TEST_F(SettingsTest, MusicFolderIsCountedInAJob) {
     click(2);
     QTest::qWait(20);
     EXPECT_TRUE(state().status_message().isEmpty());
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(queued_settings().empty());
 }
 
 TEST_F(SettingsTest, AutostartIsChangedInAJobAndAFailureIsShown) {
@@ -425,7 +417,7 @@ TEST_F(SettingsTest, AutostartIsChangedInAJobAndAFailureIsShown) {
     EXPECT_TRUE(state().status_message().startsWith(QStringLiteral("Couldn't change that: "))) << state().status_message().toStdString();
     EXPECT_FALSE(s.autostart_on);
     EXPECT_EQ(state().controller_rows()->rows()[12].value, QStringLiteral("Off"));
-    EXPECT_TRUE(writes().empty()) << "autostart is no setting";
+    EXPECT_TRUE(queued_settings().empty()) << "autostart is no setting";
 }
 
 // Over a real library: the non-games counted when the settings open, and hidden from the Library page.

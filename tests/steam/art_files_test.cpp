@@ -3,6 +3,7 @@
 #include "steam/art_files.hpp"
 
 #include "art_fixture.hpp"
+#include "support/picture_bytes.hpp"
 
 #include <QImage>
 
@@ -126,7 +127,7 @@ TEST_F(ArtFilesTest, ACoverIsSavedWithItsCentredThumbnail) {
     for (int y = 0; y < 600; ++y)
         for (int x = 400; x < 1200; ++x)
             picture.setPixel(x, y, x >= 800 ? qRgb(255, 255, 255) : quadrants[y >= 300][x >= 600].rgb());
-    const std::string bytes = test::encode(picture, "JPG");
+    const std::string bytes = testing::picture_bytes(picture, "JPG", 95);
 
     const auto saved = save_steam_art(data, {1, 440, ArtKind::Cover}, bytes);
     ASSERT_TRUE(saved) << saved.error();

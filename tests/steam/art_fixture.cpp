@@ -1,28 +1,15 @@
 #include "art_fixture.hpp"
 
-#include <QBuffer>
-#include <QByteArray>
+#include "support/picture_bytes.hpp"
 
 namespace velto::steam::test {
 
-std::string encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 95);
-    return bytes.toStdString();
-}
-
 std::string jpeg_bytes(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return encode(image, "JPG");
+    return testing::picture_bytes(testing::filled_picture(width, height, colour), "JPG", 95);
 }
 
 std::string png_bytes(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return encode(image, "PNG");
+    return testing::picture_bytes(testing::filled_picture(width, height, colour), "PNG", 95);
 }
 
 std::string png_header(std::uint32_t width, std::uint32_t height) {

@@ -17,8 +17,6 @@ namespace velto::steam::test {
 std::string jpeg_bytes(int width, int height, QColor colour = Qt::darkCyan);
 /// A PNG of one colour.
 std::string png_bytes(int width, int height, QColor colour = Qt::darkCyan);
-/// The encoded picture.
-std::string encode(const QImage& image, const char* format);
 /// A PNG signature and header declaring `width` x `height`, with no pixel data after it.
 std::string png_header(std::uint32_t width, std::uint32_t height);
 

@@ -162,6 +162,10 @@ std::vector<Shape> shapes() {
         shape("search folding accents", [](LibraryQuery& q) { q.search = "cafe"; }),
         shape("search, the LIKE fallback", [](LibraryQuery& q) { q.search = "'"; }),
         nothing_found("search, a LIKE that finds nothing", [](LibraryQuery& q) { q.search = "%_"; }),
+        shape("tag with the LIKE fallback", [](LibraryQuery& q) {
+            q.rules.tag = "Indie";
+            q.search = "'";
+        }),
         shape("everything at once", [](LibraryQuery& q) {
             q.installed_only = true;
             q.platform_id = 1;

@@ -6,6 +6,7 @@
 #include "logging/logging.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_texts.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/steam/steam_panel.hpp"
@@ -46,11 +47,13 @@ std::expected<void, std::string> start_named_thread(std::function<void()> body) 
     return {};
 }
 
-// The grid drops its pages and rows but keeps the decoded covers, so only new pictures decode.
-void refresh_grid(UiState& state) {
+// What shows pictures follows the run: the grid drops its pages and rows but keeps the decoded
+// covers, so only new pictures decode, and the Play home row reads its games again.
+void refresh_pictures(UiState& state) {
     if (state.grid_model) ui::grid_model::grid_model_reset(*state.grid_model, false);
     ui::update_visible_range(state, true);
     refresh_library_view(state);
+    load_recent_games(state);
 }
 
 void queue_pending(UiState& state, bool pending) {
@@ -104,7 +107,7 @@ void art_progress_tick(UiState& state) {
     if (saved > state.art_refreshed_saved && now - state.art_refreshed_at >= ART_GRID_REFRESH) {
         state.art_refreshed_saved = saved;
         state.art_refreshed_at = now;
-        refresh_grid(state);
+        refresh_pictures(state);
     }
     refresh_art_menu(state);
 }
@@ -116,7 +119,7 @@ void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress
     state.art_timer->stop();
     state.steam_panel = ui::steam_panel::Idle{};
     if (!progress->stop.load() && result) queue_pending(state, false);
-    refresh_grid(state);
+    refresh_pictures(state);
     state.art_counts.reset();
     refresh_art_counts(state);
 

@@ -1,5 +1,6 @@
 // The art run's life on the UI side: starting the "velto-steam-art" thread at most once at a time,
-// the half-second progress tick with its grid refresh, and the run's end with its closing message.
+// the half-second progress tick with its refresh of the grid and the home row, and the run's end with
+// its closing message.
 #pragma once
 
 #include "steam/art_progress.hpp"
@@ -24,7 +25,7 @@ inline constexpr std::chrono::seconds ART_GRID_REFRESH{3};
 
 /// Starts an art run unless one is under way. With downloads off it fetches store information only.
 void start_art_thread(UiState& state, bool with_downloads);
-/// The tick of the art timer: the status line, and the grid when new pictures were saved.
+/// The tick of the art timer: the status line, and the grid and the home row when new pictures were saved.
 void art_progress_tick(UiState& state);
 /// The end of the run that `progress` belongs to; a run that is no longer the panel's is dropped.
 void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress>& progress,

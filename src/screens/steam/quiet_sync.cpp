@@ -30,6 +30,11 @@ namespace velto::screens {
 
 namespace {
 
+ExtrasThreadStarter& extras_starter() {
+    static ExtrasThreadStarter chosen;
+    return chosen;
+}
+
 std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
 
 struct SyncResult {
@@ -141,14 +146,18 @@ void steam_extras_refresh_job(const std::string& profile, const std::filesystem:
     });
 }
 
+void set_extras_thread_starter(ExtrasThreadStarter starter) { extras_starter() = std::move(starter); }
+
 void start_steam_extras(UiState& state) {
-    // Counted with the jobs, so that the end of the program waits for it as for them.
-    ui::detail::spawn_job([profile = state.app_settings.steam_profile, library = library_path(state),
-                           sale_popups = state.app_settings.sale_popups] {
+    std::function<void()> body = [profile = state.app_settings.steam_profile, library = library_path(state),
+                                  sale_popups = state.app_settings.sale_popups] {
         // The name is cut to the 15 characters a thread name may have here.
         pthread_setname_np(pthread_self(), "velto-steam-ext");
         steam_extras_refresh_job(profile, library, sale_popups);
-    });
+    };
+    // Counted with the jobs, so that the end of the program waits for it as for them.
+    auto started = extras_starter() ? extras_starter()(std::move(body)) : ui::detail::try_spawn_job(std::move(body));
+    if (!started) logging::target("velto::ui::extras").warn("couldn't start the extras: {}", started.error());
 }
 
 }  // namespace velto::screens

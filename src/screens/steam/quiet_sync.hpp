@@ -5,7 +5,9 @@
 #include "steam/wishlist.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +25,13 @@ using ui::UiState;
 void start_quiet_steam_sync(UiState& state, std::int64_t now);
 
 /// Starts the thread "velto-steam-extras" with copies of the profile, the library path and the
-/// sale pop-up choice.
+/// sale pop-up choice. A thread that cannot be started is logged and nothing else changes.
 void start_steam_extras(UiState& state);
+
+/// Starts a thread running `body`, or says why it could not.
+using ExtrasThreadStarter = std::function<std::expected<void, std::string>(std::function<void()> body)>;
+/// Replaces how the extras thread is started (tests); an empty starter restores the real one.
+void set_extras_thread_starter(ExtrasThreadStarter starter);
 
 /// The notice for wishlist games that just went on sale; none for none.
 std::optional<std::string> sale_notice(const std::vector<steam::WishlistItem>& newly_on_sale);

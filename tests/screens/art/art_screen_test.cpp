@@ -1,26 +1,35 @@
 // The art pages and the art run on a real window: starting a run once, a thread that cannot start,
-// the ticks and the grid refresh, the run's end with its pending flag and closing message, the
-// Downloads and More art rows, and the SteamGridDB key saved through an in-memory credential store.
+// no run beside a check or an import, the ticks and the refresh of the grid and the home row, the
+// run's end with its pending flag and closing message, the Downloads and More art rows, and the
+// SteamGridDB key saved through an in-memory credential store.
 #include "../screen_fixture.hpp"
 
 #include "platform/credential_store.hpp"
 #include "platform/keychain.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_thread.hpp"
+#include "screens/home/recent_games.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/settings/settings_rows.hpp"
 #include "storage/library.hpp"
+#include "support/picture_bytes.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/jobs.hpp"
 #include "ui/ui_proxy.hpp"
 
+#include <QCoreApplication>
 #include <QQmlProperty>
 #include <QTest>
+
+#include <fmt/format.h>
+
+#include <fstream>
 
 namespace velto::screens {
 namespace {
 
-using Writes = std::vector<std::pair<std::string, std::string>>;
+using Writes = testing::SettingWrites;
 using ui::testing::wait_until;
 
 constexpr std::uint8_t DOWNLOADS = 4;
@@ -30,9 +39,7 @@ class ArtScreenTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ui::install_ui_proxy();
-        ui_state().db = std::make_unique<backend::DbHandle>();  // no thread: the writes stay queued
-        ui_state().data_dir = dir.path();
+        hold_database_requests(dir.path());
         ASSERT_TRUE(storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME));
         platform::install_default_credential_store(keys);
         // Runs are recorded, not started: each test runs or drops the bodies itself.
@@ -43,17 +50,18 @@ protected:
         });
     }
     void TearDown() override {
+        // Counts and reads still under way end here, not in the next test's state (an end may start
+        // another job).
+        for (int round = 0; round < 5; ++round) {
+            EXPECT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+            QCoreApplication::processEvents();
+            if (ui::running_jobs() == 0) break;
+        }
         set_art_thread_starter({});
         platform::install_default_credential_store(nullptr);
         ScreenTest::TearDown();
     }
 
-    Writes writes() {
-        std::lock_guard lock(ui_state().db->queue->lock);
-        Writes all(ui_state().db->queue->setting_writes.begin(), ui_state().db->queue->setting_writes.end());
-        ui_state().db->queue->setting_writes.clear();
-        return all;
-    }
     std::shared_ptr<steam::ArtProgress> running() {
         auto* run = std::get_if<ui::steam_panel::ArtRunning>(&ui_state().steam_panel);
         return run ? run->progress : nullptr;
@@ -79,7 +87,7 @@ TEST_F(ArtScreenTest, OneRunAtATimeAndItsButtonsStopIt) {
     EXPECT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(ui_state().art_timer->active());
     EXPECT_TRUE(ui_state().app_settings.steam_art_pending);
-    EXPECT_EQ(writes(), (Writes{{"steam_art_pending", "true"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"steam_art_pending", "true"}}));
     EXPECT_EQ(state().art_button_label().toStdString(), "Stop downloading art");
     EXPECT_EQ(state().steam_check_label().toStdString(), "Stop downloading art");
     EXPECT_EQ(state().downloads_button_label().toStdString(), "Stop downloading");
@@ -88,7 +96,7 @@ TEST_F(ArtScreenTest, OneRunAtATimeAndItsButtonsStopIt) {
     start_art_thread(ui_state(), false);
     EXPECT_EQ(running(), progress);
     EXPECT_EQ(bodies.size(), 1u);
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(queued_settings().empty());
 
     // Downloads row 5 and More art row 2 stop it; a second press says so again and changes nothing.
     downloads_row(ui_state(), 5);
@@ -101,6 +109,22 @@ TEST_F(ArtScreenTest, OneRunAtATimeAndItsButtonsStopIt) {
     EXPECT_EQ(bodies.size(), 1u);
 }
 
+TEST_F(ArtScreenTest, NoRunStartsBesideACheckOrAnImport) {
+    const std::pair<const char*, ui::SteamPanelState> going[] = {
+        {"check", ui::steam_panel::Checking{}},
+        {"import", ui::steam_panel::Importing{}},
+    };
+    for (const auto& [name, panel] : going) {
+        SCOPED_TRACE(name);
+        ui_state().steam_panel = panel;
+        for (bool with_downloads : {true, false}) start_art_thread(ui_state(), with_downloads);
+        EXPECT_EQ(ui_state().steam_panel, panel);
+        EXPECT_TRUE(bodies.empty());
+        EXPECT_FALSE(ui_state().art_timer->active());
+        EXPECT_TRUE(queued_settings().empty());
+    }
+}
+
 TEST_F(ArtScreenTest, AThreadThatCannotStartLeavesTheRunPending) {
     ui_state().steam_panel = ui::steam_panel::Checked{{{.app_id = 10, .name = "Ten", .last_played = std::nullopt, .owned = true}}};
     refuse_thread = true;
@@ -111,7 +135,7 @@ TEST_F(ArtScreenTest, AThreadThatCannotStartLeavesTheRunPending) {
     EXPECT_EQ(state().steam_check_label().toStdString(), "Import 1 games");
     // Still pending, so the next start takes it up.
     EXPECT_TRUE(ui_state().app_settings.steam_art_pending);
-    EXPECT_EQ(writes(), (Writes{{"steam_art_pending", "true"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"steam_art_pending", "true"}}));
     refuse_thread = false;
     start_art_thread(ui_state(), true);
     EXPECT_NE(running(), nullptr);
@@ -127,25 +151,68 @@ TEST_F(ArtScreenTest, TicksWriteTheStatusAndRefreshTheGridEveryThreeSeconds) {
     art_progress_tick(ui_state());
     EXPECT_EQ(status(), "Downloading art: 1,204 of 3,310 pictures. Steam has no picture for 0. 0 failed.");
 
+    // Each grid refresh reads the home row again too, and nothing else does.
+    const std::uint64_t reads = ui_state().recent_generation;
     // Nothing saved: no refresh, however long ago the last one was.
     ui_state().art_refreshed_at -= std::chrono::seconds(10);
     art_progress_tick(ui_state());
     EXPECT_EQ(ui_state().art_refreshed_saved, 0u);
+    EXPECT_EQ(ui_state().recent_generation, reads);
     // Saved pictures and three seconds gone: a refresh.
     progress->saved = 7;
     art_progress_tick(ui_state());
     EXPECT_EQ(ui_state().art_refreshed_saved, 7u);
+    EXPECT_EQ(ui_state().recent_generation, reads + 1);
     // More saved within the three seconds: not yet.
     progress->saved = 9;
     art_progress_tick(ui_state());
     EXPECT_EQ(ui_state().art_refreshed_saved, 7u);
+    EXPECT_EQ(ui_state().recent_generation, reads + 1);
     ui_state().art_refreshed_at -= std::chrono::seconds(3);
     art_progress_tick(ui_state());
     EXPECT_EQ(ui_state().art_refreshed_saved, 9u);
+    EXPECT_EQ(ui_state().recent_generation, reads + 2);
 
     // The timer itself ticks every half second.
     progress->done = 1500;
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Downloading art: 1,500 of"); }));
+}
+
+// Two played games whose covers arrive during a run: the first before a tick's refresh, the second
+// before the run's end. The home row shows each once the refresh after it has read the row again.
+TEST_F(ArtScreenTest, TheHomeRowShowsPicturesAsTheyArrive) {
+    auto conn = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute_batch("INSERT INTO platforms (id, name) VALUES (1, 'PC');"
+                                    "INSERT INTO games (id, title, sort_title, platform_id, last_played) VALUES"
+                                    " (1, 'One', 'one', 1, 1001), (2, 'Two', 'two', 1, 1002)"));
+    const auto cover_arrives = [&](int game) {
+        const std::string thumb = fmt::format("thumbs/cover/{}.jpg", game);
+        std::filesystem::create_directories(dir.path() / "thumbs/cover");
+        std::ofstream(dir.path() / thumb, std::ios::binary) << velto::testing::filled_picture_bytes(40, 60, Qt::darkCyan, "JPG");
+        ASSERT_TRUE(conn->execute("INSERT INTO media_assets (game_id, kind, path, thumb_path, fetched_at) "
+                                  "VALUES (?, 'cover', ?, ?, 1)",
+                                  game, fmt::format("media/{}/cover.jpg", game), thumb));
+    };
+    const auto covered = [&] {
+        std::vector<bool> shown;
+        for (const ui::GameTile& tile : state().recent_games()->rows()) shown.push_back(tile.has_cover);
+        return shown;
+    };
+    load_recent_games(ui_state());
+    ASSERT_TRUE(wait_until([&] { return covered() == std::vector<bool>{false, false}; }));
+
+    start_art_thread(ui_state(), true);
+    auto progress = running();
+    cover_arrives(1);
+    progress->saved = 1;
+    ui_state().art_refreshed_at -= ART_GRID_REFRESH;
+    art_progress_tick(ui_state());
+    EXPECT_TRUE(wait_until([&] { return covered() == std::vector<bool>{false, true}; }));
+
+    cover_arrives(2);
+    art_downloads_done(ui_state(), progress, {});
+    EXPECT_TRUE(wait_until([&] { return covered() == std::vector<bool>{true, true}; }));
 }
 
 TEST_F(ArtScreenTest, TheEndClearsPendingOnlyAfterACleanRun) {
@@ -165,12 +232,12 @@ TEST_F(ArtScreenTest, TheEndClearsPendingOnlyAfterACleanRun) {
         SCOPED_TRACE(c.name);
         start_art_thread(ui_state(), true);
         auto progress = running();
-        (void)writes();
+        (void)queued_settings();
         progress->stop = c.stop;
         art_downloads_done(ui_state(), progress, c.result);
         EXPECT_TRUE(std::holds_alternative<ui::steam_panel::Idle>(ui_state().steam_panel));
         EXPECT_FALSE(ui_state().art_timer->active());
-        EXPECT_EQ(writes(), c.pending);
+        EXPECT_EQ(queued_settings(), c.pending);
         EXPECT_EQ(status(), c.message);
         EXPECT_EQ(state().art_button_label().toStdString(), "Find missing art");
         EXPECT_EQ(state().steam_check_label().toStdString(), "Check my Steam games");
@@ -187,13 +254,13 @@ TEST_F(ArtScreenTest, AnotherRunsEndIsDropped) {
     start_art_thread(ui_state(), true);
     auto second = running();
     set_steam_panel_status(ui_state(), "second run");
-    (void)writes();
+    (void)queued_settings();
     // A late end of the first run leaves the second alone.
     art_downloads_done(ui_state(), first, {});
     EXPECT_EQ(running(), second);
     EXPECT_TRUE(ui_state().art_timer->active());
     EXPECT_EQ(status(), "second run");
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(queued_settings().empty());
 }
 
 TEST_F(ArtScreenTest, AnInformationRunAfterAnImportLeadsToTheDownloadsButton) {
@@ -210,7 +277,7 @@ TEST_F(ArtScreenTest, AnInformationRunAfterAnImportLeadsToTheDownloadsButton) {
 
 TEST_F(ArtScreenTest, DownloadsRowsTickKindsAndStartOrRecount) {
     open(DOWNLOADS);
-    (void)writes();
+    (void)queued_settings();
     ASSERT_TRUE(wait_until([&] { return ui_state().art_counts.has_value(); }));
     const auto counted = std::exchange(ui_state().art_counts, std::nullopt);
     refresh_art_menu(ui_state());
@@ -219,7 +286,7 @@ TEST_F(ArtScreenTest, DownloadsRowsTickKindsAndStartOrRecount) {
     EXPECT_EQ(state().art_kind_texts()->rows()[0].text.toStdString(), "About 180 KB a game.");
     ui_state().art_counts = counted;
     for (int row = 0; row < 4; ++row) state().settings_row_activated(row);
-    EXPECT_EQ(writes(), (Writes{{"steam_art", "banner,background,logo"}, {"steam_art", "background,logo"},
+    EXPECT_EQ(queued_settings(), (Writes{{"steam_art", "banner,background,logo"}, {"steam_art", "background,logo"},
                                 {"steam_art", "logo"}, {"steam_art", ""}}));
     // Nothing ticked.
     state().settings_row_activated(5);
@@ -227,7 +294,7 @@ TEST_F(ArtScreenTest, DownloadsRowsTickKindsAndStartOrRecount) {
     EXPECT_TRUE(bodies.empty());
     // Screenshots alone are enough; they are stored on their own key.
     state().settings_row_activated(4);
-    EXPECT_EQ(writes(), (Writes{{"steam_shots", "true"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"steam_shots", "true"}}));
     EXPECT_TRUE(state().art_kind_ticks()->rows()[4].ticked);
     EXPECT_FALSE(state().art_kind_ticks()->rows()[0].ticked);
 
@@ -342,9 +409,9 @@ TEST_F(ArtScreenTest, TheDownloadsPageShowsTheProgramsValuesAndSendsItsRows) {
     EXPECT_FALSE(prop("downloadsButton", "selected").toBool());
 
     // A click on the Logos row sends row 3; its accessible press does the same.
-    (void)writes();
+    (void)queued_settings();
     QMetaObject::invokeMethod(item("downloadsKind3"), "activated");
-    EXPECT_EQ(writes(), (Writes{{"steam_art", "cover,banner,background"}}));
+    EXPECT_EQ(queued_settings(), (Writes{{"steam_art", "cover,banner,background"}}));
     EXPECT_FALSE(prop("downloadsKind3", "checked").toBool());
 
     // Shorter lists leave the rows unticked and without a second line; a long status wraps beside

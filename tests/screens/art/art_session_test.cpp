@@ -11,10 +11,10 @@
 #include "screens/art/cover_picker.hpp"
 #include "storage/library.hpp"
 #include "support/http_test_server.hpp"
+#include "support/picture_bytes.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/ui_state.hpp"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -33,20 +33,11 @@ using velto::testing::HttpTestRequest;
 using velto::testing::HttpTestResponse;
 using velto::testing::HttpTestServer;
 using velto::testing::PictureSession;
+using velto::testing::filled_picture_bytes;
 
 constexpr std::uint32_t PICKER_APP = 4242;
 constexpr std::uint32_t EMPTY_APP = 4343;
 constexpr const char* KEY = "0123456789abcdefABCDEF";
-
-std::string encoded(int width, int height, QColor colour, const char* format) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes.toStdString();
-}
 
 // How long each cover takes to arrive, so that a stop lands while the run goes on.
 std::atomic<int> cover_delay_ms{0};
@@ -64,7 +55,7 @@ HttpTestServer& server() {
         if (std::regex_match(path, found, cover)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(cover_delay_ms.load()));
             const int app = std::stoi(found[1]);
-            return HttpTestResponse::text(200, encoded(60, 90, QColor::fromHsv((app * 37) % 360, 160, 210), "JPG"));
+            return HttpTestResponse::text(200, filled_picture_bytes(60, 90, QColor::fromHsv((app * 37) % 360, 160, 210), "JPG"));
         }
         if (std::regex_match(path, found, grid)) {
             if (found[1] == std::to_string(EMPTY_APP)) return HttpTestResponse::text(404, R"({"success":false})");
@@ -78,9 +69,9 @@ HttpTestServer& server() {
         if (std::regex_match(path, found, thumb)) {
             const int n = std::stoi(found[1]);
             if (n == 2 || n == 4) return HttpTestResponse::text(404, "");
-            return HttpTestResponse::text(200, encoded(600, 900, QColor::fromHsv(n * 60, 200, 220), "PNG"));
+            return HttpTestResponse::text(200, filled_picture_bytes(600, 900, QColor::fromHsv(n * 60, 200, 220), "PNG"));
         }
-        if (std::regex_match(path, found, full)) return HttpTestResponse::text(200, encoded(600, 900, Qt::darkMagenta, "JPG"));
+        if (std::regex_match(path, found, full)) return HttpTestResponse::text(200, filled_picture_bytes(600, 900, Qt::darkMagenta, "JPG"));
         return HttpTestResponse::text(404, "");
     });
     static const bool pointed = [] {

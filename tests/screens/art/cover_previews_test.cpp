@@ -3,9 +3,9 @@
 #include "screens/art/cover_previews.hpp"
 
 #include "support/http_test_server.hpp"
+#include "support/picture_bytes.hpp"
 #include "support/temp_dir.hpp"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -14,14 +14,8 @@ namespace {
 
 using velto::testing::HttpTestResponse;
 using velto::testing::HttpTestServer;
-
-std::string encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 95);
-    return bytes.toStdString();
-}
+using velto::testing::filled_picture_bytes;
+using velto::testing::picture_bytes;
 
 // A picture in three bands of red, green and blue, across (columns) or down (rows).
 QImage bands(int width, int height, bool across) {
@@ -74,7 +68,7 @@ TEST(CoverPreviewAddress, OnlyHttpsOrThisMachine) {
 
 TEST_F(CoverPreviewTest, PicturesOfEveryShapeFillTheirPreview) {
     // Portrait at 2:3: nothing cut.
-    auto tall = preview_of(encode(bands(600, 900, false), "PNG"));
+    auto tall = preview_of(picture_bytes(bands(600, 900, false), "PNG"));
     ASSERT_TRUE(tall);
     EXPECT_EQ(tall->width, 200u);
     EXPECT_EQ(tall->height, 300u);
@@ -82,31 +76,29 @@ TEST_F(CoverPreviewTest, PicturesOfEveryShapeFillTheirPreview) {
     EXPECT_EQ(pixel(*tall, 100, 5), qRgb(255, 0, 0));
     EXPECT_EQ(pixel(*tall, 100, 294), qRgb(0, 0, 255));
     // A banner: the middle columns only, so the green band fills it edge to edge.
-    auto wide = preview_of(encode(bands(920, 430, true), "PNG"));
+    auto wide = preview_of(picture_bytes(bands(920, 430, true), "PNG"));
     ASSERT_TRUE(wide);
     for (int x : {0, 199}) EXPECT_EQ(pixel(*wide, x, 150), qRgb(0, 255, 0)) << x;
     // A slim strip: rows 850 to 1149 of 2000, inside the green band.
-    auto slim = preview_of(encode(bands(100, 1000, false), "PNG"));
+    auto slim = preview_of(picture_bytes(bands(100, 1000, false), "PNG"));
     ASSERT_TRUE(slim);
     for (int y : {0, 299}) EXPECT_EQ(pixel(*slim, 100, y), qRgb(0, 255, 0)) << y;
     // Transparency is dropped.
     QImage clear(40, 60, QImage::Format_ARGB32);
     clear.fill(qRgba(0, 0, 255, 0));
-    auto glass = preview_of(encode(clear, "PNG"));
+    auto glass = preview_of(picture_bytes(clear, "PNG"));
     ASSERT_TRUE(glass);
     EXPECT_EQ(glass->pixels->size(), 200u * 300u * 3u);
 }
 
 TEST_F(CoverPreviewTest, WhatCannotBeHadGivesNoPreviewAndTheOthersStay) {
-    server.route("/ok.png", HttpTestResponse::text(200, encode(bands(60, 90, false), "PNG")));
+    server.route("/ok.png", HttpTestResponse::text(200, picture_bytes(bands(60, 90, false), "PNG")));
     server.route("/gone.png", HttpTestResponse::text(404, ""));
     server.route("/text.png", HttpTestResponse::text(200, "not a picture"));
     server.route("/gif.png", HttpTestResponse::text(200, "GIF89a\x01\x00\x01\x00"));
     // Over the body cap, and a header that declares more than the preview decodes.
     server.route("/huge.png", HttpTestResponse::text(200, std::string(PREVIEW_BODY_LIMIT + 1, 'x')));
-    QImage big(PREVIEW_MAX_SIDE + 1, 8, QImage::Format_RGB32);
-    big.fill(Qt::white);
-    server.route("/wide.png", HttpTestResponse::text(200, encode(big, "PNG")));
+    server.route("/wide.png", HttpTestResponse::text(200, filled_picture_bytes(PREVIEW_MAX_SIDE + 1, 8, Qt::white, "PNG")));
     std::vector<steam::SteamGridDbImage> candidates;
     for (const char* name : {"/ok.png", "/gone.png", "/text.png", "/gif.png", "/huge.png", "/wide.png", "/ok.png"})
         candidates.push_back({server.url("/full.jpg"), server.url(name)});

@@ -21,10 +21,7 @@ class InstallRefreshScreenTest : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ui::install_ui_proxy();
-        ui::UiState& s = ui_state();
-        s.db = std::make_unique<backend::DbHandle>();  // no thread: the requests stay queued
-        s.data_dir = dir.path();
+        hold_database_requests(dir.path());
         bench::write_file(root / "steamapps" / "libraryfolders.vdf",
                           "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + root.string() + "\"\n\t}\n}\n");
         bench::write_manifest(root, 10, "Ten");
