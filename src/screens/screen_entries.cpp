@@ -4,6 +4,7 @@
 
 #include "logging/logging.hpp"
 #include "screens/library/install_refresh.hpp"
+#include "screens/library/play_hero.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "screens/keyboard/keyboard.hpp"
 #include "ui/main_view.hpp"
@@ -45,6 +46,9 @@ void close_overlay(UiState& state) {
         props.set_cover_picker_open(false);
         ui::main_view_focus_grid(*window);
     }
+    // The hero stood still while the overlay was open; it catches up with a selection or a library
+    // that changed behind it (a menu dismissed at start-up would otherwise leave it empty).
+    refresh_play_hero(state);
 }
 
 void open_about(UiState& state) {

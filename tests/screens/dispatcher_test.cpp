@@ -5,6 +5,7 @@
 #include "screens/dispatcher.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
+#include "screens/screen_entries.hpp"
 
 namespace velto::screens {
 namespace {
@@ -223,7 +224,9 @@ TEST_F(DispatcherTest, AMoveGlidesUnlessMotionIsReducedOrFar) {
         EXPECT_EQ(s.scroll_timer->active(), c.glides);
         EXPECT_GT(s.scroll_target, 0);
         EXPECT_EQ(s.scroll_y == s.scroll_target, !c.glides);
-        if (!c.glides) EXPECT_NEAR(state().grid_viewport_y(), -s.scroll_target, 0.01);
+        if (!c.glides) {
+            EXPECT_NEAR(state().grid_viewport_y(), -s.scroll_target, 0.01);
+        }
     }
     // A selection already in view leaves the target alone.
     s.scroll_timer->stop();
@@ -310,6 +313,19 @@ TEST_F(DispatcherTest, TheHeroFollowsTheSelectionInPlayOnly) {
     EXPECT_EQ(s.trailer_generation->load(), generation + 1);
     refresh_library_view(s);  // cleared once only
     EXPECT_EQ(s.trailer_generation->load(), generation + 1);
+}
+
+TEST_F(DispatcherTest, TheHeroCatchesUpWhenAnOverlayCloses) {
+    ui::UiState& s = ui_state();
+    s.play_mode = true;
+    s.overlay = {ui::OverlayKind::Menu, 0};
+    s.selection = 2;
+    refresh_library_view(s);  // the selection moves behind the menu: the hero waits
+    EXPECT_FALSE(s.hero_has_game);
+
+    close_overlay(s);
+    EXPECT_TRUE(s.hero_has_game);
+    EXPECT_EQ(s.hero_game_id, 3);
 }
 
 }  // namespace

@@ -216,7 +216,9 @@ TEST_F(ArtFilesTest, MediaRowsNeverLoseAStoredPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         conn.execute("DELETE FROM media_assets").value();
-        if (c.before) ASSERT_TRUE(register_art(conn, job, "first", *c.before));
+        if (c.before) {
+            ASSERT_TRUE(register_art(conn, job, "first", *c.before));
+        }
         ASSERT_TRUE(register_art(conn, job, "second", c.outcome, c.write));
         const bool row_expected = c.before || c.outcome.kind != ArtOutcome::Kind::Failed;
         EXPECT_EQ(count("SELECT count(*) FROM media_assets"), row_expected ? 1 : 0);

@@ -127,8 +127,9 @@ TEST_F(SteamPageTest, TheSecretFieldTellsAssistiveTechnologyNoText) {
     EXPECT_TRUE(secret->state().passwordEdit);
     for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
         EXPECT_FALSE(secret->text(kind).contains(QStringLiteral("0123456789abcdef"))) << kind;
-    if (QAccessibleTextInterface* text = secret->textInterface())
+    if (QAccessibleTextInterface* text = secret->textInterface()) {
         EXPECT_TRUE(text->text(0, text->characterCount()).isEmpty());
+    }
     ASSERT_NE(secret->parent(), nullptr);
     // Setting the value still types a key.
     secret->setText(QAccessible::Value, QStringLiteral("fedcba9876543210fedcba9876543210"));

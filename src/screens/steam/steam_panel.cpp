@@ -31,8 +31,6 @@ namespace panel = ui::steam_panel;
 constexpr std::string_view NOT_A_KEY = "That isn't a Steam Web API key. Keys are 32 letters and numbers.";
 constexpr std::string_view CHOICES_CHANGED = "Choices changed. Check again to see what will be imported.";
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
 
 void write_setting(UiState& state, std::string key, std::string value) {
