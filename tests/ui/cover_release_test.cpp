@@ -6,13 +6,10 @@
 #include "storage/library.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/library_results.hpp"
-#include "ui/main_window.hpp"
-#include "ui/ui_proxy.hpp"
-#include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
+#include "window_pictures.hpp"
 
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,26 +45,13 @@ void grid_scrolled(float y) {
 class CoverReleaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = dir.path() / storage::LIBRARY_FILE_NAME;
-        ASSERT_TRUE(bench::generate_library(library, {.games = 800, .version = storage::LIBRARY_VERSION, .seed = 4}));
-        install_ui_proxy();
+        ASSERT_TRUE(bench::generate_library(dir.path() / storage::LIBRARY_FILE_NAME,
+                                            {.games = 800, .version = storage::LIBRARY_VERSION, .seed = 4}));
     }
 
     /// The window in Play mode over the library, the covers made by the decoder; with `collect_after`
     /// the bytes of evicted covers that make the script engine collect.
     void start(std::uint64_t collect_after) {
-        auto made_window = main_window_new();
-        ASSERT_TRUE(made_window) << made_window.error();
-        window = std::move(*made_window);
-        MainWindowState& props = window->state();
-        props.set_play_mode(true);
-        window->quick_window().resize(1280, 720);
-
-        auto read = storage::open_library_read_only(library);
-        auto write = storage::open_library_db(library);
-        ASSERT_TRUE(read && write);
-        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &post_page_result});
-        ASSERT_TRUE(db);
         const CoverDecoder decode = [made = made](const std::filesystem::path& path)
             -> std::expected<media::RgbPixelBuffer, std::string> {
             media::RgbPixelBuffer picture{COVER_WIDTH, COVER_HEIGHT, std::make_shared<const media::PixelBytes>(COVER_BYTES, 90)};
@@ -75,58 +59,30 @@ protected:
             made->pictures.emplace(path.string(), picture.pixels);
             return picture;
         };
-        auto workers = start_image_workers(dir.path(), 2, &post_image_results, decode);
-        ASSERT_TRUE(workers);
-        auto grid = std::make_unique<GridModel>();
-        props.set_grid_model(grid.get());
-        UiState& state = cell->state;
-        state.window = window->weak();
-        state.grid_model = std::move(grid);
-        // A cache of a few views' covers, so that scrolling on evicts the covers of rows left behind.
-        state.grid_model->cover_budget = 16 * COVER_BYTES;
-        state.collect_after_evicted_bytes = collect_after;
-        state.db = std::move(*db);
-        state.image_workers = std::move(*workers);
-        state.play_mode = true;
-        set_ui_state_tls(cell);
-        MainWindowHandlers handlers;
-        handlers.grid_geometry_changed = &grid_geometry_changed;
-        handlers.grid_scrolled = &grid_scrolled;
-        main_window_set_handlers(*window, handlers);
-        window->show();
-        with_ui_state([](UiState& s) { request_library_query(s); });
+        auto started = testing::GridWindow::start(
+            dir.path(), {.play = true,
+                         .size = {1280, 720},
+                         .decode = decode,
+                         .scrolled = &grid_scrolled,
+                         .adjust = [collect_after](UiState& state) {
+                             // A cache of a few views' covers, so that scrolling on evicts the covers of rows left behind.
+                             state.grid_model->cover_budget = 16 * COVER_BYTES;
+                             state.collect_after_evicted_bytes = collect_after;
+                         }});
+        ASSERT_TRUE(started) << started.error();
+        grid = std::move(*started);
     }
 
-    void TearDown() override {
-        clear_ui_state_tls();
-        cell.reset();
-        window.reset();
-    }
-
-    /// Whether the rows in view have their games and covers.
-    bool view_filled() {
-        bool done = false;
-        with_ui_state([&](UiState& s) {
-            if (!s.result_known || s.game_count == 0) return;
-            const GridModel& model = *s.grid_model;
-            const std::uint64_t end = std::min(model.count, s.range_end * s.columns);
-            for (std::uint64_t i = s.range_first * s.columns; i < end; ++i) {
-                const auto row = grid_model_cached_row(model, i);
-                if (!row || (row->thumb && !model.covers.contains(row->id))) return;
-            }
-            done = true;
-        });
-        return done;
-    }
+    void TearDown() override { grid.reset(); }
 
     /// Scrolls down a view at a time, `views` times, each shown with its covers.
     void scroll(int views) {
-        QQuickItem* list = window->find_item("gameGridList");
+        QQuickItem* list = grid->window().find_item("gameGridList");
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view_filled(); }, 20000));
+        ASSERT_TRUE(grid->wait_until_filled());
         for (int v = 0; v < views; ++v) {
             list->setProperty("contentY", list->property("contentY").toDouble() + list->height());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view_filled(); }, 20000)) << "view " << v;
+            ASSERT_TRUE(grid->wait_until_filled()) << "view " << v;
             QTest::qWait(20);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -157,10 +113,8 @@ protected:
     }
 
     testing::TempDir dir;
-    std::filesystem::path library;
     std::shared_ptr<Made> made = std::make_shared<Made>();
-    std::unique_ptr<MainWindow> window;
-    std::shared_ptr<UiStateCell> cell = std::make_shared<UiStateCell>();
+    std::unique_ptr<testing::GridWindow> grid;
 };
 
 TEST_F(CoverReleaseTest, CoversTheCacheEvictedLeaveMemoryOnceEnoughHaveGone) {

@@ -4,13 +4,8 @@
 #include "library_generator.hpp"
 #include "storage/library.hpp"
 #include "support/temp_dir.hpp"
-#include "ui/library_results.hpp"
-#include "ui/main_window.hpp"
-#include "ui/ui_proxy.hpp"
-#include "ui/ui_state.hpp"
-#include "ui/visible_range.hpp"
+#include "window_pictures.hpp"
 
-#include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,8 +14,6 @@
 
 namespace velto::ui {
 namespace {
-
-using namespace grid_model;
 
 /// Every thumbnail of the library gets a JPEG of its own: a diagonal two-colour cover with a band,
 /// so that crops and fits show in the pictures.
@@ -50,66 +43,17 @@ protected:
         auto write = storage::open_library_db(library);
         ASSERT_TRUE(write);
         ASSERT_GT(write_covers(*write, dir.path()), 0);
-        install_ui_proxy();
         std::filesystem::create_directories(out);
     }
 
     /// The window in this mode and art style, filled, then grabbed.
     QImage grab(bool play, int art) {
-        auto made = main_window_new();
-        EXPECT_TRUE(made) << made.error();
-        if (!made) return {};
-        std::unique_ptr<MainWindow> window = std::move(*made);
-        MainWindowState& props = window->state();
-        props.set_play_mode(play);
-        props.set_grid_art_choice(art);
-        window->quick_window().resize(1920, 1080);
-
-        auto read = storage::open_library_read_only(library);
-        auto write = storage::open_library_db(library);
-        EXPECT_TRUE(read && write);
-        auto db = backend::start_db_thread({std::move(*read), std::move(*write), dir.path(), &post_page_result});
-        EXPECT_TRUE(db);
-        backend::db_set_thumb_kind(**db, static_cast<std::uint8_t>(art));
-        auto workers = start_image_workers(dir.path(), 2, &post_image_results);
-        EXPECT_TRUE(workers);
-        auto grid = std::make_unique<GridModel>();
-        props.set_grid_model(grid.get());
-        auto cell = std::make_shared<UiStateCell>();
-        UiState& state = cell->state;
-        state.window = window->weak();
-        state.grid_model = std::move(grid);
-        state.db = std::move(*db);
-        state.image_workers = std::move(*workers);
-        state.play_mode = play;
-        set_ui_state_tls(cell);
-        MainWindowHandlers handlers;
-        handlers.grid_geometry_changed = &grid_geometry_changed;
-        main_window_set_handlers(*window, handlers);
-        window->show();
-        with_ui_state([](UiState& s) { request_library_query(s); });
-
-        const bool filled = QTest::qWaitFor([&] {
-            bool done = false;
-            with_ui_state([&](UiState& s) {
-                if (!s.result_known || s.game_count == 0) return;
-                const GridModel& model = *s.grid_model;
-                const std::uint64_t end = std::min(model.count, s.range_end * s.columns);
-                for (std::uint64_t i = s.range_first * s.columns; i < end; ++i) {
-                    const auto row = grid_model_cached_row(model, i);
-                    if (!row || (play && row->thumb && !model.covers.contains(row->id))) return;
-                }
-                done = true;
-            });
-            return done;
-        }, 20000);
-        EXPECT_TRUE(filled) << "play " << play << ", style " << art;
+        auto grid = testing::GridWindow::start(dir.path(), {.play = play, .size = {1920, 1080}, .art = art});
+        EXPECT_TRUE(grid) << grid.error();
+        if (!grid) return {};
+        EXPECT_TRUE((*grid)->wait_until_filled()) << "play " << play << ", style " << art;
         QTest::qWait(200);  // the last covers reach their tiles, the selected tile's zoom settles
-        QImage picture = window->grab();
-        window->hide();
-        clear_ui_state_tls();
-        cell.reset();
-        return picture;
+        return (*grid)->window().grab();
     }
 
     testing::TempDir dir;

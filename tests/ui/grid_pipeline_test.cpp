@@ -7,6 +7,7 @@
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
+#include "window_pictures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ namespace velto::ui {
 namespace {
 
 using namespace grid_model;
+using testing::rows_in_view_filled;
 
 /// Standard output redirected into a pipe that the test reads without blocking.
 class StdoutCapture {
@@ -108,22 +110,6 @@ protected:
         covers_written = n;
     }
 
-    /// Whether every visible tile has its game and, where it has a thumbnail, its cover.
-    bool visible_rows_filled() {
-        bool filled = false;
-        with_ui_state([&](UiState& s) {
-            const GridModel& model = *s.grid_model;
-            if (!s.result_known) return;
-            const std::uint64_t end = std::min(model.count, s.range_end * s.columns);
-            for (std::uint64_t i = s.range_first * s.columns; i < end; ++i) {
-                const auto row = grid_model_cached_row(model, i);
-                if (!row || (row->thumb && !model.covers.contains(row->id))) return;
-            }
-            filled = true;
-        });
-        return filled;
-    }
-
     void scroll_to(double row, bool forward) {
         with_ui_state([&](UiState& s) {
             s.scroll_y = s.scroll_target = row;
@@ -150,7 +136,7 @@ TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOn
     StdoutCapture out;
     start(600);
     ASSERT_GT(covers_written, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return out.text() == "ready\n"; }, 5000));
     EXPECT_GT(decoded_covers(), 0u);
 
@@ -162,9 +148,9 @@ TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOn
     });
 
     scroll_to(60, true);  // rows 60-64: indices 420-454, pages 6 and 7
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true); }, 20000));
     scroll_to(30, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true); }, 20000));
     with_ui_state([](UiState& s) {
         EXPECT_EQ(s.range_first, 30u);
         EXPECT_TRUE(s.grid_model->pages.contains(2) && s.grid_model->pages.contains(6));
@@ -192,7 +178,7 @@ TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOn
 
 TEST_F(GridPipelineTest, ASortChangeMidScrollKeepsEveryCachedRowAtItsOwnPosition) {
     start(3000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible_rows_filled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true); }, 20000));
 
     // The new order is asked for, and before its answer is applied the grid scrolls over rows whose
     // pages the old result never loaded: those loads are built from the old result's ids.
@@ -205,7 +191,7 @@ TEST_F(GridPipelineTest, ASortChangeMidScrollKeepsEveryCachedRowAtItsOwnPosition
     const auto new_result_shown = [&] {
         bool applied = false;
         with_ui_state([&](UiState& s) { applied = s.grid_model->generation == s.db->generation; });
-        return applied && visible_rows_filled();
+        return applied && rows_in_view_filled(true);
     };
     ASSERT_TRUE(QTest::qWaitFor(new_result_shown, 20000));
     // Every answer sent before the new result's own pages has been applied by now.

@@ -2,15 +2,9 @@
 // 300 games, and of the About panel over it; written to the picture folder for people to look at.
 #include "window_pictures.hpp"
 
-#include <QApplication>
-#include <QImage>
-#include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-
-Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
 namespace velto::testing {
 namespace {
@@ -22,12 +16,8 @@ TEST(MainViewPictures, BothModesAtBothSizes) {
         ASSERT_TRUE((*session)->wait_for_library());
         for (const QSize size : {QSize(1280, 720), QSize(640, 420)}) {
             (*session)->resize(size);
-            const std::string name = fmt::format("main-{}-{}x{}", play ? "play" : "manage", size.width(), size.height());
-            SCOPED_TRACE(name);
-            auto saved = (*session)->save(name);
+            auto saved = (*session)->save(fmt::format("main-{}-{}x{}", play ? "play" : "manage", size.width(), size.height()), size);
             ASSERT_TRUE(saved.has_value()) << saved.error();
-            const QImage picture(QString::fromStdString(saved->string()));
-            EXPECT_EQ(picture.size(), size * (*session)->window().quick_window().devicePixelRatio());
         }
         if (!play) {
             (*session)->resize({1280, 720});
@@ -41,11 +31,3 @@ TEST(MainViewPictures, BothModesAtBothSizes) {
 
 }  // namespace
 }  // namespace velto::testing
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,8 +2,6 @@
 // footer and the editor open on the selected game, at two window sizes; and an empty library's notice.
 #include "window_pictures.hpp"
 
-#include <QImage>
-#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -20,11 +18,8 @@ TEST(ManagePictures, TheEditorOnAGameAndTheEmptyNotice) {
     s.state().set_editor_status(QStringLiteral("Saved."));
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
         s.resize(size);
-        const std::string name = fmt::format("manage-editor-{}x{}", size.width(), size.height());
-        SCOPED_TRACE(name);
-        auto saved = s.save(name);
+        auto saved = s.save(fmt::format("manage-editor-{}x{}", size.width(), size.height()), size);
         ASSERT_TRUE(saved.has_value()) << saved.error();
-        EXPECT_EQ(QImage(QString::fromStdString(saved->string())).size(), size * s.window().quick_window().devicePixelRatio());
     }
     session->reset();  // one program at a time
 

@@ -22,17 +22,25 @@ void act(input::Action action) {
     ui::with_ui_state([&](ui::UiState& s) { screens::dispatch_input_action(s, action); });
 }
 
-/// Moves right through the grid until the hero's details have arrived with (or without) a logo and
-/// with a backdrop; false when no such game comes up.
-bool find_hero(PictureSession& session, bool with_logo) {
-    for (int step = 0; step < 40; ++step) {
-        const bool arrived = session.settle_until([&] { return !session.state().hero_meta().isEmpty(); },
-                                                  std::chrono::milliseconds(2000));
-        if (arrived && session.state().has_hero_logo() == with_logo && session.state().has_backdrop()) return true;
-        session.state().set_hero_meta({});
-        act(input::Action::Right);
-    }
-    return false;
+/// The games the hero shows over a backdrop, with a logo or with the title alone.
+std::string hero_games(bool with_logo) {
+    return fmt::format("SELECT game_id FROM media_assets WHERE kind = 'background' AND path IS NOT NULL "
+                       "AND game_id {} IN (SELECT game_id FROM media_assets WHERE kind = 'logo' AND path IS NOT NULL)",
+                       with_logo ? "" : "NOT");
+}
+
+/// Moves to the first such game from the cursor on and waits until its details are on the hero.
+::testing::AssertionResult show_hero(PictureSession& session, bool with_logo) {
+    std::uint64_t from = 0;
+    ui::with_ui_state([&](ui::UiState& s) { from = s.selection; });
+    const auto index = session.first_game_among(hero_games(with_logo), from);
+    if (!index) return ::testing::AssertionFailure() << index.error();
+    // Cleared here, the backdrop comes back only with the game's details: the wait is for those.
+    session.state().set_has_backdrop(false);
+    session.select(*index);
+    if (!session.settle_until([&] { return session.state().has_backdrop() && session.state().has_hero_logo() == with_logo; }))
+        return ::testing::AssertionFailure() << "the details of the game at " << *index << " did not reach the hero in 30 s";
+    return ::testing::AssertionSuccess();
 }
 
 void save(PictureSession& session, const std::string& name) {
@@ -51,9 +59,9 @@ TEST(PlaySurfacePictures, HeroHomeRowHintsAndBanner) {
         ASSERT_TRUE(session.settle_until([&] { return session.state().home_rows_visible(); }));
         const std::string at = fmt::format("{}x{}", size.width(), size.height());
 
-        ASSERT_TRUE(find_hero(session, true));
+        ASSERT_TRUE(show_hero(session, true));
         save(session, "play-hero-logo-" + at);
-        ASSERT_TRUE(find_hero(session, false));
+        ASSERT_TRUE(show_hero(session, false));
         save(session, "play-hero-title-" + at);
 
         // Up from the grid's first row puts the focus on the home row.
@@ -61,6 +69,7 @@ TEST(PlaySurfacePictures, HeroHomeRowHintsAndBanner) {
         act(input::Action::Up);
         ASSERT_TRUE(session.settle_until([&] { return session.state().home_row_focus() == 0; }));
         act(input::Action::Right);
+        ASSERT_TRUE(session.settle_until([&] { return session.state().home_row_focus() == 1; }));
         save(session, "play-home-row-" + at);
 
         ui::with_ui_state([](ui::UiState& s) {

@@ -4,7 +4,6 @@
 // a short MP4 from a loopback Steam, and its frames on the window.
 #include "window_pictures.hpp"
 
-#include "screens/library/library_view.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
@@ -86,22 +85,14 @@ TEST(SaverAndTrailerPictures, PlayWithATrailerBehindIt) {
     ASSERT_TRUE(session.has_value()) << session.error();
     ASSERT_TRUE((*session)->wait_for_library());
     // The first game with a Steam copy: its details start the trailer's wait.
-    bool waiting = false;
-    for (std::uint64_t index = 0; index < 40 && !waiting; ++index) {
-        ui::with_ui_state([&](ui::UiState& s) {
-            s.selection = index;
-            screens::refresh_library_view(s);
-        });
-        waiting = (*session)->settle_until([] {
-            bool active = false;
-            ui::with_ui_state([&](ui::UiState& s) { active = s.trailer_timer->active(); });
-            return active;
-        }, 500ms);
-    }
-    ASSERT_TRUE(waiting) << "no game with a Steam copy among the first 40";
-    ASSERT_TRUE((*session)->settle_until([&] { return (*session)->state().trailer_playing(); }, 8s));
+    const auto steam_game = (*session)->first_game_among(
+        "SELECT lt.game_id FROM launch_targets lt JOIN sources s ON s.id = lt.source_id WHERE s.name = 'Steam'");
+    ASSERT_TRUE(steam_game.has_value()) << steam_game.error();
+    (*session)->select(*steam_game);
+    ASSERT_TRUE((*session)->settle_until([&] { return (*session)->state().trailer_playing(); }))
+        << "no trailer for the game at " << *steam_game;
     // The test video brightens frame by frame; a late frame shows the layer plainly.
-    ASSERT_TRUE((*session)->settle_until([&] { return (*session)->state().trailer_frame().pixelColor(320, 180).red() > 180; }, 8s));
+    ASSERT_TRUE((*session)->settle_until([&] { return (*session)->state().trailer_frame().pixelColor(320, 180).red() > 180; }));
     auto saved = (*session)->save("play-trailer-1280x720");
     ASSERT_TRUE(saved.has_value()) << saved.error();
     EXPECT_EQ((*session)->state().trailer_frame().size(), QSize(640, 360));

@@ -3,8 +3,6 @@
 // modes at 1920x1080; written to the picture folder for people to look at.
 #include "window_pictures.hpp"
 
-#include <QImage>
-#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -21,12 +19,8 @@ TEST(SettingsPictures, AppearanceInBothModesAtBothSizes) {
         ASSERT_TRUE((*session)->settle_until([&] { return (*session)->state().settings_open(); }));
         for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
             (*session)->resize(size);
-            const std::string name = fmt::format("settings-{}-{}x{}", play ? "play" : "manage", size.width(), size.height());
-            SCOPED_TRACE(name);
-            auto saved = (*session)->save(name);
+            auto saved = (*session)->save(fmt::format("settings-{}-{}x{}", play ? "play" : "manage", size.width(), size.height()), size);
             ASSERT_TRUE(saved.has_value()) << saved.error();
-            const QImage picture(QString::fromStdString(saved->string()));
-            EXPECT_EQ(picture.size(), size * (*session)->window().quick_window().devicePixelRatio());
         }
         // The cursor inside the section, on the Jewel case tile.
         (*session)->state().settings_row_activated(5);
@@ -51,13 +45,9 @@ TEST(SettingsPictures, AccessibilityLibrarySoundAndControllerPages) {
             if (section == 7) {
                 ASSERT_TRUE((*session)->settle_until([&] { return (*session)->state().controller_rows()->rows().size() == 14; }));
             }
-            (*session)->settle();
             const std::string name = fmt::format("settings-{}-{}-1920x1080", page, play ? "play" : "manage");
-            SCOPED_TRACE(name);
-            auto saved = (*session)->save(name);
+            auto saved = (*session)->save(name, QSize(1920, 1080));
             ASSERT_TRUE(saved.has_value()) << saved.error();
-            EXPECT_EQ(QImage(QString::fromStdString(saved->string())).size(),
-                      QSize(1920, 1080) * (*session)->window().quick_window().devicePixelRatio());
             // The cursor inside the section, on its second row where it has one.
             (*session)->state().set_settings_in_section(true);
             (*session)->state().set_settings_row(section == 1 ? 0 : 1);

@@ -4,7 +4,12 @@
 #include "library_generator.hpp"
 #include "storage/library.hpp"
 #include "screens/dispatcher.hpp"
+#include "screens/library/grid_nav.hpp"
+#include "screens/library/library_view.hpp"
+#include "ui/library_results.hpp"
+#include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/visible_range.hpp"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -14,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <set>
 
 namespace velto::testing {
 
@@ -102,8 +108,8 @@ std::expected<std::unique_ptr<PictureSession>, std::string> PictureSession::star
     if (!started) return std::unexpected(started.error());
     session->app_ = std::move(*started);
     session->window().show();
-    if (!QTest::qWaitForWindowExposed(&session->window().quick_window()))
-        return std::unexpected(std::string("the window was never shown"));
+    if (!QTest::qWaitForWindowExposed(&session->window().quick_window(), 30000))
+        return std::unexpected(std::string("the window was not shown in 30 s"));
     session->resize(options.size);
     return session;
 }
@@ -123,24 +129,58 @@ bool PictureSession::settle_until(const std::function<bool()>& done, std::chrono
 
 void PictureSession::settle(std::chrono::milliseconds for_how_long) { QTest::qWait(static_cast<int>(for_how_long.count())); }
 
-bool PictureSession::wait_for_library() {
-    const bool known = settle_until([] {
-        bool result = false;
-        ui::with_ui_state([&](ui::UiState& s) { result = s.result_known; });
-        return result;
-    });
-    // With two or more people, Play mode opens with "Who's playing?"; the pictures are of the library,
-    // so the household's choice is skipped as B would skip it.
-    settle_until([] {
-        bool read = false;
-        ui::with_ui_state([&](ui::UiState& s) { read = !s.profiles.empty() || s.overlay.tag == ui::OverlayKind::Menu; });
-        return read;
-    }, std::chrono::seconds(3));
+::testing::AssertionResult PictureSession::wait_for_library() {
+    if (!settle_until([] {
+            bool result = false;
+            ui::with_ui_state([&](ui::UiState& s) { result = s.result_known; });
+            return result;
+        }))
+        return ::testing::AssertionFailure() << "the library's first query had no answer in 30 s";
+    // With two or more people, Play mode opens with "Who's playing?" once the household has been read;
+    // the pictures are of the library, so the household's choice is skipped as B would skip it. The
+    // read is a job of its own: it may come well after the library on a loaded machine.
+    if (!settle_until([] {
+            bool read = false;
+            ui::with_ui_state([&](ui::UiState& s) { read = !s.profiles.empty(); });
+            return read;
+        }))
+        return ::testing::AssertionFailure() << "the household was not read in 30 s";
     ui::with_ui_state([](ui::UiState& s) {
         if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
     });
     settle();
-    return known;
+    return ::testing::AssertionSuccess();
+}
+
+std::expected<std::uint64_t, std::string> PictureSession::first_game_among(const std::string& ids_sql, std::uint64_t from) {
+    auto conn = storage::open_library_read_only(data_dir() / storage::LIBRARY_FILE_NAME);
+    if (!conn) return std::unexpected("cannot open the library: " + conn.error().message);
+    auto stmt = conn->prepare(ids_sql);
+    if (!stmt) return std::unexpected("cannot read the games: " + stmt.error().message);
+    std::set<std::int64_t> wanted;
+    while (stmt->step().value_or(false)) wanted.insert(stmt->get<std::int64_t>(0).value());
+    std::optional<std::uint64_t> found;
+    ui::with_ui_state([&](ui::UiState& s) {
+        if (!s.query_result.ids) return;
+        const std::vector<std::int64_t>& ids = *s.query_result.ids;
+        for (std::uint64_t i = from; i < ids.size() && !found; ++i)
+            if (wanted.contains(ids[i])) found = i;
+    });
+    if (!found) return std::unexpected(fmt::format("no game from index {} on is among the {} that `{}` names", from, wanted.size(), ids_sql));
+    return *found;
+}
+
+void PictureSession::select(std::uint64_t index) {
+    ui::with_ui_state([index](ui::UiState& s) {
+        // The hero takes the game afresh even where the cursor already was, so its details (and its
+        // trailer's wait) come after this move: those of the start may have come while a menu was open.
+        s.hero_has_game = false;
+        s.scroll_forward = index > s.selection;
+        s.selection = index;
+        screens::scroll_selection_into_view(s);
+        ui::update_visible_range(s, false);
+        screens::refresh_library_view(s);
+    });
 }
 
 std::expected<std::filesystem::path, std::string> PictureSession::save(const std::string& name) {
@@ -157,6 +197,85 @@ std::expected<std::filesystem::path, std::string> PictureSession::save(const std
     std::filesystem::rename(part, file, ec);
     if (ec) return std::unexpected(fmt::format("cannot move {} into place: {}", file.string(), ec.message()));
     return file;
+}
+
+std::expected<std::filesystem::path, std::string> PictureSession::save(const std::string& name, QSize size) {
+    settle();
+    auto saved = save(name);
+    if (!saved) return saved;
+    const QSize wanted = size * window().quick_window().devicePixelRatio();
+    const QSize got = QImage(QString::fromStdString(saved->string())).size();
+    if (got != wanted)
+        return std::unexpected(fmt::format("{} is {}x{}, not {}x{}", saved->string(), got.width(), got.height(),
+                                           wanted.width(), wanted.height()));
+    return saved;
+}
+
+std::expected<std::unique_ptr<GridWindow>, std::string> GridWindow::start(const std::filesystem::path& data_dir,
+                                                                          const GridWindowOptions& options) {
+    ui::install_ui_proxy();
+    auto made = ui::main_window_new();
+    if (!made) return std::unexpected(made.error());
+    std::unique_ptr<GridWindow> grid(new GridWindow());
+    grid->play_ = options.play;
+    grid->window_ = std::move(*made);
+    ui::MainWindowState& props = grid->window_->state();
+    props.set_play_mode(options.play);
+    props.set_grid_art_choice(options.art);
+    grid->window_->quick_window().resize(options.size);
+
+    const std::filesystem::path library = data_dir / storage::LIBRARY_FILE_NAME;
+    auto read = storage::open_library_read_only(library);
+    if (!read) return std::unexpected("cannot open the library to read: " + read.error().message);
+    auto write = storage::open_library_db(library);
+    if (!write) return std::unexpected("cannot open the library to write: " + write.error().message);
+    auto db = backend::start_db_thread({std::move(*read), std::move(*write), data_dir, &ui::post_page_result});
+    if (!db) return std::unexpected("cannot start the database thread: " + db.error());
+    backend::db_set_thumb_kind(**db, static_cast<std::uint8_t>(options.art));
+    auto workers = ui::start_image_workers(data_dir, 2, &ui::post_image_results, options.decode);
+    if (!workers) return std::unexpected("cannot start the image workers: " + workers.error());
+    auto model = std::make_unique<ui::grid_model::GridModel>();
+    props.set_grid_model(model.get());
+    ui::UiState& state = grid->cell_->state;
+    state.window = grid->window_->weak();
+    state.grid_model = std::move(model);
+    state.db = std::move(*db);
+    state.image_workers = std::move(*workers);
+    state.play_mode = options.play;
+    if (options.adjust) options.adjust(state);
+    ui::set_ui_state_tls(grid->cell_);
+    ui::MainWindowHandlers handlers;
+    handlers.grid_geometry_changed = &ui::grid_geometry_changed;
+    handlers.grid_scrolled = options.scrolled;
+    ui::main_window_set_handlers(*grid->window_, handlers);
+    grid->window_->show();
+    ui::with_ui_state([](ui::UiState& s) { ui::request_library_query(s); });
+    return grid;
+}
+
+GridWindow::~GridWindow() {
+    ui::clear_ui_state_tls();
+    cell_.reset();
+    window_.reset();
+}
+
+bool GridWindow::wait_until_filled(std::chrono::milliseconds timeout) const {
+    return QTest::qWaitFor([this] { return rows_in_view_filled(play_); }, static_cast<int>(timeout.count()));
+}
+
+bool rows_in_view_filled(bool covers) {
+    bool done = false;
+    ui::with_ui_state([&](ui::UiState& s) {
+        if (!s.result_known || s.game_count == 0) return;
+        const ui::grid_model::GridModel& model = *s.grid_model;
+        const std::uint64_t end = std::min(model.count, s.range_end * s.columns);
+        for (std::uint64_t i = s.range_first * s.columns; i < end; ++i) {
+            const auto row = ui::grid_model::grid_model_cached_row(model, i);
+            if (!row || (covers && row->thumb && !model.covers.contains(row->id))) return;
+        }
+        done = true;
+    });
+    return done;
 }
 
 }  // namespace velto::testing

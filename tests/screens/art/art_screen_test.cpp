@@ -15,8 +15,10 @@
 #include "storage/library.hpp"
 #include "support/picture_bytes.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/jobs.hpp"
 #include "ui/ui_proxy.hpp"
 
+#include <QCoreApplication>
 #include <QQmlProperty>
 #include <QTest>
 
@@ -48,6 +50,13 @@ protected:
         });
     }
     void TearDown() override {
+        // Counts and reads still under way end here, not in the next test's state (an end may start
+        // another job).
+        for (int round = 0; round < 5; ++round) {
+            EXPECT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+            QCoreApplication::processEvents();
+            if (ui::running_jobs() == 0) break;
+        }
         set_art_thread_starter({});
         platform::install_default_credential_store(nullptr);
         ScreenTest::TearDown();

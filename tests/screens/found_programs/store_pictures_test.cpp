@@ -8,28 +8,14 @@
 #include "screens/settings/settings_nav.hpp"
 #include "ui/ui_state.hpp"
 
-#include <QApplication>
-#include <QImage>
-#include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-
-Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
 namespace velto::testing {
 namespace {
 
 void with_state(const std::function<void(ui::UiState&)>& use) { ASSERT_TRUE(ui::with_ui_state(use)); }
-
-void save(PictureSession& run, const std::string& name, QSize size) {
-    SCOPED_TRACE(name);
-    run.settle();
-    auto saved = run.save(name);
-    ASSERT_TRUE(saved.has_value()) << saved.error();
-    EXPECT_EQ(QImage(QString::fromStdString(saved->string())).size(), size * run.window().quick_window().devicePixelRatio());
-}
 
 std::vector<stores::FoundProgram> found(int count) {
     const char* names[] = {"Hollow Lantern", "Tidewater", "setup helper", "Cinder Road", "Paper Moons", "Glass Orchard"};
@@ -54,11 +40,13 @@ TEST(StorePictures, FoundProgramsChecklist) {
             screens::toggle_found_program(s, 12);
             screens::toggle_found_program(s, 14);
         });
-        save(run, fmt::format("found-programs-{}x{}", size.width(), size.height()), size);
+        auto saved = run.save(fmt::format("found-programs-{}x{}", size.width(), size.height()), size);
+        ASSERT_TRUE(saved.has_value()) << saved.error();
         with_state([](ui::UiState& s) {
             for (int i = 0; i < 13; ++i) screens::found_programs_action(s, input::Action::Down);
         });
-        save(run, fmt::format("found-programs-add-{}x{}", size.width(), size.height()), size);
+        saved = run.save(fmt::format("found-programs-add-{}x{}", size.width(), size.height()), size);
+        ASSERT_TRUE(saved.has_value()) << saved.error();
         with_state([](ui::UiState& s) { screens::close_overlay(s); });
     }
 }
@@ -76,23 +64,17 @@ TEST(StorePictures, OtherStoresPage) {
             screens::sync_settings_view(s);
             screens::set_stores_status(s, "Epic: 12 new, 3 joined to games you already had from another store, 0 updated.");
         });
-        save(run, fmt::format("other-stores-{}-1920x1080", play ? "play" : "manage"), QSize(1920, 1080));
+        auto saved = run.save(fmt::format("other-stores-{}-1920x1080", play ? "play" : "manage"), QSize(1920, 1080));
+        ASSERT_TRUE(saved.has_value()) << saved.error();
         run.resize(QSize(1280, 720));
         with_state([](ui::UiState& s) {
             s.settings_row = 1;
             screens::sync_settings_view(s);
         });
-        save(run, fmt::format("other-stores-{}-1280x720", play ? "play" : "manage"), QSize(1280, 720));
+        saved = run.save(fmt::format("other-stores-{}-1280x720", play ? "play" : "manage"), QSize(1280, 720));
+        ASSERT_TRUE(saved.has_value()) << saved.error();
     }
 }
 
 }  // namespace
 }  // namespace velto::testing
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

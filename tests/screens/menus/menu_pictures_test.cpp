@@ -8,15 +8,9 @@
 #include "screens/screen_entries.hpp"
 #include "ui/ui_state.hpp"
 
-#include <QApplication>
-#include <QImage>
-#include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-
-Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
 namespace velto::testing {
 namespace {
@@ -32,14 +26,8 @@ TEST(MenuPictures, MainGameAndFiltersMenus) {
         for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
             run.resize(size);
             const auto save = [&](const char* menu) {
-                const std::string name =
-                    fmt::format("menu-{}-{}-{}x{}", menu, play ? "play" : "manage", size.width(), size.height());
-                SCOPED_TRACE(name);
-                run.settle();
-                auto saved = run.save(name);
+                auto saved = run.save(fmt::format("menu-{}-{}-{}x{}", menu, play ? "play" : "manage", size.width(), size.height()), size);
                 ASSERT_TRUE(saved.has_value()) << saved.error();
-                EXPECT_EQ(QImage(QString::fromStdString(saved->string())).size(),
-                          size * run.window().quick_window().devicePixelRatio());
             };
             with_state([](ui::UiState& s) { screens::open_main_menu(s); });
             save("main");
@@ -78,11 +66,3 @@ TEST(MenuPictures, MainGameAndFiltersMenus) {
 
 }  // namespace
 }  // namespace velto::testing
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -16,6 +16,17 @@ namespace {
 
 void with_ui(const std::function<void(ui::UiState&)>& use) { ASSERT_TRUE(ui::with_ui_state(use)); }
 
+/// Whether the open panel has its answer: while it asks, it shows one line that ends in "…".
+bool panel_answered() {
+    bool answered = false;
+    ui::with_ui_state([&](ui::UiState& state) {
+        const auto& rows = state.menu.rows;
+        const auto* asking = rows.size() == 1 ? std::get_if<ui::menus::row::Info>(&rows.front()) : nullptr;
+        answered = asking == nullptr || !asking->label.ends_with("…");
+    });
+    return answered;
+}
+
 TEST(SteamPictures, TheSteamPageBeforeAndAfterACheckAndThePanels) {
     auto session = PictureSession::start({.games = 60, .play = false});
     ASSERT_TRUE(session.has_value()) << session.error();
@@ -42,7 +53,8 @@ TEST(SteamPictures, TheSteamPageBeforeAndAfterACheckAndThePanels) {
     for (const auto& [entry, name] : {std::pair{2, "wishlist"}, std::pair{3, "friends"}, std::pair{4, "stats"}}) {
         with_ui([entry](ui::UiState& state) { screens::choose_main_menu_entry(state, static_cast<std::uint8_t>(entry)); });
         ASSERT_TRUE(s.settle_until([&] { return s.state().menu_open(); }));
-        s.settle(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(s.settle_until(panel_answered)) << name;
+        s.settle();
         auto saved = s.save(fmt::format("steam-panel-{}", name));
         ASSERT_TRUE(saved.has_value()) << saved.error();
         s.state().command(ui::WindowCommand::Close);

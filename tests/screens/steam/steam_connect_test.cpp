@@ -215,6 +215,15 @@ protected:
         start_steam_extras(ui_state());
         return settle_until([&] { return logs.count("achievements read") > before; });
     }
+    /// The art runs that new games start are held, not run (the art run has tests of its own), and
+    /// every text the Steam page's status takes from now on is kept in `statuses`.
+    void hold_art_runs_and_record_statuses() {
+        set_art_thread_starter([this](std::function<void()> body) -> std::expected<void, std::string> {
+            art_runs.push_back(std::move(body));
+            return {};
+        });
+        record_texts(recorder, state(), &ui::MainWindowState::steam_status_text_changed, &ui::MainWindowState::steam_status_text, statuses);
+    }
     void store_key_and_profile() {
         ASSERT_TRUE(platform::keychain_set(platform::KeychainEntry::SteamWebApiKey, KEY));
         ui_state().app_settings.steam_profile = PROFILE;
@@ -225,6 +234,9 @@ protected:
     LogLines logs;
     velto::testing::TempDir steam_dir;
     velto::testing::TempDir data;
+    std::vector<std::function<void()>> art_runs;
+    std::vector<std::string> statuses;
+    QObject recorder;  // ends the recording before `statuses` goes
 };
 
 TEST_F(SteamConnectTest, ConnectImportsInstalledAndOwnedGamesAndASecondConnectChangesNothing) {
@@ -359,15 +371,7 @@ TEST_F(SteamConnectTest, ASyncWhoseExtrasCannotStartKeepsWhatItDid) {
     set_extras_thread_starter([](const std::function<void()>&) -> std::expected<void, std::string> {
         return std::unexpected(std::string("Resource temporarily unavailable"));
     });
-    // The art run that new games start is held: its own tests run it.
-    std::vector<std::function<void()>> art_runs;
-    set_art_thread_starter([&](std::function<void()> body) -> std::expected<void, std::string> {
-        art_runs.push_back(std::move(body));
-        return {};
-    });
-    QObject scope;
-    std::vector<std::string> statuses;
-    record_texts(scope, state(), &ui::MainWindowState::steam_status_text_changed, &ui::MainWindowState::steam_status_text, statuses);
+    ASSERT_NO_FATAL_FAILURE(hold_art_runs_and_record_statuses());
     const std::size_t wishlist_asked = requests_for("/IWishlistService/GetWishlist/v1/");
 
     constexpr std::int64_t NOW = 1'800'000'000;
@@ -379,6 +383,41 @@ TEST_F(SteamConnectTest, ASyncWhoseExtrasCannotStartKeepsWhatItDid) {
     EXPECT_EQ(art_runs.size(), 1u);
     EXPECT_TRUE(settle_until([&] { return ui_state().game_count == 3; })) << ui_state().game_count;
     EXPECT_EQ(requests_for("/IWishlistService/GetWishlist/v1/"), wishlist_asked);
+}
+
+TEST_F(SteamConnectTest, ASyncWithoutAKeyWritesTheGamesOnDiskAndANoNewsSyncStillCounts) {
+    ui_state().app_settings.steam_profile = PROFILE;  // and no key stored
+    std::size_t extras = 0;
+    set_extras_thread_starter([&](std::function<void()> body) {
+        ++extras;
+        return ui::detail::try_spawn_job(std::move(body));
+    });
+    ASSERT_NO_FATAL_FAILURE(hold_art_runs_and_record_statuses());
+    const std::size_t asked = steam().requests().size();
+
+    // The two games on disk, found without asking Steam; the extras find no key and end silently.
+    constexpr std::int64_t FIRST = 1'800'000'000;
+    start_quiet_steam_sync(ui_state(), FIRST);
+    ASSERT_TRUE(settle_until([&] { return ui_state().app_settings.steam_synced_at == FIRST && ui_state().game_count == 2; }))
+        << ui_state().game_count;
+    EXPECT_EQ(extras, 1u);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), "Added 2 new games from Steam.");
+    EXPECT_EQ(art_runs.size(), 1u);
+
+    // Nothing new: the time is recorded and the extras start, with no word on the Steam page.
+    constexpr std::int64_t SECOND = FIRST + 21'600;
+    statuses.clear();
+    start_quiet_steam_sync(ui_state(), SECOND);
+    ASSERT_TRUE(settle_until([&] { return ui_state().app_settings.steam_synced_at == SECOND; }));
+    EXPECT_EQ(extras, 2u);
+    EXPECT_EQ(art_runs.size(), 1u);
+    EXPECT_TRUE(std::ranges::none_of(statuses, [](const std::string& text) { return text.starts_with("Added"); }))
+        << statuses.front();
+    ASSERT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(steam().requests().size(), asked);
+    EXPECT_EQ(logs.count("achievements"), 0u);
 }
 
 // Velto started as a person starts it, on a library whose settings name a Steam profile, with the
