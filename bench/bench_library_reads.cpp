@@ -135,23 +135,37 @@ std::optional<Timing> timed(const Work& work) {
     return Timing{wall.count(), cpu};
 }
 
+/// Pairs of runs a read gets at the least: a read slowed by a burst of load would otherwise be done
+/// after one or two iterations, and its fastest run would be one of those.
+constexpr benchmark::IterationCount FEWEST_PAIRS = 16;
+
 /// Runs the read and its floor by turns, each iteration both, the floor first on every other one, so
 /// that a change of the machine's load reaches both alike. The iteration's time is the read's; the
 /// counters hold the fastest run of each, by the clock and by processor time, whose ratios are
-/// what the table at the end compares.
+/// what the table compares. Pairs that the library's iterations leave short of `FEWEST_PAIRS` run
+/// after them.
 void run_beside_floor(benchmark::State& state, const Work& read, const Work& floor) {
     Timing fastest_read{INFINITY, INFINITY};
     Timing fastest_floor{INFINITY, INFINITY};
     bool floor_first = true;
-    for (auto _ : state) {
+    // The read's time by the clock, or none after skipping.
+    const auto run_pair = [&]() -> std::optional<double> {
         std::optional<Timing> floor_run;
-        if (floor_first && !(floor_run = timed(floor))) return;
+        if (floor_first && !(floor_run = timed(floor))) return std::nullopt;
         const auto read_run = timed(read);
-        if (!read_run || (!floor_first && !(floor_run = timed(floor)))) return;
+        if (!read_run || (!floor_first && !(floor_run = timed(floor)))) return std::nullopt;
         floor_first = !floor_first;
-        state.SetIterationTime(read_run->wall);
         fastest_read = {std::min(fastest_read.wall, read_run->wall), std::min(fastest_read.cpu, read_run->cpu)};
         fastest_floor = {std::min(fastest_floor.wall, floor_run->wall), std::min(fastest_floor.cpu, floor_run->cpu)};
+        return read_run->wall;
+    };
+    for (auto _ : state) {
+        const auto wall = run_pair();
+        if (!wall) return;
+        state.SetIterationTime(*wall);
+    }
+    for (auto pairs = state.iterations(); pairs < FEWEST_PAIRS; ++pairs) {
+        if (!run_pair()) return;
     }
     state.counters["read_ms"] = fastest_read.wall * 1e3;
     state.counters["read_cpu_ms"] = fastest_read.cpu * 1e3;

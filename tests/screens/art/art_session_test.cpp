@@ -1,8 +1,8 @@
 // The art pages and the cover picker in the running program, against one loopback Steam picture
 // server and SteamGridDB for the whole binary (the program reads their addresses once): a download
 // started from the Downloads page, followed, stopped and started again, with every saved picture
-// kept and shown in the grid; the cover picker's search, previews and save; and pictures of both
-// pages during a run and of the picker, for people to look at.
+// kept and shown in the grid and the Play home row; the cover picker's search, previews and save;
+// and pictures of both pages during a run and of the picker, for people to look at.
 #include "window_pictures.hpp"
 
 #include "platform/credential_store.hpp"
@@ -220,6 +220,19 @@ TEST_F(ArtSessionTest, ADownloadStartedStoppedAndStartedAgainKeepsEveryPicture) 
                 ++shown;
             }
             return shown > 0;
+        });
+    }));
+    // The Play home row shows the covers of its games too.
+    ASSERT_TRUE(session->settle_until([&] {
+        return from_state<bool>([&](ui::UiState& s) {
+            const auto& tiles = session->state().recent_games()->rows();
+            bool shown = false;
+            for (std::size_t i = 0; i < s.recent_games.size() && i < static_cast<std::size_t>(tiles.size()); ++i) {
+                if (!covered.contains(s.recent_games[i].id)) continue;
+                if (!tiles[i].has_cover) return false;
+                shown = true;
+            }
+            return shown;
         });
     }));
     save(*session, "art-grid-after-download-play-1280x720");
