@@ -21,7 +21,7 @@ struct SteamImportEntry {
     std::uint32_t app_id = 0;
     std::string name;  ///< the title of a new game, stored unchanged
     std::uint32_t play_minutes = 0;
-    std::optional<std::int64_t> last_played;
+    std::optional<std::int64_t> last_played{};
     bool owned = false;
     SteamInstall install = SteamInstall::NotScanned;
 

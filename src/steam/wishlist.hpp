@@ -14,11 +14,11 @@ namespace velto::steam {
 
 struct WishlistItem {
     std::uint32_t appid = 0;
-    std::string name;                         ///< the store's name, or "Steam app <id>"
-    std::optional<std::int64_t> added;        ///< when it was wished for, as Steam gives it
-    std::optional<std::string> price;         ///< the store's formatted current price
-    std::optional<std::int64_t> price_cents;
-    std::optional<std::string> original_price;
+    std::string name{};                       ///< the store's name, or "Steam app <id>"
+    std::optional<std::int64_t> added{};      ///< when it was wished for, as Steam gives it
+    std::optional<std::string> price{};       ///< the store's formatted current price
+    std::optional<std::int64_t> price_cents{};
+    std::optional<std::string> original_price{};
     std::int64_t discount = 0;                ///< percent off
     friend bool operator==(const WishlistItem&, const WishlistItem&) = default;
 };

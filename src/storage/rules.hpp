@@ -10,14 +10,14 @@ namespace velto::storage {
 
 /// The filter rules of a smart collection; an absent field sets no condition.
 struct Rules {
-    std::optional<std::string> status;        ///< "unplayed" (also no status), "playing", "beaten", "gave_up"
-    std::optional<std::int64_t> min_stars;
-    std::optional<std::string> tag;           ///< one tag the game's tag list must hold
-    std::optional<std::string> developer;     ///< matched exactly
-    std::optional<std::int64_t> year_from;    ///< inclusive
-    std::optional<std::int64_t> year_to;      ///< inclusive
-    std::optional<std::string> controller;    ///< "full" only full support; anything else full or partial
-    std::optional<std::string> deck;          ///< "verified" only Verified; anything else Verified or Playable
+    std::optional<std::string> status{};      ///< "unplayed" (also no status), "playing", "beaten", "gave_up"
+    std::optional<std::int64_t> min_stars{};
+    std::optional<std::string> tag{};         ///< one tag the game's tag list must hold
+    std::optional<std::string> developer{};   ///< matched exactly
+    std::optional<std::int64_t> year_from{};  ///< inclusive
+    std::optional<std::int64_t> year_to{};    ///< inclusive
+    std::optional<std::string> controller{};  ///< "full" only full support; anything else full or partial
+    std::optional<std::string> deck{};        ///< "verified" only Verified; anything else Verified or Playable
     bool never_played = false;
 
     bool operator==(const Rules&) const = default;

@@ -22,10 +22,10 @@ struct LibraryStats {
     std::int64_t installed = 0;     ///< visible games with an installed store copy
     std::int64_t played = 0;        ///< visible games with play time
     std::int64_t play_minutes = 0;  ///< total over the visible games
-    std::vector<StatsRow> most_played;  ///< title and minutes, at most five, most first
-    std::vector<StatsRow> platforms;    ///< platform name and games, most first, then by name
-    std::vector<StatsRow> stores;       ///< store name and games with a copy there, most first, then by name
-    std::vector<StatsRow> statuses;     ///< stored status value and games, most first
+    std::vector<StatsRow> most_played{};  ///< title and minutes, at most five, most first
+    std::vector<StatsRow> platforms{};    ///< platform name and games, most first, then by name
+    std::vector<StatsRow> stores{};       ///< store name and games with a copy there, most first, then by name
+    std::vector<StatsRow> statuses{};     ///< stored status value and games, most first
     std::int64_t achievements_unlocked = 0;
     std::int64_t achievements_total = 0;
     std::int64_t wishlist = 0;      ///< the whole wishlist: it is the computer's, not a profile's

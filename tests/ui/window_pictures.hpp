@@ -32,7 +32,7 @@ struct PictureOptions {
     /// Also writes every background and logo the library names, for the screens that show them.
     bool art = false;
     /// Runs on the generated library's data folder before the covers are written and Velto starts.
-    std::function<std::expected<void, std::string>(const std::filesystem::path& data_dir)> prepare;
+    std::function<std::expected<void, std::string>(const std::filesystem::path& data_dir)> prepare{};
 };
 
 /// The folder the pictures go to: $VELTO_PICTURE_DIR, else "pictures" in the working directory.

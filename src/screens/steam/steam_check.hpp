@@ -17,8 +17,8 @@ namespace velto::screens {
 
 /// What one check found.
 struct SteamCheckResult {
-    std::optional<std::uint64_t> owned_count;  ///< games in Steam's owned-games answer, when it was asked
-    std::vector<steam::SteamImportEntry> found;  ///< owned games and apps on disk, merged
+    std::optional<std::uint64_t> owned_count{};  ///< games in Steam's owned-games answer, when it was asked
+    std::vector<steam::SteamImportEntry> found{};  ///< owned games and apps on disk, merged
     std::uint64_t unreadable_files = 0;          ///< problems of the library scan
     bool steam_found = false;                    ///< a Steam folder was found on this computer
     bool missing_profile = false;                ///< the profile text is empty
