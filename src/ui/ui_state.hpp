@@ -9,6 +9,7 @@
 #include "steam/art_progress.hpp"
 #include "steam/import.hpp"
 #include "storage/collections.hpp"
+#include "storage/library.hpp"
 #include "storage/profiles.hpp"
 #include "storage/query.hpp"
 #include "storage/settings.hpp"
@@ -128,6 +129,8 @@ struct UiState {
     bool steam_art_cache_found = false;
     std::uint64_t cover_search_generation = 0;  ///< of the newest cover search; older results are dropped
     std::filesystem::path data_dir;
+    /// The library file in the data folder.
+    std::filesystem::path library_path() const { return data_dir / storage::LIBRARY_FILE_NAME; }
     /// The folder of every Steam app the last install-state refresh found, by app id.
     std::map<std::uint32_t, std::filesystem::path> installed_folders;
     std::unique_ptr<UiTimer> launch_overlay_timer = std::make_unique<UiTimer>();

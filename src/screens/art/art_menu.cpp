@@ -17,6 +17,7 @@
 #include "storage/library.hpp"
 #include "ui/jobs.hpp"
 #include "ui/main_view.hpp"
+#include "ui/qstring.hpp"
 #include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
 
@@ -32,12 +33,6 @@ namespace velto::screens {
 namespace {
 
 using ui::MainWindow;
-
-constexpr std::uint8_t STEAMGRIDDB_FIELD = 2;
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
 
 void write_setting(UiState& state, std::string key, std::string value) {
     if (state.db) backend::db_queue_setting(*state.db, std::move(key), std::move(value));
@@ -92,11 +87,11 @@ void refresh_art_menu(UiState& state) {
     ui::MainWindowState& props = window->state();
     const bool running = running_art(state) != nullptr;
     props.set_sale_popups_on(state.app_settings.sale_popups);
-    props.set_steam_check_label(qt(steam_check_label(state)));
+    props.set_steam_check_label(ui::to_qstring(steam_check_label(state)));
     props.set_art_button_label(running ? QStringLiteral("Stop downloading art") : QStringLiteral("Find missing art"));
     props.set_steamgriddb_key_stored(state.steamgriddb_key_stored);
     props.set_steam_local_art_found(state.steam_art_cache_found);
-    props.set_steam_status_text(qt(state.steam_panel_status));
+    props.set_steam_status_text(ui::to_qstring(state.steam_panel_status));
     props.set_steam_key_stored(state.steam_key_stored);
     props.set_steam_installed_only(state.app_settings.steam_scope);
 
@@ -106,12 +101,14 @@ void refresh_art_menu(UiState& state) {
     props.set_art_kind_ticks(tick_rows);
     const ArtKindRows rows = state.art_counts ? art_kind_rows(*state.art_counts, ticks) : art_kind_rows_uncounted();
     QList<ui::TextRow> lines;
-    for (const std::string& line : rows.lines) lines.push_back({qt(line)});
+    for (const std::string& line : rows.lines) lines.push_back({ui::to_qstring(line)});
     props.set_art_kind_texts(lines);
-    props.set_art_progress_text(qt(rows.summary));
-    props.set_downloads_button_label(running                ? QStringLiteral("Stop downloading")
-                                     : rows.ticked_total > 0 ? qt(fmt::format("Download {} files", ui::format_count(rows.ticked_total)))
-                                                             : QStringLiteral("Check again"));
+    props.set_art_progress_text(ui::to_qstring(rows.summary));
+    QString label = QStringLiteral("Check again");
+    if (running) label = QStringLiteral("Stop downloading");
+    else if (rows.ticked_total > 0)
+        label = ui::to_qstring(fmt::format("Download {} files", ui::format_count(rows.ticked_total)));
+    props.set_downloads_button_label(label);
 }
 
 void set_steam_panel_status(UiState& state, std::string text) {
@@ -157,7 +154,7 @@ void start_missing_art_search(UiState& state) {
         return set_steam_panel_status(state, "Tick at least one kind of picture under Downloads first.");
     set_steam_panel_status(state, "Looking for missing art…");
     ui::start_job(
-        [path = library_path(state)]() -> storage::Status {
+        [path = state.library_path()]() -> storage::Status {
             auto conn = storage::open_library_db(path);
             if (!conn) return std::unexpected(conn.error());
             return conn->execute_batch("DELETE FROM media_assets WHERE path IS NULL");
@@ -187,7 +184,7 @@ std::expected<ArtCounts, std::string> count_missing_art(const std::filesystem::p
 }
 
 void refresh_art_counts(UiState& state) {
-    ui::start_job([path = library_path(state)] { return count_missing_art(path); },
+    ui::start_job([path = state.library_path()] { return count_missing_art(path); },
                   [](std::expected<ArtCounts, std::string> counted) {
                       ui::with_ui_state([&](UiState& s) {
                           if (counted) {
@@ -241,7 +238,7 @@ void downloads_row(UiState& state, std::int64_t row) {
 
 void more_art_row(UiState& state, std::int64_t row) {
     switch (row) {
-    case 0: return activate_key_field(state, STEAMGRIDDB_FIELD);
+    case 0: return activate_key_field(state, key_field::STEAMGRIDDB_KEY);
     case 1: return launch::open_in_browser(steamgriddb_key_page());
     case 2: return find_art_or_stop(state);
     default: return;

@@ -66,7 +66,7 @@ void queue_pending(UiState& state, bool pending) {
 void set_art_thread_starter(ArtThreadStarter chosen) { starter() = std::move(chosen); }
 
 void start_art_thread(UiState& state, bool with_downloads) {
-    steam::ArtRunOrder order{state.data_dir, state.data_dir / storage::LIBRARY_FILE_NAME, {}, false};
+    steam::ArtRunOrder order{state.data_dir, state.library_path(), {}, false};
     if (with_downloads) {
         order.kinds = steam::selected_art_kinds(state.app_settings.steam_art);
         order.screenshots = state.app_settings.steam_shots;

@@ -19,7 +19,7 @@ void game_edits_saved(std::int64_t game_id, const PendingSave& save, const std::
 
 void start_save(UiState& state, std::int64_t game_id, PendingSave save) {
     editor_state(state).saves[game_id].running = true;
-    const std::filesystem::path library = state.data_dir / storage::LIBRARY_FILE_NAME;
+    const std::filesystem::path library = state.library_path();
     storage::GameEdits edits = save.edits;  // the job's own copy, taken before `save` moves on
     ui::start_job([library, game_id, edits = std::move(edits)] { return save_game_edits_job(library, game_id, edits); },
                   [game_id, save = std::move(save)](std::expected<int, std::string> outcome) {

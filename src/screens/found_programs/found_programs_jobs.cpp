@@ -47,7 +47,7 @@ void scan_folder(UiState& state, std::filesystem::path folder) {
 
 void add_found_programs(UiState& state, std::vector<stores::FoundProgram> programs) {
     ui::show_notice(state, "Adding…");
-    ui::start_job([path = state.data_dir / storage::LIBRARY_FILE_NAME, programs = std::move(programs)] {
+    ui::start_job([path = state.library_path(), programs = std::move(programs)] {
         return stores::add_found_programs(path, programs);
     },
                   [](storage::Result<std::size_t> added) {

@@ -45,7 +45,7 @@ std::optional<std::uint64_t> carry_home_focus(std::optional<std::uint64_t> focus
 void load_recent_games(ui::UiState& state) {
     const std::uint64_t generation = ++state.recent_generation;
     ui::start_job(
-        [library = state.data_dir / storage::LIBRARY_FILE_NAME, data_dir = state.data_dir,
+        [library = state.library_path(), data_dir = state.data_dir,
          art_style = state.app_settings.grid_art] { return read_recent_games(library, data_dir, art_style); },
         [generation](std::expected<RecentGames, std::string> read) {
             if (!read) {

@@ -13,7 +13,7 @@ namespace velto::screens {
 void start_install_state_refresh(UiState& state) {
     if (state.install_refresh_running) return;
     state.install_refresh_running = true;
-    ui::start_job([path = state.data_dir / storage::LIBRARY_FILE_NAME] { return steam::install_states_job(path); },
+    ui::start_job([path = state.library_path()] { return steam::install_states_job(path); },
                   [](steam::InstallRefreshResult result) {
                       ui::with_ui_state([&](UiState& s) { install_states_refreshed(s, result); });
                   });

@@ -4,6 +4,7 @@
 #include "screens/editor/editor.hpp"
 #include "screens/library/play_hero.hpp"
 #include "ui/library_results.hpp"
+#include "ui/qstring.hpp"
 #include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
 
@@ -33,8 +34,6 @@ constexpr std::string_view MANAGE_HINTS =
     "Arrows: move · Enter: edit · Esc: back to the table · Ctrl+S: save · I: details and play · R: surprise me · "
     "/: search · F: filter · C: sort · Tab: platform · PgUp PgDn: page · [ ]: letters · M: Play · S: settings · "
     "F1: About";
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string chooser_label(const UiState& state) {
     const std::uint64_t index = state.chooser_index;
@@ -134,7 +133,7 @@ void refresh_library_view(UiState& state) {
     const SortInfo sort = sort_info(static_cast<std::uint64_t>(state.sort_order));
     props.set_sort_label(QString::fromStdString(fmt::format("Sort: {}", sort.name)));
     props.set_sort_column(sort.column);
-    props.set_sort_column_title(q(sort.arrow));
+    props.set_sort_column_title(ui::to_qstring(sort.arrow));
     const EmptyNotice notice = empty_notice(state.result_known, state.game_count, is_default_filter(state.library_query));
     props.set_empty_title(QString::fromStdString(notice.title));
     props.set_empty_hint(QString::fromStdString(notice.hint));

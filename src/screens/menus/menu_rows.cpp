@@ -2,6 +2,7 @@
 #include "screens/menus/menu_rows.hpp"
 
 #include "screens/library/library_view.hpp"
+#include "ui/qstring.hpp"
 #include "ui/ui_state.hpp"
 
 #include <fmt/format.h>
@@ -19,8 +20,6 @@ constexpr std::array<std::string_view, 5> EDIT_STATUS_TEXTS{"Not set", "Unplayed
 constexpr std::array<std::string_view, 7> MAIN_MENU_LABELS{
     "", "Who's playing?", "Wishlist", "Friends", "Stats", "Settings", "About Velto"};
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 const storage::Collection* collection_of(const UiState& state, std::int64_t id) {
     const auto found = std::ranges::find(state.collections, id, &storage::Collection::id);
     return found == state.collections.end() ? nullptr : &*found;
@@ -37,8 +36,12 @@ QString first_characters(const QString& text, qsizetype count) {
 struct Texts {
     const UiState& state;
 
-    MenuItem plain(std::string_view label, std::string_view value = {}) const { return {q(label), q(value), false}; }
-    MenuItem choice(std::string_view label, std::string_view value) const { return {q(label), q(value), true}; }
+    MenuItem plain(std::string_view label, std::string_view value = {}) const {
+        return {ui::to_qstring(label), ui::to_qstring(value), false};
+    }
+    MenuItem choice(std::string_view label, std::string_view value) const {
+        return {ui::to_qstring(label), ui::to_qstring(value), true};
+    }
     const storage::Rules& rules() const { return state.library_query.rules; }
     const ui::menus::GameMenuData* game() const { return state.menu.game ? &*state.menu.game : nullptr; }
     ui::MainWindow* window() const { return state.window.upgrade(); }
@@ -100,7 +103,8 @@ struct Texts {
     MenuItem operator()(const row::PanelItem& r) const { return plain(r.name, r.price); }
     MenuItem operator()(const row::EditField& r) const {
         const std::string_view label = r.field < EDIT_FIELD_LABELS.size() ? EDIT_FIELD_LABELS[r.field] : "";
-        return {q(label), first_characters(QString::fromStdString(editor_field_text(state, r.field)), 40), false};
+        return {ui::to_qstring(label), first_characters(QString::fromStdString(editor_field_text(state, r.field)), 40),
+                false};
     }
     MenuItem operator()(const row::EditStatus&) const {
         ui::MainWindow* shown = window();

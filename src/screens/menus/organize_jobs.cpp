@@ -33,8 +33,6 @@ constexpr std::size_t TAG_CHOICES = 40;
 
 auto organize_log() { return logging::target("velto::ui::organize"); }
 
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / "library.db"; }
-
 /// Runs `work` on a read-write connection of the library.
 template <class Work>
 auto with_library(const std::filesystem::path& path, Work work) -> decltype(work(std::declval<Connection&>())) {
@@ -118,7 +116,7 @@ void flag_written(UiState& state, std::int64_t game_id, ProfileGameChange change
 
 void launch_flag_write(const UiState& state, std::int64_t game_id, ProfileGameChange change) {
     ui::start_job(
-        [path = library_path(state), game_id, change] {
+        [path = state.library_path(), game_id, change] {
             return with_library(path, [&](Connection& conn) {
                 return storage::set_profile_game_flag(conn, {game_id}, change);
             });
@@ -144,7 +142,7 @@ void membership_written(UiState& state, std::int64_t collection, std::int64_t ga
     if (write.queued) {
         const bool next = *write.queued;
         write.queued.reset();
-        ui::start_job([path = library_path(state), collection, game_id, next] {
+        ui::start_job([path = state.library_path(), collection, game_id, next] {
             return with_library(path, [&](Connection& conn) { return set_collection_member(conn, collection, game_id, next); });
         }, [collection, game_id, next](Status done) {
             on_ui_state([&](UiState& s) { membership_written(s, collection, game_id, next, std::move(done)); });
@@ -232,7 +230,7 @@ Status delete_collection(Connection& conn, std::int64_t collection) {
 
 void start_game_menu_data_job(UiState& state, std::int64_t game_id) {
     ui::start_job(
-        [path = library_path(state), game_id] {
+        [path = state.library_path(), game_id] {
             return with_library_read_only(path, [&](Connection& conn) { return read_game_menu_data(conn, game_id); });
         },
         [](Result<GameMenuData> data) { on_ui_state([&](UiState& s) { game_menu_data_loaded(s, std::move(data)); }); });
@@ -253,7 +251,7 @@ void write_menu_game_flag(UiState& state, std::int64_t game_id, ProfileGameChang
 void start_set_game_flag_job(UiState& state, std::vector<std::int64_t> game_ids, ProfileGameChange change,
                              std::optional<std::string> notice) {
     ui::start_job(
-        [path = library_path(state), game_ids = std::move(game_ids), change] {
+        [path = state.library_path(), game_ids = std::move(game_ids), change] {
             return with_library(path, [&](Connection& conn) { return storage::set_profile_game_flag(conn, game_ids, change); });
         },
         [notice = std::move(notice)](Result<std::int64_t> outcome) mutable {
@@ -267,7 +265,7 @@ void start_set_game_flag_job(UiState& state, std::vector<std::int64_t> game_ids,
 
 void start_filter_choices_job(UiState& state, std::optional<std::int64_t> game_id) {
     ui::start_job(
-        [path = library_path(state), game_id] {
+        [path = state.library_path(), game_id] {
             return with_library_read_only(path, [&](Connection& conn) { return read_filter_choices(conn, game_id); });
         },
         [](Result<std::vector<std::string>> choices) {
@@ -288,7 +286,7 @@ void start_collection_membership_job(UiState& state, std::int64_t collection, st
     write.saved = !member;
     write.in_flight = true;
     ui::start_job(
-        [path = library_path(state), collection, game_id, member] {
+        [path = state.library_path(), collection, game_id, member] {
             return with_library(path, [&](Connection& conn) { return set_collection_member(conn, collection, game_id, member); });
         },
         [collection, game_id, member](Status outcome) {
@@ -299,7 +297,7 @@ void start_collection_membership_job(UiState& state, std::int64_t collection, st
 void start_create_collection_job(UiState& state, std::string name, std::optional<storage::Rules> rules,
                                  std::optional<std::int64_t> game_id) {
     ui::start_job(
-        [path = library_path(state), name = std::move(name), rules = std::move(rules), game_id] {
+        [path = state.library_path(), name = std::move(name), rules = std::move(rules), game_id] {
             return with_library(path, [&](Connection& conn) { return create_collection_with(conn, name, rules, game_id); });
         },
         [](Result<std::string> stored) {
@@ -314,7 +312,7 @@ void start_create_collection_job(UiState& state, std::string name, std::optional
 
 void start_rename_collection_job(UiState& state, std::int64_t collection, std::string name) {
     ui::start_job(
-        [path = library_path(state), collection, name = std::move(name)] {
+        [path = state.library_path(), collection, name = std::move(name)] {
             return with_library(path, [&](Connection& conn) { return storage::rename_collection(conn, collection, name); });
         },
         [](Result<std::string> stored) {
@@ -327,7 +325,7 @@ void start_rename_collection_job(UiState& state, std::int64_t collection, std::s
 
 void start_delete_collection_job(UiState& state, std::int64_t collection) {
     ui::start_job(
-        [path = library_path(state), collection] {
+        [path = state.library_path(), collection] {
             return with_library(path, [&](Connection& conn) { return delete_collection(conn, collection); });
         },
         [](Status outcome) {

@@ -28,12 +28,10 @@ constexpr std::string_view PEOPLE_HINT =
 /// What a change continuation does after it succeeded: show the menu again, or close it and greet.
 enum class After { Reopen, Greet };
 
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / "library.db"; }
-
 template <class Work>
 void start_change(UiState& state, After after, Work work) {
     ui::start_job(
-        [path = library_path(state), work = std::move(work)]() -> Result<Household> {
+        [path = state.library_path(), work = std::move(work)]() -> Result<Household> {
             auto conn = storage::open_library_db(path);
             if (!conn) return std::unexpected(conn.error());
             return work(*conn);
@@ -60,7 +58,7 @@ void start_change(UiState& state, After after, Work work) {
 template <class Continuation>
 void start_load(UiState& state, Continuation continuation) {
     ui::start_job(
-        [path = library_path(state)]() -> Result<Household> {
+        [path = state.library_path()]() -> Result<Household> {
             auto conn = storage::open_library_read_only(path);
             if (!conn) return std::unexpected(conn.error());
             return read_household(*conn);

@@ -29,8 +29,6 @@ constexpr std::string_view PRIVATE_FRIENDS =
     "Steam keeps your friends list private, or the key was turned down. To share it: in Steam, open your Profile, "
     "then Edit Profile, then Privacy Settings, and set Friends List to Public.";
 
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
-
 bool panel_open(const UiState& state, std::string_view title) {
     return state.overlay.tag == ui::OverlayKind::Menu && !state.menu.game && state.menu.title == title;
 }
@@ -67,7 +65,7 @@ std::expected<std::vector<steam::WishlistItem>, std::string> fresh_wishlist(cons
 }
 
 void start_wishlist_job(UiState& state) {
-    ui::detail::spawn_job([library = library_path(state), profile = state.app_settings.steam_profile] {
+    ui::detail::spawn_job([library = state.library_path(), profile = state.app_settings.steam_profile] {
         // The stored list first, at once; then Steam's.
         storage::Result<std::vector<steam::WishlistItem>> stored = [&]() -> storage::Result<std::vector<steam::WishlistItem>> {
             auto conn = storage::open_library_read_only(library);
@@ -89,7 +87,7 @@ void start_wishlist_job(UiState& state) {
 
 void start_stats_job(UiState& state) {
     ui::start_job(
-        [library = library_path(state)]() -> storage::Result<storage::LibraryStats> {
+        [library = state.library_path()]() -> storage::Result<storage::LibraryStats> {
             auto conn = storage::open_library_read_only(library);
             if (!conn) return std::unexpected(conn.error());
             return storage::library_stats(*conn);

@@ -53,7 +53,7 @@ std::vector<std::filesystem::path> screensaver_pictures_job(const std::filesyste
 
 void start_screensaver_pictures_job(UiState& state) {
     ui::start_job(
-        [library = state.data_dir / storage::LIBRARY_FILE_NAME, data_dir = state.data_dir] {
+        [library = state.library_path(), data_dir = state.data_dir] {
             return screensaver_pictures_job(library, data_dir);
         },
         [](std::vector<std::filesystem::path> pictures) {

@@ -12,8 +12,16 @@ namespace velto::screens {
 
 using ui::UiState;
 
-/// Activates the row of key field `field` (0 Steam profile, 1 Steam Web API key, 2 SteamGridDB key,
-/// 3 Epic's code, 4 GOG's address).
+/// The key fields, by number: the same numbers the pages send with Enter.
+namespace key_field {
+inline constexpr std::uint8_t STEAM_PROFILE = 0;
+inline constexpr std::uint8_t STEAM_KEY = 1;
+inline constexpr std::uint8_t STEAMGRIDDB_KEY = 2;
+inline constexpr std::uint8_t EPIC_CODE = 3;
+inline constexpr std::uint8_t GOG_ADDRESS = 4;
+}  // namespace key_field
+
+/// Activates the row of key field `field`, one of `key_field`.
 void activate_key_field(UiState& state, std::uint8_t field);
 
 }  // namespace velto::screens

@@ -18,9 +18,6 @@ namespace velto::screens {
 
 namespace {
 
-constexpr std::uint8_t EPIC_CODE_FIELD = 3;
-constexpr std::uint8_t GOG_ADDRESS_FIELD = 4;
-
 // Store box art lands where the art run puts it: GOG's product pictures are wide, so they are banners.
 std::expected<void, std::string> fetch_store_cover(net::HttpGet& http, const std::filesystem::path& data,
                                                    storage::Connection& conn, std::int64_t game_id,
@@ -49,15 +46,15 @@ void sign_out(UiState&) {
 }  // namespace
 
 stores::StoreJobInput store_job_input(const UiState& state) {
-    return {state.data_dir / storage::LIBRARY_FILE_NAME, state.data_dir, stores::store_config(), &fetch_store_cover};
+    return {state.library_path(), state.data_dir, stores::store_config(), &fetch_store_cover};
 }
 
 void other_stores_row(UiState& state, std::int64_t row) {
     switch (row) {
     case 0: return open_sign_in_page(state, stores::Store::Epic);
-    case 1: return activate_key_field(state, EPIC_CODE_FIELD);
+    case 1: return activate_key_field(state, key_field::EPIC_CODE);
     case 2: return open_sign_in_page(state, stores::Store::Gog);
-    case 3: return activate_key_field(state, GOG_ADDRESS_FIELD);
+    case 3: return activate_key_field(state, key_field::GOG_ADDRESS);
     case 4:
         set_stores_status(state, std::string(stores::LOOKING_FOR_INSTALLED));
         return ui::start_job([input = store_job_input(state)] { return stores::installed_games_scan(input); },

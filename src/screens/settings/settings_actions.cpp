@@ -24,6 +24,7 @@
 #include "storage/library.hpp"
 #include "stores/local_games.hpp"
 #include "ui/jobs.hpp"
+#include "ui/qstring.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 #include "ui/window_helpers.hpp"
@@ -47,11 +48,7 @@ SettingsPickers& pickers() {
     return chosen;
 }
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 std::string bool_text(bool on) { return on ? "true" : "false"; }
-
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
 
 void write_setting(UiState& state, std::string key, std::string value) {
     if (state.db) backend::db_queue_setting(*state.db, std::move(key), std::move(value));
@@ -144,7 +141,8 @@ void hide_non_games(UiState& state) {
     if (state.hiding_non_games || state.non_game_ids.empty()) return;
     state.hiding_non_games = true;
     ui::start_job(
-        [path = library_path(state), ids = state.non_game_ids]() -> std::pair<std::vector<std::int64_t>, storage::Result<std::int64_t>> {
+        [path = state.library_path(),
+         ids = state.non_game_ids]() -> std::pair<std::vector<std::int64_t>, storage::Result<std::int64_t>> {
             auto conn = storage::open_library_db(path);
             if (!conn) return {ids, std::unexpected(conn.error())};
             return {ids, storage::set_profile_game_flag(*conn, ids, {storage::ProfileGameChange::Hidden{true}})};
@@ -309,7 +307,7 @@ void refresh_play_options_rows(UiState& state) {
                                                                   .autostart = state.autostart_on});
     QList<ui::ControllerRowEntry> entries;
     entries.reserve(static_cast<qsizetype>(rows.size()));
-    for (const ControllerRow& row : rows) entries.push_back({qt(row.label), qt(row.value)});
+    for (const ControllerRow& row : rows) entries.push_back({ui::to_qstring(row.label), ui::to_qstring(row.value)});
     window->state().set_controller_rows(entries);
 }
 
@@ -327,19 +325,19 @@ void apply_sound_settings(UiState& state) {
         ui::MainWindowState& props = window->state();
         props.set_menu_sounds_on(settings.sounds);
         props.set_music_on(settings.music);
-        props.set_music_folder_path(qt(settings.music_folder.value_or(std::string())));
-        props.set_music_volume_text(qt(fmt::format("{}%", settings.volume)));
+        props.set_music_folder_path(ui::to_qstring(settings.music_folder.value_or(std::string())));
+        props.set_music_volume_text(ui::to_qstring(fmt::format("{}%", settings.volume)));
     }
 }
 
 void refresh_hide_non_games_label(UiState& state) {
     if (MainWindow* window = state.window.upgrade())
-        window->state().set_non_games_note(qt(hide_non_games_label(state.non_game_ids.size())));
+        window->state().set_non_games_note(ui::to_qstring(hide_non_games_label(state.non_game_ids.size())));
 }
 
 void start_non_games_count(UiState& state) {
     ui::start_job(
-        [path = library_path(state)]() -> storage::Result<std::vector<std::int64_t>> {
+        [path = state.library_path()]() -> storage::Result<std::vector<std::int64_t>> {
             auto conn = storage::open_library_read_only(path);
             if (!conn) return std::unexpected(conn.error());
             return storage::non_game_ids(*conn);

@@ -35,8 +35,6 @@ ExtrasThreadStarter& extras_starter() {
     return chosen;
 }
 
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
-
 struct SyncResult {
     std::expected<steam::SteamImportCounts, std::string> counts;
     std::int64_t started = 0;
@@ -98,7 +96,7 @@ std::optional<std::filesystem::path> notifier() {
 }  // namespace
 
 void start_quiet_steam_sync(UiState& state, std::int64_t now) {
-    ui::start_job([profile = state.app_settings.steam_profile, library = library_path(state),
+    ui::start_job([profile = state.app_settings.steam_profile, library = state.library_path(),
                    installed_only = state.app_settings.steam_scope,
                    now] { return quiet_sync(profile, library, installed_only, now); },
                   quiet_steam_sync_done);
@@ -149,7 +147,7 @@ void steam_extras_refresh_job(const std::string& profile, const std::filesystem:
 void set_extras_thread_starter(ExtrasThreadStarter starter) { extras_starter() = std::move(starter); }
 
 void start_steam_extras(UiState& state) {
-    std::function<void()> body = [profile = state.app_settings.steam_profile, library = library_path(state),
+    std::function<void()> body = [profile = state.app_settings.steam_profile, library = state.library_path(),
                                   sale_popups = state.app_settings.sale_popups] {
         // The name is cut to the 15 characters a thread name may have here.
         pthread_setname_np(pthread_self(), "velto-steam-ext");

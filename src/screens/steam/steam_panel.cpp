@@ -31,8 +31,6 @@ namespace panel = ui::steam_panel;
 constexpr std::string_view NOT_A_KEY = "That isn't a Steam Web API key. Keys are 32 letters and numbers.";
 constexpr std::string_view CHOICES_CHANGED = "Choices changed. Check again to see what will be imported.";
 
-std::filesystem::path library_path(const UiState& state) { return state.data_dir / storage::LIBRARY_FILE_NAME; }
-
 void write_setting(UiState& state, std::string key, std::string value) {
     if (state.db) backend::db_queue_setting(*state.db, std::move(key), std::move(value));
 }
@@ -133,7 +131,7 @@ void start_import(UiState& state, std::vector<steam::SteamImportEntry> list) {
     state.steam_panel_status = fmt::format("Adding {} games to your library…", ui::format_count(list.size()));
     refresh_art_menu(state);
     ui::start_job(
-        [path = library_path(state), list = std::move(list)]() -> storage::Result<steam::SteamImportCounts> {
+        [path = state.library_path(), list = std::move(list)]() -> storage::Result<steam::SteamImportCounts> {
             auto conn = storage::open_library_db(path);
             if (!conn) return std::unexpected(conn.error());
             return steam::write_steam_library(*conn, list);

@@ -15,15 +15,6 @@ namespace velto::screens {
 
 using ui::UiState;
 
-/// The key fields, by number: the same numbers the pages send with Enter.
-namespace key_field {
-inline constexpr std::uint8_t STEAM_PROFILE = 0;
-inline constexpr std::uint8_t STEAM_KEY = 1;
-inline constexpr std::uint8_t STEAMGRIDDB_KEY = 2;
-inline constexpr std::uint8_t EPIC_CODE = 3;
-inline constexpr std::uint8_t GOG_ADDRESS = 4;
-}  // namespace key_field
-
 /// The check and import button's label for the panel state (and the installed-only choice).
 std::string steam_check_label(const UiState& state);
 
