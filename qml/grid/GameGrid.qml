@@ -47,7 +47,8 @@ Item {
         clip: true
         model: game_grid.rows
         cacheBuffer: 0
-        reuseItems: false
+        // Rows that scroll out are kept and handed the rows that scroll in, so a jump makes no items.
+        reuseItems: true
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         // The list itself is the grid's key scope: it holds the keyboard focus and passes every key on.
