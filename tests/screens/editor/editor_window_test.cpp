@@ -35,7 +35,13 @@ protected:
 
     QQuickWindow& quick() { return session->window().quick_window(); }
     ui::MainWindowState& state() { return session->state(); }
-    QQuickItem* item(const char* name) { return quick().contentItem()->findChild<QQuickItem*>(QString::fromUtf8(name)); }
+    QQuickItem* item(const char* name) { return find_in(quick().contentItem(), QString::fromUtf8(name)); }
+    static QQuickItem* find_in(QQuickItem* it, const QString& name) {
+        if (it->objectName() == name) return it;
+        for (QQuickItem* child : it->childItems())
+            if (QQuickItem* found = find_in(child, name)) return found;
+        return nullptr;
+    }
     static QPoint centre(QQuickItem* it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
 
     // The game at grid index `index` fills the editor.
@@ -53,9 +59,17 @@ protected:
         const QPointF at(list->width() / 3, (index + 0.5) * h - list->property("contentY").toDouble());
         QTest::mouseClick(&quick(), Qt::LeftButton, {}, list->mapToScene(at).toPoint());
     }
+    // A left click on a named item; one of the editor's is scrolled into the editor's view first.
     void click(const char* name) {
         QQuickItem* it = item(name);
         ASSERT_NE(it, nullptr) << name;
+        if (QQuickItem* form = item("editorForm"); form != nullptr && form->isAncestorOf(it)) {
+            const double top = it->mapToItem(form, QPointF(0, 0)).y();
+            const double y = form->property("contentY").toDouble();
+            if (top < 0 || top + it->height() > form->height())
+                form->setProperty("contentY", std::max(0.0, y + top + it->height() - form->height()));
+            session->settle();
+        }
         QTest::mouseClick(&quick(), Qt::LeftButton, {}, centre(it));
     }
     bool focus_in(const char* name) {
@@ -69,7 +83,7 @@ protected:
         click(field);
         ASSERT_TRUE(focus_in(field)) << field;
         QTest::keyClick(&quick(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(&quick(), text);
+        for (const QChar c : text) QTest::keyClick(&quick(), c.toLatin1());
     }
     std::string stored_title(std::int64_t id, std::string column = "title") {
         auto conn = storage::open_library_read_only(session->data_dir() / storage::LIBRARY_FILE_NAME);
@@ -130,27 +144,22 @@ TEST_F(EditorWindowTest, ARefusedEditHoldsTheSelectionUntilRevert) {
 }
 
 // Typed and not saved: a title (saved at the end) and a year that is no year (never written).
-// Closing the window, a termination signal, and closing after a switch to Play mode all end the
-// event loop the same way, and the program's shut-down saves the title.
-TEST_F(EditorWindowTest, ClosingSavesWhatWasTypedAndNotSaved) {
-    const struct {
-        const char* name;
-        bool play_first;
-        bool signal;
-    } cases[] = {{"window closed", false, false}, {"SIGTERM", false, true}, {"closed in Play mode", true, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!session) SetUp();
+// Closing the window, a termination signal, and closing after a switch to Play mode each end the
+// event loop, and the program's shut-down saves the title. One ending a process: once the loop has
+// ended, the program runs nothing posted to it any more.
+class ClosingTest : public EditorWindowTest {
+protected:
+    void type_close_and_check(bool play_first, bool signal) {
         const std::int64_t game = selected_id();
         const std::string year = stored_title(game, "release_year");
         type_into("editorTitleField", QStringLiteral("Typed before closing"));
         type_into("editorYearField", QStringLiteral("abcd"));
         QTest::keyClick(&quick(), Qt::Key_Escape);  // back to the table
-        if (c.play_first) {
+        if (play_first) {
             QTest::keyClick(&quick(), Qt::Key_M);
             ASSERT_TRUE(session->settle_until([&] { return state().play_mode(); }));
         }
-        if (c.signal) {
+        if (signal) {
             platform::quit_on_termination_signals();
             QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
         } else {
@@ -169,9 +178,12 @@ TEST_F(EditorWindowTest, ClosingSavesWhatWasTypedAndNotSaved) {
         session->stop();
         EXPECT_EQ(stored_title(game), "Typed before closing");
         EXPECT_EQ(stored_title(game, "release_year"), year);
-        session.reset();
     }
-}
+};
+
+TEST_F(ClosingTest, TheWindowClosed) { type_close_and_check(false, false); }
+TEST_F(ClosingTest, ATerminationSignal) { type_close_and_check(false, true); }
+TEST_F(ClosingTest, TheWindowClosedInPlayMode) { type_close_and_check(true, false); }
 
 }  // namespace
 }  // namespace velto::testing
