@@ -245,12 +245,14 @@ Item {
                         objectName: "editorSaveButton"
                         height: Math.max(implicitHeight, 32)
                         highlighted: true
+                        enabled: MainWindow.editor_form_loaded
                         text: "Save"
                         onActivated: editor.save()
                     }
                     WindowButton {
                         objectName: "editorRevertButton"
                         height: Math.max(implicitHeight, 32)
+                        enabled: MainWindow.editor_form_loaded
                         text: "Revert"
                         onActivated: editor.revert()
                     }

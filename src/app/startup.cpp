@@ -160,6 +160,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::editor_details_arrived(s, details);
         screens::details_screen_arrived(s, details);
     };
+    state.details_failed = &screens::editor_details_failed;
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
@@ -229,6 +230,9 @@ std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
 }
 
 void stop_app(StartedApp& started) {
+    // Edits typed in the Manage editor and not saved yet are saved as a move to another game would
+    // save them, before the database thread stops.
+    if (started.state) screens::save_editor_edits_before_exit(started.state->state);
     ui::clear_ui_state_tls();
     started.state.reset();
     started.gamepad.reset();

@@ -121,7 +121,7 @@ void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& req
             std::lock_guard lock(q.lock);
             if (!q.details_request) q.details_request = request;
         } else {
-            send_error(context, details.error());
+            send(context, db_result::Error{details.error().message, request.game_id});
         }
         return;
     }

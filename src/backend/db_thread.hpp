@@ -76,6 +76,8 @@ struct Details {
 /// A failed read of the library.
 struct Error {
     std::string message;
+    /// The game whose details could not be read, when it was a details request.
+    std::optional<std::int64_t> details_game_id{};
 };
 
 /// A setting that could not be written: the interface says so in its own words, since the value it

@@ -98,6 +98,12 @@ struct Apply {
         if (state.details_arrived) state.details_arrived(state, details);
     }
     void operator()(backend::db_result::Error& error) const {
+        if (error.details_game_id) {
+            logging::target("velto::ui").error("details of game {} could not be read: {}", *error.details_game_id,
+                                               error.message);
+            if (state.details_failed) state.details_failed(state, *error.details_game_id, error.message);
+            return;
+        }
         logging::target("velto::ui").error("library query failed: {}", error.message);
     }
     void operator()(backend::db_result::SettingWriteFailed& failed) const {

@@ -30,8 +30,8 @@ MainWindowState::MainWindowState(QObject* parent) : QObject(parent) {
             VELTO_MAIN_WINDOW_PROPS(VELTO_MW_COUNT)
 #undef VELTO_MW_COUNT
             return count;
-        }() == 157,
-        "the window has 157 public properties");
+        }() == 158,
+        "the window has 158 public properties");
     recompute();
     connect(this, &MainWindowState::play_mode_changed, this, &MainWindowState::recompute);
     connect(this, &MainWindowState::grid_art_choice_changed, this, &MainWindowState::recompute);

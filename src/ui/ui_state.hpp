@@ -242,6 +242,8 @@ struct UiState {
     std::shared_ptr<screens::EditorState> editor;
     /// Run with each game's details as they arrive, before `library_result_applied`.
     void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
+    /// Run when a game's details could not be read, with the game and the reason.
+    void (*details_failed)(UiState&, std::int64_t game_id, const std::string& message) = nullptr;
 
     UiState() = default;
     UiState(const UiState&) = delete;

@@ -6,6 +6,7 @@
 #include "logging/logging.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_texts.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/settings_nav.hpp"
@@ -48,12 +49,14 @@ std::expected<void, std::string> start_named_thread(std::function<void()> body) 
 }
 
 // What shows pictures follows the run: the grid drops its pages and rows but keeps the decoded
-// covers, so only new pictures decode, and the Play home row reads its games again.
+// covers, so only new pictures decode, the Play home row reads its games again, and the Manage
+// editor takes the store information the run filled in.
 void refresh_pictures(UiState& state) {
     if (state.grid_model) ui::grid_model::grid_model_reset(*state.grid_model, false);
     ui::update_visible_range(state, true);
     refresh_library_view(state);
     load_recent_games(state);
+    refresh_editor_record(state);
 }
 
 void queue_pending(UiState& state, bool pending) {

@@ -2,6 +2,7 @@
 #include "screens/menus/organize_jobs.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
@@ -350,6 +351,7 @@ void reload_after_personal_change(UiState& state) {
     ui::update_visible_range(state, true);
     request_library_query(state);
     load_recent_games(state);
+    refresh_editor_record(state);
 }
 
 }  // namespace velto::screens

@@ -2,6 +2,7 @@
 #include "screens/menus/profiles.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
@@ -28,8 +29,11 @@ constexpr std::string_view PEOPLE_HINT =
 /// What a change continuation does after it succeeded: show the menu again, or close it and greet.
 enum class After { Reopen, Greet };
 
+// Before the household changes, the editor saves what was typed for the person whose values it
+// shows; once it has changed, the editor shows the current person's.
 template <class Work>
 void start_change(UiState& state, After after, Work work) {
+    hand_over_editor_edits(state);
     ui::start_job(
         [path = state.library_path(), work = std::move(work)]() -> Result<Household> {
             auto conn = storage::open_library_db(path);
@@ -41,6 +45,7 @@ void start_change(UiState& state, After after, Work work) {
                 if (!outcome) return show_status_message(s, "Couldn't change that: " + outcome.error().message);
                 if (s.db) backend::db_request_lists(*s.db);
                 set_platform_filter(s, 0);
+                refresh_editor_record(s);
                 if (s.grid_model) ui::grid_model::grid_model_reset(*s.grid_model, false);
                 ui::update_visible_range(s, true);
                 load_recent_games(s);

@@ -5,6 +5,7 @@
 
 #include "logging/logging.hpp"
 #include "platform/process.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
@@ -67,6 +68,7 @@ void quiet_steam_sync_done(SyncResult done) {
         }
         request_library_query(state);
         load_recent_games(state);
+        refresh_editor_record(state);
         start_steam_extras(state);
         if (added == 0) return;
         set_steam_panel_status(state, fmt::format("Added {} new games from Steam.", ui::format_count(added)));

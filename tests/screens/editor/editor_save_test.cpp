@@ -27,6 +27,7 @@ protected:
         ui::UiState& s = ui_state();
         s.data_dir = dir.path();
         s.details_arrived = &editor_details_arrived;
+        s.details_failed = &editor_details_failed;
         show_games(10, 1);
         pick(0);
     }
@@ -158,6 +159,8 @@ TEST_F(EditorSaveTest, LeavingAGameWhoseEditsCantBeSavedKeepsTheEditorOnIt) {
     EXPECT_EQ(status(), QStringLiteral("Not saved yet: \"98\" isn't a year. Use four digits, like 1998, or leave it empty."));
     EXPECT_EQ(ui_state().editor_game_id, 1);
     EXPECT_EQ(editor_state(ui_state()).form_game, 1);
+    EXPECT_EQ(ui_state().selection, 0u);  // the table stays on the game the editor shows
+    EXPECT_EQ(state().details_game_index(), 0);
     EXPECT_EQ(state().editor_year_text(), QStringLiteral("98"));
     EXPECT_EQ(ui::running_jobs(), 0u);
     EXPECT_EQ(stored(1), first);
@@ -167,6 +170,28 @@ TEST_F(EditorSaveTest, LeavingAGameWhoseEditsCantBeSavedKeepsTheEditorOnIt) {
     pick(2);
     ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 3 && saves_done(); }));
     EXPECT_EQ(stored(1).release_year, 1998);
+}
+
+TEST_F(EditorSaveTest, DetailsThatCantBeReadAreSaidSoAndKeepSaveOff) {
+    pick_and_load(0);
+    show_games(15, 1);  // the library has 12 games: 13 to 15 are not in it
+    pick(13);
+    ASSERT_TRUE(settle_until([&] { return status() != QString(); }));
+    EXPECT_EQ(status(), QStringLiteral("Couldn't read this game's details: no game has the id 14"));
+    EXPECT_TRUE(state().editor_has_game());
+    EXPECT_FALSE(state().editor_form_loaded());
+    EXPECT_EQ(state().editor_title_text(), QString());  // not the values of the game before
+    state().set_editor_title_text(QStringLiteral("Typed anyway"));
+    state().save_details();
+    state().revert_details();
+    EXPECT_EQ(ui::running_jobs(), 0u);
+    EXPECT_EQ(status(), QStringLiteral("Couldn't read this game's details: no game has the id 14"));
+
+    // A game that can be read fills the form and lets Save on again.
+    pick_and_load(2);
+    EXPECT_TRUE(state().editor_form_loaded());
+    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(state().editor_title_text().toStdString(), stored(3).title);
 }
 
 TEST_F(EditorSaveTest, AFailedSaveLeavesTheFormUnsavedAndTheNextSaveGoes) {
