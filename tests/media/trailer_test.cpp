@@ -193,6 +193,8 @@ TEST_F(TrailerTest, AStopEndsADownloadUnderWayAndStoresNothing) {
         std::unique_lock guard(lock);
         changed.wait(guard, [&] { return asked; });
     }
+    // What closing Velto does: a new generation and the stop signal.
+    counter_->fetch_add(1);
     stop_.request();
     thread.join();
     {
