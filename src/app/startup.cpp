@@ -9,6 +9,7 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
+#include "platform/long_threads.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_thread.hpp"
 #include "screens/controller_events.hpp"
@@ -265,8 +266,11 @@ std::expected<void, std::string> run_app(StartOptions options) {
     QApplication::exec();
     window.hide();
 
-    // Shut-down: the icon timer, the slot, the state (whose release stops and joins the database
-    // thread after it wrote every queued setting), then the window.
+    // Shut-down: the long threads (the art run and its workers, a trailer), asked to stop and
+    // joined while everything they might still reach is there; the icon timer, the slot, the state
+    // (whose release stops and joins the database thread after it wrote every queued setting),
+    // then the window.
+    platform::long_threads().stop_all();
     icon_timer.reset();
     stop_app(*started);
 

@@ -383,7 +383,30 @@ Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query
     return run_plan(conn, plan(query, order));
 }
 
+namespace {
+
+// Whether every index that QUERY_INDEXES names is in the file already: a read, so that opening a
+// library needs no write lock (and never waits for another writer) once they exist.
+Result<bool> query_indexes_present(Connection& conn) {
+    constexpr std::string_view HEAD = "CREATE INDEX IF NOT EXISTS ";
+    const std::string_view sql = QUERY_INDEXES;
+    for (auto at = sql.find(HEAD); at != std::string_view::npos; at = sql.find(HEAD, at)) {
+        at += HEAD.size();
+        const std::string_view name = sql.substr(at, sql.find_first_of(" \n", at) - at);
+        auto found = conn.query_value<std::int64_t>("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?1",
+                                                    name);
+        if (!found) return std::unexpected(found.error());
+        if (!*found) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Status create_query_indexes(Connection& conn) {
+    auto present = query_indexes_present(conn);
+    if (!present) return std::unexpected(present.error());
+    if (*present) return {};
     auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
     if (!tx) return std::unexpected(tx.error());
     if (auto done = conn.execute_batch(QUERY_INDEXES); !done) return done;

@@ -293,6 +293,22 @@ TEST(LibraryFile, CurrentLibraryIsOpenedWithoutChanges) {
     EXPECT_EQ(sqlite3_total_changes(conn.raw()), 0);
 }
 
+// A writer in the middle of a transaction (the art run, the database thread) never keeps another
+// part of Velto from opening the library; a query index that went missing is made again.
+TEST(LibraryFile, OpeningWaitsForNoWriterOnceTheIndexesExist) {
+    TempDir dir;
+    const auto path = dir / "library.db";
+    Connection writer = value_of(open_library_db(path));
+    ASSERT_TRUE(writer.execute_batch("BEGIN IMMEDIATE; INSERT INTO profiles (name) VALUES ('Sam')"));
+    auto opened = open_library_db(path);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message;
+    ASSERT_TRUE(writer.execute_batch("COMMIT"));
+
+    ASSERT_TRUE(writer.execute_batch("DROP INDEX games_by_review"));
+    (void)value_of(open_library_db(path));
+    EXPECT_EQ(count(writer, "SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_review'"), 1);
+}
+
 TEST(LibraryFile, ReadOnlyConnectionReadsButNeverWrites) {
     TempDir dir;
     const auto path = dir / "library.db";
