@@ -229,6 +229,8 @@ std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
 }
 
 void stop_app(StartedApp& started) {
+    // The games still being played first: each one's time so far is written and its thread joined.
+    if (started.state && started.state->state.play_sessions) started.state->state.play_sessions->stop();
     ui::clear_ui_state_tls();
     started.state.reset();
     started.gamepad.reset();

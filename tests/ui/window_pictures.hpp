@@ -44,6 +44,8 @@ public:
     static std::expected<std::unique_ptr<PictureSession>, std::string> start(const PictureOptions& options);
     ~PictureSession();
     PictureSession(const PictureSession&) = delete;
+    /// Takes the program down as the end of its run does, keeping the data folder to look at.
+    void close();
     PictureSession& operator=(const PictureSession&) = delete;
 
     ui::MainWindow& window() { return *app_.window; }
