@@ -318,6 +318,30 @@ TEST_F(SessionTest, ALauncherThatExitsIsFollowedToItsGame) {
     EXPECT_EQ(played(ZETA).minutes, *before.minutes + 10);
 }
 
+// Another connection holds the library's write lock longer than the busy time-out as the game
+// ends: the session is written once the lock is free, and only then is the player greeted.
+TEST_F(SessionTest, ABusyLibraryIsWrittenOnceItIsFree) {
+    velto::testing::write_script(dir.path() / "game.sh", "while [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    const Played before = played(ZETA);
+    auto holder = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(holder) << holder.error().message;
+    show_details(ZETA, program("game.sh"));
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(until([&] { return clock.reads() >= 1; }));  // the run has noted its start
+
+    ASSERT_TRUE(holder->execute_batch("BEGIN IMMEDIATE"));
+    clock.set(150s);
+    std::ofstream(quit) << "";
+    // Held past the busy time-out (5 s): the first try has given up by then.
+    QTest::qWait(6500);
+    EXPECT_EQ(state().details_status(), QStringLiteral("Starting it…"));
+    EXPECT_TRUE(state().launch_overlay_on());
+    ASSERT_TRUE(holder->execute_batch("COMMIT"));
+
+    ASSERT_TRUE(until([&] { return state().details_status() == QStringLiteral("Welcome back. You played for 3 min."); }));
+    EXPECT_EQ(played(ZETA).minutes, *before.minutes + 3);
+}
+
 TEST_F(LaunchTest, PlayModeStartsTheFocusedGame) {
     focus_in_play(OKAMI);
     start_or_install_game(ui_state());
