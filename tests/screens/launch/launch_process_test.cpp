@@ -70,6 +70,19 @@ void make_script_game(const std::filesystem::path& data_dir, std::int64_t game,
                               "(?1, 'logo', 'art/logo.png')", game));
 }
 
+// Return opens the focused game's details; once they are in, Return again presses Play.
+bool press_play(velto::testing::PictureSession& velto) {
+    QQuickWindow& window = velto.window().quick_window();
+    window.requestActivate();
+    QTest::keyClick(&window, Qt::Key_Return);
+    if (!velto.settle_until([&] {
+            return velto.state().details_open() && velto.state().details_play_label() == QStringLiteral("Play");
+        }))
+        return false;
+    QTest::keyClick(&window, Qt::Key_Return);
+    return true;
+}
+
 TEST(LaunchProcessTest, PlayOnTheDetailsOfTheFocusedGameStartsItAndRecordsItsTime) {
     auto session = velto::testing::PictureSession::start({.play = true, .size = {1920, 1080}});
     ASSERT_TRUE(session) << session.error();
@@ -87,14 +100,7 @@ TEST(LaunchProcessTest, PlayOnTheDetailsOfTheFocusedGameStartsItAndRecordsItsTim
     const Played before = played(data_dir, *game);
     const std::int64_t started_at = launch::unix_seconds_now();
 
-    QQuickWindow& window = velto.window().quick_window();
-    window.requestActivate();
-    // Return opens the game's details; once they are in, Return again presses Play.
-    QTest::keyClick(&window, Qt::Key_Return);
-    ASSERT_TRUE(velto.settle_until([&] {
-        return velto.state().details_open() && velto.state().details_play_label() == QStringLiteral("Play");
-    }));
-    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(press_play(velto));
     ASSERT_TRUE(velto.settle_until([&] { return velto.state().launch_overlay_on(); }));
     EXPECT_TRUE(velto.state().launch_text().startsWith(QStringLiteral("Starting ")));
     EXPECT_TRUE(velto.state().launch_text().endsWith(QStringLiteral("…")));
@@ -160,13 +166,7 @@ TEST(LaunchProcessTest, ClosingVeltoRecordsTheGameBeingPlayed) {
     const std::int64_t started_at = launch::unix_seconds_now();
 
     velto::testing::PictureSession& velto = **session;
-    QQuickWindow& window = velto.window().quick_window();
-    window.requestActivate();
-    QTest::keyClick(&window, Qt::Key_Return);
-    ASSERT_TRUE(velto.settle_until([&] {
-        return velto.state().details_open() && velto.state().details_play_label() == QStringLiteral("Play");
-    }));
-    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(press_play(velto));
     ASSERT_TRUE(velto.settle_until([&] { return std::filesystem::exists(folder / "started"); }));
     EXPECT_TRUE(has_thread("velto-watch-gam"));
 
