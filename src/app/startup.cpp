@@ -234,6 +234,8 @@ void stop_app(StartedApp& started) {
     // Edits typed in the Manage editor and not saved yet are saved as a move to another game would
     // save them, before the database thread stops.
     if (started.state) screens::save_editor_edits_before_exit(started.state->state);
+    // The games still being played first: each one's time so far is written and its thread joined.
+    if (started.state && started.state->state.play_sessions) started.state->state.play_sessions->stop();
     ui::clear_ui_state_tls();
     started.state.reset();
     started.gamepad.reset();

@@ -151,6 +151,8 @@ struct UiState {
     std::optional<std::filesystem::path> watch_folder;  ///< where that game's process is looked for
     launch::OpenLink open_link = nullptr;               ///< set at start-up; tests hand in their own
     launch::RunProgram run_program = nullptr;
+    /// The games being played now; closing Velto records each one's time so far.
+    std::unique_ptr<launch::PlaySessions> play_sessions = std::make_unique<launch::PlaySessions>();
 
     // The game grid's layout and scroll, in pixels and grid rows.
     double scroll_y = 0;
