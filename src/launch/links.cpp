@@ -38,8 +38,15 @@ RunResult run_program_and_wait(const std::filesystem::path& path) {
     // The program starts in its own folder, so a relative path must not be read from there again.
     const std::filesystem::path program = std::filesystem::absolute(path, ec);
     if (ec) return std::unexpected(fmt::format("Couldn't start it: {}", ec.message()));
+    // A Windows program starts through Wine, with the program as Wine's argument.
+    std::optional<std::filesystem::path> wine;
+    if (platform::is_windows_program(program)) {
+        wine = platform::find_on_path("wine");
+        if (!wine) return std::unexpected(fmt::format("{} is a Windows program. Install Wine to start it.", program.filename().string()));
+    }
     const Clock::time_point started = Clock::now();
-    const auto exit_code = platform::run_program(program, program.parent_path());
+    const auto exit_code = wine ? platform::run_program(*wine, program.parent_path(), {program.string()})
+                                : platform::run_program(program, program.parent_path());
     if (!exit_code) return std::unexpected(fmt::format("Couldn't start it: {}", exit_code.error()));
     return program_run_result(*exit_code, Clock::now() - started);
 }

@@ -20,7 +20,8 @@ using RunResult = std::expected<Clock::duration, std::string>;
 std::expected<void, std::string> open_store_link(std::string_view link);
 
 /// Runs the program at `path` with no arguments in the folder that holds it and waits, without a
-/// time-out, until it exits. Blocks: call it only on a job thread.
+/// time-out, until it exits; a Windows program runs through Wine from PATH, and fails with a
+/// message when there is none. Blocks: call it only on a job thread.
 RunResult run_program_and_wait(const std::filesystem::path& path);
 
 /// What a finished run counts as: a non-zero exit within its first 5 whole seconds means it

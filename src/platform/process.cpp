@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -93,11 +96,13 @@ std::expected<void, std::string> start_detached(const std::vector<std::string>& 
 }
 
 std::expected<int, std::string> run_program(const std::filesystem::path& path,
-                                            const std::filesystem::path& working_folder) {
+                                            const std::filesystem::path& working_folder,
+                                            const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
-    const std::vector<std::string> argv{path.string()};
+    std::vector<std::string> argv{path.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args = argument_vector(argv);
     pid_t pid = 0;
     // posix_spawn, not posix_spawnp: the path names the program itself, never a PATH search.
@@ -105,6 +110,32 @@ std::expected<int, std::string> run_program(const std::filesystem::path& path,
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return std::unexpected(system_text(spawned));
     return wait_for_exit(pid);
+}
+
+bool is_windows_program(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    constexpr std::string_view EXE = ".exe";
+    if (name.size() <= EXE.size()) return false;
+    return std::ranges::equal(std::string_view(name).substr(name.size() - EXE.size()), EXE,
+                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) {
+            std::filesystem::path candidate = std::filesystem::path(folder) / name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace velto::platform
