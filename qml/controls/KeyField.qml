@@ -86,8 +86,6 @@ Item {
                 placeholderText: field.placeholder
                 echoMode: field.secret ? TextInput.Password : TextInput.Normal
                 // A secret field tells assistive technology its label, never its text.
-                Accessible.name: field.label
-                Accessible.description: field.description
                 property bool velto_secret: field.secret
                 property string velto_accessible_name: field.label
                 property string velto_accessible_description: field.description

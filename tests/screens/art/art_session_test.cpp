@@ -330,7 +330,13 @@ TEST_F(CoverPickerSessionTest, TheStripKeepsTheFocusedCoverInView) {
     ASSERT_NE(strip, nullptr);
     const auto focused_tile_in_view = [&](int index) -> ::testing::AssertionResult {
         session->settle(std::chrono::milliseconds(0));
-        QQuickItem* tile = session->window().find_item(fmt::format("coverPickerTile{}", index).c_str());
+        const QString name = QString::fromStdString(fmt::format("coverPickerTile{}", index));
+        QQuickItem* tile = nullptr;
+        std::vector<QQuickItem*> all{strip};
+        for (std::size_t i = 0; i < all.size() && tile == nullptr; ++i) {
+            if (all[i]->objectName() == name) tile = all[i];
+            for (QQuickItem* child : all[i]->childItems()) all.push_back(child);
+        }
         if (tile == nullptr) return ::testing::AssertionFailure() << "no tile " << index;
         const QRectF seen = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
         const QRectF shown = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
