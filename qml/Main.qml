@@ -24,6 +24,7 @@ ApplicationWindow {
     function focus_cover_picker() { coverPickerOverlay.focus_holder.forceActiveFocus() }
     function focus_found_programs() { foundOverlay.focus_holder.forceActiveFocus() }
     function focus_grid() { gameGrid.take_focus() }
+    function focus_search() { topBar.focus_search() }
     function focus_settings() { settingsDialog.settings_dialog_focus_element() }
     function focus_editor_title() { detailsEditor.focus_title() }
 

@@ -20,6 +20,12 @@ Item {
 
     implicitHeight: bar.play ? 72 : 56
 
+    // The search field takes the keyboard focus with its text selected, so typing replaces it.
+    function focus_search() {
+        field.forceActiveFocus()
+        field.selectAll()
+    }
+
     RowLayout {
         id: row
         objectName: "topBarRow"
@@ -87,7 +93,7 @@ Item {
                     placeholderText: "Search games"
                     text: MainWindow.search_field_text
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: ""
+                    Accessible.name: placeholderText
                     Accessible.description: ""
                     onTextEdited: {
                         MainWindow.search_field_text = field.text

@@ -110,6 +110,7 @@ Item {
                 TextField {
                     id: title_field
                     objectName: "editorTitleField"
+                    Accessible.name: "Title"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_title_text
@@ -119,6 +120,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Year" }
                 TextField {
                     objectName: "editorYearField"
+                    Accessible.name: "Year"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_year_text
@@ -128,6 +130,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Series" }
                 TextField {
                     objectName: "editorSeriesField"
+                    Accessible.name: "Series"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_series_text
@@ -137,6 +140,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Developer" }
                 TextField {
                     objectName: "editorDeveloperField"
+                    Accessible.name: "Developer"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_developer_text
@@ -146,6 +150,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Publisher" }
                 TextField {
                     objectName: "editorPublisherField"
+                    Accessible.name: "Publisher"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_publisher_text
@@ -156,6 +161,7 @@ Item {
                 TextField {
                     id: tags_field
                     objectName: "editorTagsField"
+                    Accessible.name: "Tags"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_tags_text
@@ -171,6 +177,7 @@ Item {
                     TextArea {
                         id: description_field
                         objectName: "editorDescriptionField"
+                        Accessible.name: "Description"
                         wrapMode: TextEdit.Wrap
                         text: MainWindow.editor_description_text
                         // A multi-line field has no edit signal of its own; writing back an unchanged
@@ -203,6 +210,7 @@ Item {
                 TextField {
                     id: hours_field
                     objectName: "editorHoursField"
+                    Accessible.name: "Hours to beat"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     placeholderText: "For example 12 or 7.5"
@@ -217,6 +225,7 @@ Item {
                     height: 70
                     TextArea {
                         objectName: "editorNotesField"
+                        Accessible.name: "Notes"
                         wrapMode: TextEdit.Wrap
                         text: MainWindow.editor_notes_text
                         onTextChanged: MainWindow.editor_notes_text = text

@@ -33,6 +33,8 @@ Rectangle {
         clip: true
         contentWidth: tiles.count * 216
         contentHeight: height
+        // The focused candidate's centre stands in the middle of the strip, never past either end.
+        contentX: -Math.min(0, Math.max(width - contentWidth, width * 0.5 - 100 - 216 * MainWindow.cover_index))
 
         Repeater { id: tiles; objectName: "CoverPickerTile"; model: MainWindow.cover_choices; delegate: CoverPickerTile {} }
     }

@@ -39,9 +39,17 @@ RunResult run_program_and_wait(const std::filesystem::path& path, const RunContr
     // The program starts in its own folder, so a relative path must not be read from there again.
     const std::filesystem::path program = std::filesystem::absolute(path, ec);
     if (ec) return std::unexpected(fmt::format("Couldn't start it: {}", ec.message()));
+    // A Windows program starts through Wine, with the program as Wine's argument.
+    std::optional<std::filesystem::path> wine;
+    if (platform::is_windows_program(program)) {
+        wine = platform::find_on_path("wine");
+        if (!wine) return std::unexpected(fmt::format("{} is a Windows program. Install Wine to start it.", program.filename().string()));
+    }
     const platform::StopFlag never;
+    const platform::StopFlag& stop = control.stop ? *control.stop : never;
     const Clock::time_point started = control.now();
-    const auto ended = platform::run_program_tree(program, program.parent_path(), control.stop ? *control.stop : never);
+    const auto ended = wine ? platform::run_program_tree(*wine, program.parent_path(), stop, {program.string()})
+                            : platform::run_program_tree(program, program.parent_path(), stop);
     if (!ended) return std::unexpected(fmt::format("Couldn't start it: {}", ended.error()));
     const Clock::duration elapsed = control.now() - started;
     // Velto is closing while the game runs on: what was played so far counts.

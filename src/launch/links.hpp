@@ -30,7 +30,8 @@ struct RunControl {
 };
 
 /// Runs the program at `path` with no arguments in the folder that holds it and waits, without a
-/// time-out, until it and every process it started have ended, or until `control.stop` is raised:
+/// time-out, until it and every process it started have ended (a Windows program runs through
+/// Wine from PATH, and fails with a message when there is none), or until `control.stop` is raised:
 /// then the time so far counts as played and the game runs on. Blocks: call it only on a session's
 /// thread.
 RunResult run_program_and_wait(const std::filesystem::path& path, const RunControl& control);

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -201,11 +204,15 @@ std::optional<int> wait_or_stop(pid_t pid, const StopFlag& stop) {
 
 std::expected<std::optional<int>, std::string> run_program_tree(const std::filesystem::path& path,
                                                                 const std::filesystem::path& working_folder,
-                                                                const StopFlag& stop) {
+                                                                const StopFlag& stop,
+                                                                const std::vector<std::string>& arguments) {
     // Everything the children use is made before the fork.
     const std::string program = path.string();
     const std::string folder = working_folder.string();
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args = argument_vector(words);
+    char* const* argv = args.data();
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return std::unexpected(system_text(errno));
 
@@ -231,6 +238,32 @@ std::expected<std::optional<int>, std::string> run_program_tree(const std::files
         return std::unexpected(system_text(error));
     }
     return wait_or_stop(follower, stop);
+}
+
+bool is_windows_program(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    constexpr std::string_view EXE = ".exe";
+    if (name.size() <= EXE.size()) return false;
+    return std::ranges::equal(std::string_view(name).substr(name.size() - EXE.size()), EXE,
+                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) {
+            std::filesystem::path candidate = std::filesystem::path(folder) / name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace velto::platform

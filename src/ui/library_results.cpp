@@ -29,6 +29,7 @@ struct Apply {
             grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, done.generation, state.columns);
         state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
         state.result_known = true;
+        if (state.footer_notice && state.footer_notice->read_error) state.footer_notice.reset();
         logging::target("velto::ui").info(
             "browse took {} ms", std::chrono::duration_cast<std::chrono::milliseconds>(done.elapsed).count());
         state.scroll_y = state.scroll_target = 0;
@@ -105,6 +106,11 @@ struct Apply {
             return;
         }
         logging::target("velto::ui").error("library query failed: {}", error.message);
+        // The grid keeps what it showed; the footer says why nothing new came, and a library that never
+        // answered says so in place of the empty notice.
+        state.footer_notice = UiState::FooterNotice{"Could not read the library: " + error.message, state.selection,
+                                                    state.game_count, true};
+        if (!state.result_known) state.library_error = std::move(error.message);
     }
     void operator()(backend::db_result::SettingWriteFailed& failed) const {
         logging::target("velto::ui").error("Couldn't save that setting: {} ({})", failed.message, failed.key);

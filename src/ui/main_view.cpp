@@ -27,6 +27,7 @@ void main_view_focus_cover_picker(MainWindow& window) { call(window, "focus_cove
 void main_view_focus_found_programs(MainWindow& window) { call(window, "focus_found_programs"); }
 void main_view_focus_grid(MainWindow& window) { call(window, "focus_grid"); }
 void main_view_focus_settings(MainWindow& window) { call(window, "focus_settings"); }
+void main_view_focus_search(MainWindow& window) { call(window, "focus_search"); }
 
 double scrolled_offset(double offset, double amount, double area, double content) {
     double lower = std::min(area - content, 0.0);

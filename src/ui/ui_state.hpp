@@ -61,6 +61,7 @@ struct FoundProgramChoice {
     std::string title;
     std::filesystem::path path;
     bool ticked = true;
+    bool needs_wine = false;  ///< listed with a note, and never ticked: it could not start
     bool operator==(const FoundProgramChoice&) const = default;
 };
 
@@ -218,6 +219,18 @@ struct UiState {
     /// garbage, and how many make it collect again (see `release_evicted_covers`).
     std::uint64_t covers_evicted_since_collection = 0;
     std::uint64_t collect_after_evicted_bytes = 16 * 1024 * 1024;
+    /// A one-off message the footer shows in place of the count and the hints. It stays while the
+    /// selection and the number of games are the ones it was shown with; a library read error also
+    /// goes once the library answers a query again.
+    struct FooterNotice {
+        std::string text;
+        std::uint64_t selection = 0;
+        std::uint64_t game_count = 0;
+        bool read_error = false;
+    };
+    std::optional<FooterNotice> footer_notice;
+    /// Why the library could not be read, while no query result was ever shown.
+    std::optional<std::string> library_error;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
     /// Run when the database thread could not write a setting, so the settings show what was kept.

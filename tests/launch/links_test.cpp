@@ -180,6 +180,27 @@ TEST(RunProgram, FailuresAreSentences) {
     EXPECT_EQ(not_runnable.error(), "Couldn't start it: Permission denied");
 }
 
+TEST(RunProgram, AWindowsProgramStartsThroughWineFromPath) {
+    TempDir dir;
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "game");
+    const fs::path game = dir / "game" / "Game.EXE";
+    std::ofstream(game, std::ios::binary) << "MZ";
+    const std::string path_value = (dir / "bin").string();
+    EnvGuard path_guard{"PATH", path_value.c_str()};
+
+    auto no_wine = run_program_and_wait(game);
+    ASSERT_FALSE(no_wine);
+    EXPECT_EQ(no_wine.error(), "Game.EXE is a Windows program. Install Wine to start it.");
+
+    // A stand-in for Wine records where it ran and what it was given.
+    write_script(dir / "bin" / "wine", "pwd > ran-in\nprintf '%s\\n' \"$#\" \"$@\" > arguments\n");
+    auto ran = run_program_and_wait(game);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(read_file(dir / "game" / "ran-in"), fs::canonical(dir / "game").string() + "\n");
+    EXPECT_EQ(read_file(dir / "game" / "arguments"), "1\n" + game.string() + "\n");
+}
+
 TEST(RunProgram, ShortFailedRunsDoNotCount) {
     struct Case {
         int exit_code;

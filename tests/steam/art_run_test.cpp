@@ -256,10 +256,14 @@ TEST_F(ArtRunTest, SteamGridDbRequestsArePacedAndARefusedKeyIsNotAskedAgain) {
         on(path, [&](const test::HttpTestRequest& request) { return handlers_.at("/grid/api/v2/grids/steam/1000")(request); });
     }
     sources.steamgriddb_key = "KEY";
+    // Each request leaves at least 250 ms after the one before it set off, so the k-th to arrive came
+    // no sooner than k × 250 ms after the run began. Measured from the start and not between two
+    // arrivals, a request slowed on its way by a busy machine cannot make the gaps look short.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(run(covers_of(3), sleep_for));
     ASSERT_EQ(arrivals.size(), 3u);
     std::ranges::sort(arrivals);
-    for (std::size_t i = 1; i < arrivals.size(); ++i) EXPECT_GE(arrivals[i] - arrivals[i - 1], 245ms);
+    for (std::size_t k = 1; k < arrivals.size(); ++k) EXPECT_GE(arrivals[k] - start, k * 250ms) << k;
 
     conn.execute("DELETE FROM media_assets").value();
     arrivals.clear();

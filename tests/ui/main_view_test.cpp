@@ -147,11 +147,11 @@ TEST_F(MainViewTest, SearchFieldKeysHandTheFocusToTheGrid) {
     QTest::keyClick(&window->quick_window(), Qt::Key_Left);
     EXPECT_EQ(focused(), field);
     EXPECT_TRUE(calls().empty());
-    // The field answers assistive technology with its text and placeholder, under no name.
+    // The field answers assistive technology with its text and placeholder, named as its placeholder reads.
     QAccessible::setActive(true);
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
     EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("portal"));
-    EXPECT_EQ(access->text(QAccessible::Name), QString());
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Search games"));
     EXPECT_EQ(field->property("placeholderText").toString(), QStringLiteral("Search games"));
 }
 

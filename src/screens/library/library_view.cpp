@@ -144,11 +144,23 @@ void refresh_library_view(UiState& state) {
     props.set_sort_label(QString::fromStdString(fmt::format("Sort: {}", sort.name)));
     props.set_sort_column(sort.column);
     props.set_sort_column_title(ui::to_qstring(sort.arrow));
-    const EmptyNotice notice = empty_notice(state.result_known, state.game_count, is_default_filter(state.library_query));
+    const EmptyNotice notice = !state.result_known && state.library_error
+                                   ? EmptyNotice{"Velto could not read this library", *state.library_error}
+                                   : empty_notice(state.result_known, state.game_count,
+                                                  is_default_filter(state.library_query));
     props.set_empty_title(QString::fromStdString(notice.title));
     props.set_empty_hint(QString::fromStdString(notice.hint));
-    props.set_footer_text(QString::fromStdString(footer_text(state.play_mode, count_text(state.selection, state.game_count))));
+    auto& footer_notice = state.footer_notice;
+    if (footer_notice && (footer_notice->selection != state.selection || footer_notice->game_count != state.game_count))
+        footer_notice.reset();
+    props.set_footer_text(QString::fromStdString(
+        footer_notice ? footer_notice->text : footer_text(state.play_mode, count_text(state.selection, state.game_count))));
     refresh_play_hero(state);
+}
+
+void show_footer_notice(UiState& state, std::string text) {
+    state.footer_notice = UiState::FooterNotice{std::move(text), state.selection, state.game_count};
+    refresh_library_view(state);
 }
 
 void refresh_platform_chooser(UiState& state) {

@@ -74,6 +74,10 @@ void request_library_query(UiState& state);
 /// focus.
 void refresh_library_view(UiState& state);
 
+/// Shows a one-off message in the footer in place of the count and the hints, until the selection
+/// or the number of games changes.
+void show_footer_notice(UiState& state, std::string text);
+
 /// Rebuilds the chooser's entries in the window's filter list.
 void refresh_platform_chooser(UiState& state);
 

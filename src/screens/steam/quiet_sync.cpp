@@ -76,25 +76,6 @@ void quiet_steam_sync_done(SyncResult done) {
     });
 }
 
-// notify-send's full path when it is on PATH.
-std::optional<std::filesystem::path> notifier() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::string_view rest(path);
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        if (!folder.empty()) {
-            std::filesystem::path candidate = std::filesystem::path(folder) / "notify-send";
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
-        }
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void start_quiet_steam_sync(UiState& state, std::int64_t now) {
@@ -109,8 +90,11 @@ std::optional<std::string> sale_notice(const std::vector<steam::WishlistItem>& n
 }
 
 void show_toast(const std::string& text) {
-    const std::optional<std::filesystem::path> program = notifier();
-    if (!program) return;
+    const std::optional<std::filesystem::path> program = platform::find_on_path("notify-send");
+    if (!program) {
+        logging::target("velto::ui::extras").warn("couldn't show a notification: notify-send is not on PATH");
+        return;
+    }
     // The text is one argument of its own; no shell sees it.
     if (!platform::capture_program_output({program->string(), "--app-name=Velto", "Velto", text}))
         logging::target("velto::ui::extras").warn("couldn't show a notification: {} could not be started", program->string());
