@@ -11,6 +11,7 @@
 #include "support/run_process.hpp"
 
 #include "app/startup.hpp"
+#include "screens/dispatcher.hpp"
 #include "storage/library.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/main_window.hpp"
@@ -174,6 +175,13 @@ int run_held_down(const fs::path& folder, bool play) {
     started->window->show();
     const ui::UiState& state = started->state->state;
     const auto settled = [&] { return rows_in_view_loaded(state) && covers_in_view_loaded(state); };
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    // With two or more people, Play mode asks who is playing once the household is read: passed
+    // over, as a person would pick, so that Down moves through the grid.
+    if (!run_until([&] { return !state.profiles.empty(); })) return std::fputs("the household was never read\n", stderr), 1;
+    ui::with_ui_state([](ui::UiState& s) {
+        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
+    });
     if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
     std::map<std::string, double> figures;
     figures["rss_first"] = status_bytes("VmRSS");
