@@ -110,17 +110,24 @@ struct CacheHighs {
     }
 };
 
+/// Velto's window on the library in `folder`, in Play or Manage mode, at the benchmark's size.
+std::expected<app::StartedApp, std::string> start_shown(const fs::path& folder, bool play) {
+    app::StartOptions options;
+    options.data_dir = folder;
+    options.play = play;
+    auto started = app::start_app(options);
+    if (!started) return started;
+    started->window->quick_window().resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    started->window->show();
+    return started;
+}
+
 /// Velto's window in Play mode on the library in `folder`; with games, scrolled to the bottom of the
 /// grid one view at a time, each view drawn once its rows have their games and covers.
 int run_velto_window(const fs::path& folder) {
-    app::StartOptions options;
-    options.data_dir = folder;
-    options.play = true;
-    auto started = app::start_app(options);
+    auto started = start_shown(folder, true);
     if (!started) return std::fputs((started.error() + "\n").c_str(), stderr), 1;
     QQuickWindow& window = started->window->quick_window();
-    window.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    started->window->show();
     const ui::UiState& state = started->state->state;
     CacheHighs highs;
     const auto settled = [&] {
@@ -165,14 +172,9 @@ constexpr auto DOWN_REPEAT_MS = 33;
 /// Velto's window in Play or Manage mode on the library in `folder`: the resident memory at its
 /// first screen (the rows in view with their games and covers), then after Down held for 10 s.
 int run_held_down(const fs::path& folder, bool play) {
-    app::StartOptions options;
-    options.data_dir = folder;
-    options.play = play;
-    auto started = app::start_app(options);
+    auto started = start_shown(folder, play);
     if (!started) return std::fputs((started.error() + "\n").c_str(), stderr), 1;
     QQuickWindow& window = started->window->quick_window();
-    window.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    started->window->show();
     const ui::UiState& state = started->state->state;
     const auto settled = [&] { return rows_in_view_loaded(state) && covers_in_view_loaded(state); };
     if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
