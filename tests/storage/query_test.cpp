@@ -272,11 +272,16 @@ TEST_F(QueryTest, OneLetterSearchesFromTheCacheMatchTheLibraryAndFollowItsChange
     EXPECT_TRUE(cache.games.contains("\"s\"*"));
     EXPECT_FALSE(cache.games.contains("\"S\"*")) << "upper and lower case share one entry";
 
-    // A new title starting with "s" changes the full-text index: the cached set gives way.
-    ASSERT_TRUE(conn_->execute_batch("UPDATE games SET title = 'Sunrise Valley' WHERE id = 7"));
+    // A game given a title with a word starting with "s" changes the full-text index: the cached
+    // set gives way.
+    const Ids before = ids(searching("s"));
+    const Ids all = ids({});
+    const auto outside = std::ranges::find_if(all, [&](std::int64_t id) { return std::ranges::find(before, id) == before.end(); });
+    ASSERT_NE(outside, all.end());
+    ASSERT_TRUE(conn_->execute_batch("UPDATE games SET title = 'Sunrise Valley' WHERE id = " + std::to_string(*outside)));
     const Ids after = cached("s");
     EXPECT_EQ(after, ids(searching("s")));
-    EXPECT_NE(std::ranges::find(after, 7), after.end());
+    EXPECT_NE(std::ranges::find(after, *outside), after.end());
 }
 
 TEST_F(QueryTest, FillingTheSearchWordCacheReadsEveryFirstLetterOnce) {
