@@ -28,6 +28,7 @@
 #include "screens/library/play_hero.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "storage/library.hpp"
+#include "storage/query.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
 #include "stores/store_config.hpp"
@@ -64,6 +65,7 @@ constexpr auto JOB_GRACE = std::chrono::milliseconds(1500);
 struct Library {
     std::filesystem::path path;
     storage::AppSettings settings;
+    bool query_indexes_present = true;
 };
 
 // Steps 1 to 5: the data folder, the library (migrated when needed) and the settings. The
@@ -78,8 +80,10 @@ std::expected<Library, std::string> open_library(const StartOptions& options) {
     if (!conn) return std::unexpected("cannot open library: " + conn.error().message);
     auto settings = storage::load_settings(*conn);
     if (!settings) return std::unexpected("cannot read settings: " + settings.error().message);
+    // Made in the background once the first screen is read (a file opened for the first time may lack them).
+    const auto indexes = storage::query_indexes_present(*conn);
     logging::target("velto::app").info("library ready in {}", options.data_dir.string());
-    return Library{path, std::move(*settings)};
+    return Library{path, std::move(*settings), indexes.value_or(false)};
 }
 
 // Step 12: the database thread with a connection of each kind. Failing to create the thread
@@ -91,10 +95,16 @@ std::expected<std::unique_ptr<backend::DbHandle>, std::string> start_database(co
     auto read = storage::open_library_read_only(library.path);
     if (!read) return std::unexpected("cannot read library: " + read.error().message);
     auto db = backend::start_db_thread(backend::DbThreadContext{std::move(*read), std::move(*write), options.data_dir,
-                                                                ui::post_page_result});
+                                                                ui::post_page_result, true});
     if (!db) {
         std::fprintf(stderr, "the database thread is required: %s\n", db.error().c_str());
         std::_Exit(1);
+    }
+    if (!library.query_indexes_present) {
+        if (auto indexer = storage::open_library_db(library.path))
+            backend::db_start_indexer(**db, std::move(*indexer));
+        else
+            logging::target("velto::app").warn("couldn't make the library's query indexes: {}", indexer.error().message);
     }
     return std::move(*db);
 }

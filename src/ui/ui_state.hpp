@@ -56,6 +56,13 @@ struct QueryResult {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
 };
 
+/// The newest query's answer, held back while the pages of its first rows in view load: the grid
+/// keeps showing the last result until then, and goes over to the new one in one step.
+struct IncomingResult {
+    backend::db_result::QueryDone done;
+    std::map<std::uint64_t, std::vector<storage::GameRow>> pages;
+};
+
 /// One program of the found-programs checklist, ticked for adding or not.
 struct FoundProgramChoice {
     std::string title;
@@ -118,6 +125,7 @@ struct UiState {
     storage::SortOrder sort_order = storage::SortOrder::TitleAscending;
     FilterLists filter_lists;
     QueryResult query_result;
+    std::optional<IncomingResult> incoming_result;
     storage::AppSettings app_settings;
     // The Steam, Downloads and More art pages: the panel's state and status line, the art run's
     // half-second tick and its last grid refresh, the missing-picture counts (none until counted),
