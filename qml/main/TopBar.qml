@@ -18,11 +18,13 @@ Item {
     readonly property real button_font_size: bar.play ? 18 : 13
 
     // How the cells fit the bar's width, from their texts' natural widths.
-    readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, title.implicitWidth,
-        chooser.active ? chooser.implicitWidth : 0, clock.active ? clock.implicitWidth : 0,
-        [listButton.implicitWidth - 20, sortButton.implicitWidth - 20, randomButton.implicitWidth - 20,
-         hubButton.implicitWidth - 20, modeButton.implicitWidth - 20, settingsButton.implicitWidth - 20,
-         aboutButton.implicitWidth - 20])
+    // The row's layout gives each cell whole pixels, rounding its width up: the fit counts them so.
+    readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, Math.ceil(title.implicitWidth),
+        chooser.active ? Math.ceil(chooser.implicitWidth) : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
+        [Math.ceil(listButton.implicitWidth) - 20, Math.ceil(sortButton.implicitWidth) - 20,
+         Math.ceil(randomButton.implicitWidth) - 20, Math.ceil(hubButton.implicitWidth) - 20,
+         Math.ceil(modeButton.implicitWidth) - 20, Math.ceil(settingsButton.implicitWidth) - 20,
+         Math.ceil(aboutButton.implicitWidth) - 20])
     readonly property real label_cap: bar.fit.label_cap > 0 ? bar.fit.label_cap : Number.POSITIVE_INFINITY
 
     // Escape, Return or Down in the search field: the keyboard focus goes back to the game grid.
@@ -30,7 +32,7 @@ Item {
 
     // A toolbar button's width once the row no longer fits: its caption, cut to the shared cap, and
     // the padding left.
-    function fitted_width(natural: real): real { return Math.min(natural - 20, bar.label_cap) + bar.fit.padding }
+    function fitted_width(natural: real): real { return Math.floor(Math.min(Math.ceil(natural) - 20, bar.label_cap) + bar.fit.padding) }
 
     implicitHeight: bar.play ? 72 : 56
 
@@ -62,8 +64,8 @@ Item {
             objectName: "PlayPlatformChooser"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fit.chooser
-            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fit.chooser
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : Math.floor(bar.fit.chooser)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : Math.floor(bar.fit.chooser)
             visible: active
             active: MainWindow.play_mode
             sourceComponent: Component { PlayPlatformChooser {} }

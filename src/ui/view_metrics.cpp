@@ -107,7 +107,9 @@ PlayBands play_bands(const PlayBandsInput& in) {
     const double room = in.body_height - PLAY_TOP_BAR_HEIGHT - PLAY_HINT_BAR_HEIGHT;
     const double tile = play_tile_height(in.art_style);
     const double kept_row = GRID_SCALE_KEPT * tile + ROW_MARGINS;
-    const double hero = std::min(in.window_height * HERO_SHARE, room - in.home_height - kept_row);
+    // A shortened hero keeps whole pixels, as the column's layout would place it.
+    const double full_hero = in.window_height * HERO_SHARE;
+    const double hero = std::min(full_hero, std::floor(room - in.home_height - kept_row));
     if (hero >= HERO_MIN_HEIGHT) return {.hero_height = hero, .home_scale = 1};
     const double cards = in.home_height - in.home_fixed_height;
     if (in.home_height <= 0 || cards <= 0 || room - in.home_height >= kept_row) return {.hero_height = 0, .home_scale = 1};
@@ -152,7 +154,7 @@ TopBarFit fit_top_bar(const TopBarInput& in) {
     if (need() <= in.room) return fit;
     fit.fits = false;
     if (in.play) {
-        fit.search = std::max(SEARCH_WIDTH - (need() - in.room), 0.0);
+        fit.search = std::max(std::floor(SEARCH_WIDTH - (need() - in.room)), 0.0);
         if (fit.search < 1) fit.show_search = false;
         if (need() <= in.room) return fit;
     }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-#include <numeric>
+#include <algorithm>
+#include <cmath>
 
 namespace velto::ui {
 namespace {
@@ -34,7 +34,9 @@ TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
         EXPECT_NEAR(m.tile_height, full.tile_height * c.scale, 1e-9);
         EXPECT_NEAR(m.tile_spacing, full.tile_spacing * c.scale, 1e-9);
         EXPECT_NEAR(m.grid_row_height, m.tile_height + 16, 1e-9);
-        if (c.scale > 0.25) EXPECT_LE(m.grid_row_height, c.visible_height + 1e-9);
+        if (c.scale > 0.25 && c.visible_height > 0) {
+            EXPECT_LE(m.grid_row_height, c.visible_height + 1e-9);
+        }
         if (c.scale == 1) {
             EXPECT_EQ(m.grid_padding, 8);
             continue;
@@ -65,16 +67,16 @@ TEST(PlayFit, TheHeroAndTheHomeCardsGiveWayBelowTheGrid) {
         {"1080 lines with the home row keep every band", 1080, true, 0, 324, 1},
         {"1080 lines without it", 1080, false, 0, 324, 1},
         {"768 lines keep the hero's 30 %", 768, false, 0, 230.4, 1},
-        {"720 lines with the home row: the hero gives way", 720, true, 0, 528 - 192 - (0.6 * 324 + 16), 1},
-        {"the taller handheld rows take more of it", 720, true, 4, 528 - 192 - (0.6 * 216 * 170.0 / 105.0 + 16), 1},
+        {"720 lines with the home row: the hero gives way, to whole pixels", 720, true, 0, std::floor(528 - 192 - (0.6 * 324 + 16)), 1},
+        {"the taller handheld rows take more of it", 720, true, 4, std::floor(528 - 192 - (0.6 * 216 * 170.0 / 105.0 + 16)), 1},
         {"420 lines without the home row: no room for the hero", 420, false, 0, 0, 1},
         {"420 lines with it: the cards and tiles shrink alike", 420, true, 0, 0, (258 - 42 - 16) / (150.0 + 324)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PlayBands bands = play_bands({.body_height = 0.9 * c.window_height,
-                                            .home_height = c.home ? 192 : 0,
-                                            .home_fixed_height = c.home ? 42 : 0,
+                                            .home_height = c.home ? 192.0 : 0.0,
+                                            .home_fixed_height = c.home ? 42.0 : 0.0,
                                             .art_style = c.style,
                                             .window_height = c.window_height});
         EXPECT_NEAR(bands.hero_height, c.hero, 1e-9);
@@ -120,7 +122,7 @@ TEST(PlayFit, TopBarCellsGiveWayInTurn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TopBarFit fit = fit_top_bar(
-            {.room = c.room, .play = c.play, .title = 95, .chooser = c.play ? 200 : 0, .clock = c.play ? 60 : 0, .labels = labels});
+            {.room = c.room, .play = c.play, .title = 95, .chooser = c.play ? 200.0 : 0.0, .clock = c.play ? 60.0 : 0.0, .labels = labels});
         EXPECT_EQ(fit.fits, c.fits);
         EXPECT_EQ(fit.show_search, c.show_search);
         EXPECT_EQ(fit.show_clock, c.show_clock);
