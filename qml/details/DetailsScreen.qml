@@ -179,7 +179,7 @@ Rectangle {
                 id: actions
                 objectName: "DetailsActionButton"
                 model: MainWindow.details_actions
-                delegate: DetailsActionButton { width: Math.min(implicitWidth, actionRow.width); fit_caption: true }
+                delegate: DetailsActionButton { width: Math.min(implicitWidth, parent ? parent.width : implicitWidth); fit_caption: true }
             }
         }
         Loader { objectName: "DetailsStatusLine"; Layout.fillWidth: true; visible: active; active: MainWindow.details_status !== ""; sourceComponent: Component { DetailsStatusLine {} } }

@@ -29,27 +29,28 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: "Continue playing"
     }
-    // The cards' window, 8 px larger than the strip on every side for the focused card's ring and
+    // The cards' window, 10 px larger than the strip on every side for the focused card's ring and
     // glide; it clips only while some card lies past the right edge.
     Item {
         id: view
         objectName: "playHomeView"
-        y: Math.ceil(heading.implicitHeight)
-        width: home.width
-        height: 150 * home.card_scale + 16
+        x: -2
+        y: Math.ceil(heading.implicitHeight) - 2
+        width: home.width + 2
+        height: 150 * home.card_scale + 20
         clip: strip.overflow > 0
 
         Item {
             id: strip
             objectName: "playHomeCards"
             // The strip's width in its own (unscaled) pixels, and how far the cards reach past it.
-            readonly property real room: (view.width - 16) / home.card_scale
+            readonly property real room: (view.width - 20) / home.card_scale
             readonly property real overflow: Math.max(MainWindow.recent_games.count * 116 - 16 - strip.room, 0)
             // The focused card's right edge, with room for its ring, is kept inside the strip.
             readonly property real focus_right: (MainWindow.home_row_focus + 1) * 116 - 16 + 8
-            x: 8 - Math.min(Math.max(strip.focus_right - strip.room, 0), strip.overflow) * home.card_scale
-            y: 8
-            width: (view.width - 8) / home.card_scale
+            x: 10 - Math.min(Math.max(strip.focus_right - strip.room, 0), strip.overflow) * home.card_scale
+            y: 10
+            width: (view.width - 10) / home.card_scale
             height: 150
             transform: Scale { xScale: home.card_scale; yScale: home.card_scale }
 

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ bool is_control(QQuickItem* item) {
     walk_items(window.contentItem(), [&](QQuickItem* item) {
         if (!on_screen(item) || !is_control(item) || item->width() <= 0 || item->height() <= 0) return;
         const Shown s = shown(item);
-        const bool cut = !s.scrolled && s.visible != s.rect;
+        const bool cut = !s.scrolled && (s.visible.width() < s.rect.width() - 0.5 || s.visible.height() < s.rect.height() - 0.5);
         if (cut || (!s.visible.isEmpty() && !inside(s.visible)) || (!s.scrolled && !inside(s.rect)))
             faults.push_back(fmt::format("{} \"{}\" at {}, shown {}", item->metaObject()->className(),
                                          QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name).toStdString(),
@@ -116,14 +117,28 @@ std::vector<QQuickItem*> focused_items(QQuickWindow& window) {
     return found;
 }
 
-/// The focus is on something, and all of it shows inside the window.
+QQuickItem* descendant(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = descendant(child, name)) return found;
+    return nullptr;
+}
+
+/// The focus is on something, and all of it shows inside the window: a tile's or a home card's
+/// ring, anything else whole.
 ::testing::AssertionResult focus_inside(QQuickWindow& window) {
     const std::vector<QQuickItem*> focused = focused_items(window);
     if (focused.empty()) return ::testing::AssertionFailure() << "nothing wears the focus";
     const QRectF bounds = QRectF(0, 0, window.width(), window.height()).adjusted(-0.5, -0.5, 0.5, 0.5);
     for (QQuickItem* item : focused) {
-        const Shown s = shown(item);
-        if (s.visible != s.rect || !bounds.contains(s.rect))
+        QQuickItem* ring = descendant(item, QStringLiteral("selectionRing"));
+        if (ring == nullptr) ring = descendant(item, QStringLiteral("homeCardRing"));
+        const Shown s = shown(ring != nullptr ? ring : item);
+        const auto near = [](const QRectF& a, const QRectF& b) {
+            return std::abs(a.left() - b.left()) < 0.5 && std::abs(a.top() - b.top()) < 0.5 &&
+                   std::abs(a.right() - b.right()) < 0.5 && std::abs(a.bottom() - b.bottom()) < 0.5;
+        };
+        if (!near(s.visible, s.rect) || !bounds.contains(s.rect))
             return ::testing::AssertionFailure() << item->metaObject()->className() << " wears the focus at " << text(s.rect)
                                                  << " but shows " << text(s.visible);
     }
