@@ -82,7 +82,9 @@ ViewMetrics view_metrics(const ViewMetricsInput& in) {
             const double width = in.grid_visible_width - 2 * m.grid_padding;
             const double columns = std::max(std::floor((width + m.tile_spacing) / (m.tile_width + m.tile_spacing)), 1.0);
             const double span = columns * m.tile_width + (columns - 1) * m.tile_spacing;
-            m.grid_padding += std::max((width - span) * 0.5, 0.0);
+            // Whole pixels, and half a pixel short of the middle, so that the program's own count of
+            // the columns that fit between the paddings never falls one short by rounding.
+            m.grid_padding += std::max(std::floor((width - span) * 0.5 - 0.5), 0.0);
         }
     }
     m.table_width = std::max(in.grid_visible_width - 24 - 16, 400.0);

@@ -23,6 +23,7 @@ TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
         {"handheld cases fit the row as well", 4, 16 + 216 * 170.0 / 105.0 * 0.75, 0.75},
         {"the shelf's fixed height shrinks too", 7, 166, 0.5},
         {"never below a quarter", 0, 20, 0.25},
+        {"1080 lines under the home row", 0, 336, 320.0 / 324},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,9 +45,16 @@ TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
         // The columns that fit, with the rest of the width split on both sides.
         const double columns = std::floor((1000 - 16 + m.tile_spacing) / (m.tile_width + m.tile_spacing));
         const double span = columns * m.tile_width + (columns - 1) * m.tile_spacing;
-        EXPECT_NEAR(m.grid_padding, 8 + (1000 - 16 - span) / 2, 1e-9);
-        EXPECT_NEAR(m.grid_padding * 2 + span, 1000, 1e-9);
+        EXPECT_NEAR(m.grid_padding, 8 + std::max(std::floor((1000 - 16 - span) / 2 - 0.5), 0.0), 1e-9);
+        EXPECT_LE(1000 - 2 * m.grid_padding - span, 2);
+        // The program counts the same columns between the paddings as the rows hold.
+        EXPECT_EQ(std::floor((1000 - 2 * m.grid_padding + m.tile_spacing) / (m.tile_width + m.tile_spacing)), columns);
     }
+    // 1080 lines under the home row: seven columns fill the 1728 px grid but for a sliver, which
+    // rounding must not cost a column.
+    const ViewMetrics wide = view_metrics({.play = true, .grid_visible_width = 1728, .grid_visible_height = 336});
+    EXPECT_EQ(std::floor((1728 - 2 * wide.grid_padding + wide.tile_spacing) / (wide.tile_width + wide.tile_spacing)), 7);
+    EXPECT_GT(wide.grid_padding, 8);
     // Manage mode's rows are table rows, whatever the height.
     const ViewMetrics table = view_metrics({.play = false, .grid_visible_width = 1000, .grid_visible_height = 20});
     EXPECT_EQ(table.tile_scale, 1);
