@@ -11,6 +11,9 @@ Item {
     id: button
 
     property string label
+    // Where the button's user gives it less than its caption's width, the caption ends in an ellipsis
+    // instead of overflowing the face.
+    property bool fit_caption: false
     property real font_size: 13
     // True while the pointer is over the button.
     readonly property alias hovered: area.containsMouse
@@ -41,12 +44,13 @@ Item {
         id: caption
         objectName: "caption"
         anchors.centerIn: parent
+        width: button.fit_caption ? Math.min(implicitWidth, Math.max(button.width - 8, 0)) : implicitWidth
         text: button.label
         textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)
         color: ControlPalette.color_text
         wrapMode: Text.NoWrap
-        elide: Text.ElideNone
+        elide: button.fit_caption ? Text.ElideRight : Text.ElideNone
         Accessible.ignored: true
     }
     MouseArea {

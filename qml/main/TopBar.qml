@@ -1,7 +1,9 @@
 // TopBar: the main view's title bar in both modes: the product's name, the Play platform chooser, the
 // search field (Manage mode; in Play mode its place stays empty), the Play clock and the seven toolbar
 // buttons, each of which sends one command to the program. One row with 10 px around and between
-// its cells; only the search field's cell grows.
+// its cells; only the search field's cell grows. In a window too narrow for the row its cells give way
+// in the order that `MainWindow.fit_top_bar` decides: the empty search place of Play mode, the clock,
+// the buttons' padding, and then the captions, which end in an ellipsis.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,8 +17,22 @@ Item {
     readonly property real row_height: bar.play ? 52 : 36
     readonly property real button_font_size: bar.play ? 18 : 13
 
+    // How the cells fit the bar's width, from their texts' natural widths.
+    // The row's layout gives each cell whole pixels, rounding its width up: the fit counts them so.
+    readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, Math.ceil(title.implicitWidth),
+        chooser.active ? Math.ceil(chooser.implicitWidth) : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
+        [Math.ceil(listButton.implicitWidth) - 20, Math.ceil(sortButton.implicitWidth) - 20,
+         Math.ceil(randomButton.implicitWidth) - 20, Math.ceil(hubButton.implicitWidth) - 20,
+         Math.ceil(modeButton.implicitWidth) - 20, Math.ceil(settingsButton.implicitWidth) - 20,
+         Math.ceil(aboutButton.implicitWidth) - 20])
+    readonly property real label_cap: bar.fit.label_cap > 0 ? bar.fit.label_cap : Number.POSITIVE_INFINITY
+
     // Escape, Return or Down in the search field: the keyboard focus goes back to the game grid.
     signal grid_focus_requested()
+
+    // A toolbar button's width once the row no longer fits: its caption, cut to the shared cap, and
+    // the padding left.
+    function fitted_width(natural: real): real { return Math.floor(Math.min(Math.ceil(natural) - 20, bar.label_cap) + bar.fit.padding) }
 
     implicitHeight: bar.play ? 72 : 56
 
@@ -50,10 +66,12 @@ Item {
             Accessible.name: text
         }
         Loader {
+            id: chooser
             objectName: "PlayPlatformChooser"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            Layout.minimumWidth: implicitWidth
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : Math.floor(bar.fit.chooser)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : Math.floor(bar.fit.chooser)
             visible: active
             active: MainWindow.play_mode
             sourceComponent: Component { PlayPlatformChooser {} }
@@ -64,8 +82,10 @@ Item {
             objectName: "searchArea"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            Layout.minimumWidth: 160
+            Layout.minimumWidth: bar.fit.search
+            Layout.maximumWidth: bar.fit.fits || !bar.play ? Number.POSITIVE_INFINITY : bar.fit.search
             Layout.preferredWidth: field.implicitWidth
+            visible: bar.fit.show_search
             Layout.minimumHeight: Math.max(32, field.implicitHeight)
             Layout.preferredHeight: bar.row_height
 
@@ -103,64 +123,93 @@ Item {
             }
         }
         Loader {
+            id: clock
             objectName: "PlayClock"
             Layout.alignment: Qt.AlignTop
-            visible: active
+            visible: active && bar.fit.show_clock
             active: MainWindow.play_mode && MainWindow.clock_text !== ""
             sourceComponent: Component { PlayClock {} }
         }
         // The toolbar. The mode switch names the other mode and sends Menu in both modes.
         ToolbarButton {
+            id: listButton
             objectName: "listTitleButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: MainWindow.list_title
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Filter)
         }
         ToolbarButton {
+            id: sortButton
             objectName: "sortButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: MainWindow.sort_label
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Context)
         }
         ToolbarButton {
+            id: randomButton
             objectName: "randomButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "Surprise me"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Random)
         }
         ToolbarButton {
+            id: hubButton
             objectName: "hubButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "Menu"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Hub)
         }
         ToolbarButton {
+            id: modeButton
             objectName: "modeButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: bar.play ? "Manage" : "Play"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Menu)
         }
         ToolbarButton {
+            id: settingsButton
             objectName: "settingsButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "Settings"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Settings)
         }
         ToolbarButton {
+            id: aboutButton
             objectName: "aboutButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "About"
             font_size: bar.button_font_size

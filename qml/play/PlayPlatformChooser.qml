@@ -1,6 +1,7 @@
 // PlayPlatformChooser: the part of the library the Play grid shows ("All platforms", a platform or a
 // collection) between two arrows, centred in the header row's cell beside the product's name. It asks
-// for at least its text's width and shares the row's free width.
+// for at least its text's width and shares the row's free width; in a narrow window the top bar
+// gives it less, and its text ends in an ellipsis.
 import QtQuick
 import Velto
 
@@ -18,6 +19,7 @@ Item {
         font.pixelSize: 24
         color: PlayPalette.text
         horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -100,11 +100,13 @@ TEST_F(MainViewTest, TopBarCellsInBothModes) {
     EXPECT_EQ(clock.x(), scene_rect("searchArea").right() + 10);
     EXPECT_EQ(scene_rect("listTitleButton").x(), clock.right() + 10);
 
-    // Narrower than the cells' minimums: the search area keeps 160 and the row runs past the edge.
+    // Narrower than the cells' natural widths: the search area keeps 160 and the buttons give way,
+    // so that the row still ends inside the window.
     state().set_play_mode(false);
     resize(640, 420);
-    EXPECT_EQ(scene_rect("searchArea").width(), 160);
-    EXPECT_GT(scene_rect("aboutButton").right(), 630);
+    EXPECT_GE(scene_rect("searchArea").width(), 160);
+    EXPECT_LT(scene_rect("searchArea").width(), 170);
+    EXPECT_LE(scene_rect("aboutButton").right(), 630.5);
 }
 
 TEST_F(MainViewTest, ToolbarButtonsSendTheirCommands) {
@@ -290,7 +292,8 @@ TEST_F(MainViewTest, GridAndEditorInputsAndCallbacks) {
     state().set_view_game_count(300);
     state().set_grid_art_choice(3);
     state().set_play_mode(true);
-    lay_out();
+    // A window high enough for a full row of DVD cases under the hero band: the tiles' own sizes.
+    resize(1920, 1080);
     EXPECT_EQ(grid->property("art_style").toInt(), 3);
     EXPECT_EQ(grid->property("tile_width").toReal(), 216);
     EXPECT_EQ(grid->property("cover_height").toReal(), 304);
