@@ -172,6 +172,37 @@ TEST_F(EditorSaveTest, LeavingAGameWhoseEditsCantBeSavedKeepsTheEditorOnIt) {
     EXPECT_EQ(stored(1).release_year, 1998);
 }
 
+// What changed in the library after the form was filled (an information run, the game menu) is not
+// overwritten by a save of another field.
+TEST_F(EditorSaveTest, ASaveWritesOnlyTheFieldsThatWereChanged) {
+    pick_and_load(0);
+    run_sql("UPDATE games SET developer = 'Written meanwhile' WHERE id = 1;"
+            "INSERT INTO profile_game (profile_id, game_id, favorite, status) VALUES (1, 1, 1, 'beaten')"
+            " ON CONFLICT DO UPDATE SET favorite = 1, status = 'beaten';");
+    state().set_editor_notes_text(QStringLiteral("Typed"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    const storage::GameDetails after = stored(1);
+    EXPECT_EQ(after.developer, "Written meanwhile");
+    EXPECT_TRUE(after.favorite);
+    EXPECT_EQ(after.status, "beaten");
+    EXPECT_EQ(after.notes, "Typed");
+}
+
+// The form's own fields belong to the person it was filled for, even when another one has become
+// current before the save runs.
+TEST_F(EditorSaveTest, ASaveGoesToThePersonWhoseValuesTheFormShows) {
+    pick_and_load(0);
+    run_sql("INSERT OR IGNORE INTO profiles (id, name) VALUES (2, 'Sam Editor');"
+            "INSERT INTO settings (key, value) VALUES ('profile', '2') ON CONFLICT (key) DO UPDATE SET value = '2';");
+    state().set_editor_notes_text(QStringLiteral("Mine"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_EQ(stored(1).notes, std::nullopt);  // Sam's, as the library now reads for the current person
+    run_sql("UPDATE settings SET value = '1' WHERE key = 'profile';");
+    EXPECT_EQ(stored(1).notes, "Mine");
+}
+
 TEST_F(EditorSaveTest, DetailsThatCantBeReadAreSaidSoAndKeepSaveOff) {
     pick_and_load(0);
     show_games(15, 1);  // the library has 12 games: 13 to 15 are not in it
