@@ -189,13 +189,13 @@ TEST(RunProgram, AWindowsProgramStartsThroughWineFromPath) {
     const std::string path_value = (dir / "bin").string();
     EnvGuard path_guard{"PATH", path_value.c_str()};
 
-    auto no_wine = run_program_and_wait(game);
+    auto no_wine = run_program_and_wait(game, {});
     ASSERT_FALSE(no_wine);
     EXPECT_EQ(no_wine.error(), "Game.EXE is a Windows program. Install Wine to start it.");
 
     // A stand-in for Wine records where it ran and what it was given.
     write_script(dir / "bin" / "wine", "pwd > ran-in\nprintf '%s\\n' \"$#\" \"$@\" > arguments\n");
-    auto ran = run_program_and_wait(game);
+    auto ran = run_program_and_wait(game, {});
     ASSERT_TRUE(ran) << ran.error();
     EXPECT_EQ(read_file(dir / "game" / "ran-in"), fs::canonical(dir / "game").string() + "\n");
     EXPECT_EQ(read_file(dir / "game" / "arguments"), "1\n" + game.string() + "\n");
