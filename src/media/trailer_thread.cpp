@@ -82,9 +82,10 @@ std::expected<bool, std::string> start_trailer_thread(TrailerJob job, TrailerSin
         [job = std::move(job), sink = std::move(sink), stop]() mutable {
             trailer_thread_main(std::move(job), std::move(sink), steam::TrailerEndpoints::process(), *stop);
         },
-        // A new generation ends the playing at the next frame; the signal ends a download.
-        [stop, generation = std::move(generation)] {
-            generation->fetch_add(1);
+        // A new generation ends the playing at the next frame; the signal ends a download. The
+        // generation is held weakly, so a finished thread's entry keeps no counter alive.
+        [stop, generation = std::weak_ptr(generation)] {
+            if (auto current = generation.lock()) current->fetch_add(1);
             stop->request();
         });
     if (!started) return std::unexpected(std::move(started.error()));
