@@ -279,7 +279,8 @@ bool hold_for(Running& running, int ms, const std::function<void()>& let_go) {
 
 void report(benchmark::State& state, const HoldFigures& figures, std::uint64_t moved_from, const ui::UiState& ui) {
     const auto share = [](std::int64_t part, std::int64_t whole) { return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
-    state.counters["covered_100ms"] = share(figures.stayed_covered, figures.stayed);
+    // At a keyboard's repeat a tile may never stay 100 ms: then there is nothing to judge.
+    if (figures.stayed > 0) state.counters["covered_100ms"] = share(figures.stayed_covered, figures.stayed);
     state.counters["stayed_tiles"] = static_cast<double>(figures.stayed);
     state.counters["focus_frames"] = share(figures.focus_frames, figures.frames);
     state.counters["selected_out_of_view"] = share(figures.selected_out_of_view, figures.frames);
