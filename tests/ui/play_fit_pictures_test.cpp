@@ -7,10 +7,14 @@
 #include "window_pictures.hpp"
 
 #include "screens/dispatcher.hpp"
+#include "storage/library.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/view_metrics.hpp"
+#include "ui/visible_range.hpp"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWheelEvent>
@@ -356,7 +360,9 @@ protected:
 
     /// Pictures of the four screens at this size, with the focus on the grid's second game.
     void pictures(QSize size) {
-        const std::string at = fmt::format("{}x{}", size.width(), size.height());
+        // Named by the picture's own size, so the scaled run does not overwrite the 1920 × 1080 one.
+        const QSize drawn = size * window().devicePixelRatio();
+        const std::string at = fmt::format("{}x{}", drawn.width(), drawn.height());
         session->resize(size);
         act(Action::First);
         act(Action::Right);
@@ -505,6 +511,131 @@ TEST_F(PlayFit, TheWheelSlidesTheHomeCards) {
     act(Action::Up);
     ASSERT_TRUE(session->settle_until([&] { return session->state().home_row_focus() == 0; }));
     EXPECT_NEAR(strip->x(), start, 0.5) << "the focus on the first card brings it back";
+}
+
+// A description far longer than the panel of a 640 × 420 window: Down brings its last line into
+// view, through the description and then the texts above the buttons, and Up goes back to the
+// title; the wheel over the description does the same, handing on what the description cannot take.
+TEST(PlayFitDetails, ALongTextScrollsIntoViewByKeysAndByTheWheel) {
+    auto started = PictureSession::start(
+        {.games = 30, .play = true, .prepare = [](const std::filesystem::path& dir) -> std::expected<void, std::string> {
+             auto conn = storage::open_library_db(dir / storage::LIBRARY_FILE_NAME);
+             if (!conn) return std::unexpected(conn.error().message);
+             std::string text;
+             for (int line = 1; line <= 40; ++line) text += fmt::format("Sentence {} of a description that runs on. ", line);
+             if (auto done = conn->execute("UPDATE games SET description = ?", text); !done)
+                 return std::unexpected(done.error().message);
+             return {};
+         }});
+    ASSERT_TRUE(started.has_value()) << started.error();
+    PictureSession& session = **started;
+    ASSERT_TRUE(session.wait_for_library());
+    session.resize({640, 420});
+    act(Action::First);
+    act(Action::Details);
+    ASSERT_TRUE(session.settle_until([&] { return session.state().details_open(); }));
+    session.settle();
+    QQuickItem* root = session.window().quick_window().contentItem();
+    QQuickItem* title = descendant(root, QStringLiteral("detailsTitle"));
+    QQuickItem* description = descendant(root, QStringLiteral("detailsDescription"));
+    QQuickItem* area = descendant(root, QStringLiteral("detailsDescriptionArea"));
+    ASSERT_TRUE(title && description && area);
+    const auto whole = [](QQuickItem* item) {
+        const Shown s = shown(item);
+        return s.visible.top() <= s.rect.top() + 0.5 && s.visible.bottom() >= s.rect.bottom() - 0.5;
+    };
+    const auto last_line_shows = [&] {
+        const Shown s = shown(description);
+        return !s.visible.isEmpty() && s.visible.bottom() >= s.rect.bottom() - 0.5;
+    };
+    ASSERT_TRUE(whole(title));
+    ASSERT_FALSE(last_line_shows()) << "the description fits; the test needs one that does not";
+
+    const auto press_until = [&](Action action, const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            act(action);
+            session.settle(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    EXPECT_TRUE(press_until(Action::Down, last_line_shows)) << "Down reaches the description's last line";
+    EXPECT_FALSE(whole(title)) << "the texts above the buttons scrolled too";
+    EXPECT_TRUE(press_until(Action::Up, [&] { return whole(title); })) << "Up goes back to the title";
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto turn_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            // Over the middle of what shows of the description, wherever the texts have moved it.
+            const QPointF at = shown(area).visible.center();
+            QWheelEvent wheel(at, session.window().quick_window().mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // The list reads the notches' pace from their times, as a person's wheel gives them.
+            wheel.setTimestamp(static_cast<quint64>(clock.elapsed()));
+            QCoreApplication::sendEvent(&session.window().quick_window(), &wheel);
+            session.settle(std::chrono::milliseconds(50));
+        }
+        return done();
+    };
+    EXPECT_TRUE(turn_until(last_line_shows)) << "the wheel reaches the description's last line";
+}
+
+/// The tiles of the grid's first row, with their cases and decorations, lie inside the row (the
+/// selected one grows past it on purpose); and when the tiles are shrunk below `full_width`, the row
+/// stands in the middle of the grid, to whole pixels up to one and a half short of it.
+::testing::AssertionResult first_row_fits(QQuickWindow& window, double tile_width, double full_width) {
+    QQuickItem* first_row = nullptr;
+    walk_items(window.contentItem(), [&](QQuickItem* item) {
+        const QVariant row = item->property("row_index");
+        if (row.isValid() && row.toInt() == 0 && on_screen(item)) first_row = item;
+    });
+    if (first_row == nullptr) return ::testing::AssertionFailure() << "the first row does not show";
+    const QRectF row = shown(first_row).rect.adjusted(-0.5, -0.5, 0.5, 0.5);
+    double left = 1e9;
+    double right = -1e9;
+    std::vector<std::string> faults;
+    walk_items(first_row, [&](QQuickItem* tile) {
+        if (!tile->property("column").isValid() || !on_screen(tile)) return;
+        left = std::min(left, tile->x());
+        right = std::max(right, tile->x() + tile->width());
+        if (tile->property("selected").toBool()) return;
+        walk_items(tile, [&](QQuickItem* part) {
+            if (on_screen(part) && part->flags().testFlag(QQuickItem::ItemHasContents) && !row.contains(shown(part).rect))
+                faults.push_back(fmt::format("{} of a tile at {}", name_of(part), text(shown(part).rect)));
+        });
+    });
+    if (tile_width < full_width - 1e-6 && std::abs(left - (first_row->width() - right)) > 3)
+        faults.push_back(fmt::format("a row of shrunk tiles {} from the left and {} from the right", left, first_row->width() - right));
+    if (faults.empty()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "the first row at " << text(row) << ":";
+    for (const std::string& fault : faults) failure << "\n  " << fault;
+    return failure;
+}
+
+// Every art style in the smallest window and at the default size: the first row fits as above, the
+// first row's focus ring is neither cut nor covered, nor is any control.
+TEST_F(PlayFit, EveryArtStyleFitsItsRows) {
+    for (int style = 0; style < 8; ++style) {
+        ui::with_ui_state([&](ui::UiState& s) {
+            s.app_settings.grid_art = static_cast<std::uint8_t>(style);
+            s.window.upgrade()->state().set_grid_art_choice(style);
+            ui::relayout_grid(s);
+            ui::update_visible_range(s, true);
+        });
+        const double full_width = ui::view_metrics({.play = true, .art_style = style, .grid_visible_width = 1000}).tile_width;
+        for (const QSize size : {QSize(640, 420), QSize(1280, 720)}) {
+            SCOPED_TRACE(fmt::format("style {} at {}x{}", style, size.width(), size.height()));
+            session->resize(size);
+            act(Action::First);
+            act(Action::Right);
+            const auto fits = [&] { return first_row_fits(window(), session->state().grid_tile_width(), full_width); };
+            session->settle_until([&] { return focus_inside(window()) && fits(); }, std::chrono::seconds(3));
+            EXPECT_TRUE(fits());
+            EXPECT_TRUE(focus_inside(window()));
+            EXPECT_TRUE(controls_inside(window()));
+            EXPECT_TRUE(controls_uncovered(window()));
+        }
+    }
 }
 
 }  // namespace
