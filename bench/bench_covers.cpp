@@ -12,6 +12,7 @@
 // in one running Velto, each from where the one before stopped.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
+#include "shared_run.hpp"
 
 #include "app/startup.hpp"
 #include "input/gamepad_state.hpp"
@@ -214,18 +215,8 @@ private:
 /// One started Velto in Play mode on the covered library, shared by the cases of this run.
 class Running {
 public:
-    static Running* get(benchmark::State& state) {
-        if (!slot() && !tried()) {
-            tried() = true;
-            slot() = start(state);
-        }
-        if (!slot()) skip(state, storage::DbError{SQLITE_ERROR, "Velto did not start"});
-        return slot().get();
-    }
-    static void stop() {
-        if (slot()) app::stop_app(slot()->app);
-        slot().reset();
-    }
+    static Running* get(benchmark::State& state) { return SharedRun<Running>::get(state, start); }
+    static void stop() { SharedRun<Running>::stop(); }
 
     ui::UiState& ui() { return app.state->state; }
     QQuickWindow& window() { return app.window->quick_window(); }
@@ -234,14 +225,6 @@ public:
     app::StartedApp app;
 
 private:
-    static std::unique_ptr<Running>& slot() {
-        static std::unique_ptr<Running> running;
-        return running;
-    }
-    static bool& tried() {
-        static bool once = false;
-        return once;
-    }
     static std::unique_ptr<Running> start(benchmark::State& state) {
         auto folder = library_folder("covers", GAMES);
         if (!folder) return skip(state, folder.error()), nullptr;

@@ -5,6 +5,7 @@
 // (the floor), in one run.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
+#include "shared_run.hpp"
 
 #include "app/startup.hpp"
 #include "storage/library.hpp"
@@ -35,19 +36,9 @@ constexpr int GAMES = 100000;
 // One started Velto on a copy of the generated library, shared by the cases of this run.
 class Running {
 public:
-    static Running* get(benchmark::State& state) {
-        if (!slot() && !tried()) {
-            tried() = true;
-            slot() = start(state);
-        }
-        if (!slot()) skip(state, storage::DbError{SQLITE_ERROR, "Velto did not start"});
-        return slot().get();
-    }
+    static Running* get(benchmark::State& state) { return SharedRun<Running>::get(state, start); }
     /// Takes the run down while the application object still exists.
-    static void stop() {
-        if (slot()) app::stop_app(slot()->app);
-        slot().reset();
-    }
+    static void stop() { SharedRun<Running>::stop(); }
 
     ui::UiState& ui() { return app.state->state; }
     ui::MainWindowState& props() { return app.window->state(); }
@@ -58,14 +49,6 @@ public:
     app::StartedApp app;
 
 private:
-    static std::unique_ptr<Running>& slot() {
-        static std::unique_ptr<Running> running;
-        return running;
-    }
-    static bool& tried() {
-        static bool once = false;
-        return once;
-    }
     static std::unique_ptr<Running> start(benchmark::State& state) {
         auto folder = library_folder("input", GAMES);
         if (!folder) {

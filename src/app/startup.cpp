@@ -81,7 +81,7 @@ std::expected<Library, std::string> open_library(const StartOptions& options) {
     auto settings = storage::load_settings(*conn);
     if (!settings) return std::unexpected("cannot read settings: " + settings.error().message);
     // Made in the background once the first screen is read (a file opened for the first time may lack them).
-    const auto indexes = storage::query_indexes_present(*conn);
+    const auto indexes = storage::query_indexes_exist(*conn);
     logging::target("velto::app").info("library ready in {}", options.data_dir.string());
     return Library{path, std::move(*settings), indexes.value_or(false)};
 }

@@ -191,7 +191,7 @@ void indexer_main(storage::Connection conn, std::shared_ptr<DbQueue> queue,
             std::lock_guard lock(queue->lock);
             return queue->stop;
         };
-        if (auto made = storage::create_query_indexes(conn, stopping); !made) {
+        if (auto made = storage::make_missing_query_indexes(conn, stopping); !made) {
             if (!storage::is_interrupt(made.error()))
                 logging::target("velto::db").warn("couldn't make the library's query indexes: {}", made.error().message);
         } else {

@@ -348,7 +348,7 @@ bool passes(const std::vector<ReadNarrowing>& narrowings, std::int64_t id) {
     return std::ranges::all_of(narrowings, [&](const ReadNarrowing& n) { return n.ids.contains(id) == n.keep; });
 }
 
-Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* cache) {
+Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* cache = nullptr) {
     // Held on its row until the plan ends, so that a statement of the connection is running all the
     // while. Every statement of the plan then reads the snapshot this one started, and an interrupt
     // that comes between two of them stops the next one instead of being forgotten.
@@ -461,6 +461,19 @@ char32_t sort_title_initial(std::string_view sort_title) {
     return U'#';
 }
 
+Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order) {
+    return run_plan(conn, plan(query, order));
+}
+
+Status create_query_indexes(Connection& conn) {
+    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    if (!tx) return std::unexpected(tx.error());
+    if (auto done = conn.execute_batch(QUERY_INDEXES); !done) return done;
+    return tx->commit();
+}
+
+bool is_interrupt(const DbError& error) { return (error.code & 0xFF) == SQLITE_INTERRUPT; }
+
 Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order,
                                      SearchWordCache* cache) {
     return run_plan(conn, plan(query, order), cache);
@@ -516,7 +529,7 @@ Result<bool> index_present(Connection& conn, std::string_view name) {
 
 }  // namespace
 
-Status create_query_indexes(Connection& conn, const std::function<bool()>& cancelled) {
+Status make_missing_query_indexes(Connection& conn, const std::function<bool()>& cancelled) {
     for (const IndexStatement& index : query_index_statements()) {
         if (cancelled && cancelled()) return {};
         // Looked up first: an index that exists costs no write lock.
@@ -531,14 +544,12 @@ Status create_query_indexes(Connection& conn, const std::function<bool()>& cance
     return {};
 }
 
-Result<bool> query_indexes_present(Connection& conn) {
+Result<bool> query_indexes_exist(Connection& conn) {
     for (const IndexStatement& index : query_index_statements()) {
         auto present = index_present(conn, index.name);
         if (!present || !*present) return present;
     }
     return true;
 }
-
-bool is_interrupt(const DbError& error) { return (error.code & 0xFF) == SQLITE_INTERRUPT; }
 
 }  // namespace velto::storage

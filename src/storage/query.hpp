@@ -93,25 +93,29 @@ struct SearchWordCache {
 };
 
 /// The ids of the current profile's games that pass `query`, in `order`. An interrupted run
-/// returns SQLite's interrupt error (see `is_interrupt`). With `cache`, one-character search words
-/// are read from it and kept in it.
+/// returns SQLite's interrupt error (see `is_interrupt`).
+Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order);
+/// As above; one-character search words are read from `cache` and kept in it.
 Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order,
-                                     SearchWordCache* cache = nullptr);
+                                     SearchWordCache* cache);
 
 /// Reads the games of the next one-character word (the letters a to z, then the digits) that
 /// `cache` lacks into it; false once it holds them all. An interrupt stops it without a change.
 Result<bool> fill_search_word_cache(Connection& conn, SearchWordCache& cache);
 
-/// Creates the indexes that the query's sort orders and filters read, where missing, each in a
-/// transaction of its own so that no other writer waits for more than one. They belong to no schema
-/// version: a file keeps its version and stays readable by every build. The query gives the same
-/// answers without them, only slower; opening a library does not make them (at 100,000 games they
-/// take seconds), the program makes them in the background. When `cancelled` says so before an
-/// index, the ones left are not made.
-Status create_query_indexes(Connection& conn, const std::function<bool()>& cancelled = {});
+/// Creates the indexes that the query's sort orders and filters read, where missing, in one
+/// transaction. They belong to no schema version: a file keeps its version and stays readable by
+/// every build. The query gives the same answers without them, only slower; opening a library does
+/// not make them (at 100,000 games they take seconds), the program makes them in the background
+/// with `make_missing_query_indexes`.
+Status create_query_indexes(Connection& conn);
 
-/// Whether every index that `create_query_indexes` makes is in the file: a read, with no lock taken.
-Result<bool> query_indexes_present(Connection& conn);
+/// As `create_query_indexes`, but each index in a transaction of its own, so that no other writer
+/// waits for more than one; when `cancelled` says so before an index, the ones left are not made.
+Status make_missing_query_indexes(Connection& conn, const std::function<bool()>& cancelled = {});
+
+/// Whether every query index is in the file: a read, with no lock taken.
+Result<bool> query_indexes_exist(Connection& conn);
 
 /// Whether an error means that another thread interrupted the statement.
 bool is_interrupt(const DbError& error);

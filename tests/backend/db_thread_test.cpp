@@ -465,7 +465,7 @@ TEST_F(DbThreadTest, DetailsWithArtDecodeWhatTheyCanAndThumbKindPrefersBanners) 
 // The query indexes: absent after a first open, made by the index thread once the first screen is read.
 bool query_indexes_made(const std::filesystem::path& path) {
     auto conn = storage::open_library_read_only(path);
-    return conn && storage::query_indexes_present(*conn).value_or(false);
+    return conn && storage::query_indexes_exist(*conn).value_or(false);
 }
 
 TEST_F(DbThreadTest, TheIndexThreadMakesTheQueryIndexesAfterTheFirstScreenWithoutChangingAnswers) {

@@ -305,15 +305,16 @@ TEST(QueryIndexesTest, OpeningLeavesThemToTheBackgroundAndEachIsMadeOnce) {
     testing::TempDir dir;
     auto conn = open_library_db(dir.path() / LIBRARY_FILE_NAME);
     ASSERT_TRUE(conn);
-    EXPECT_FALSE(*query_indexes_present(*conn));
-    EXPECT_TRUE(create_query_indexes(*conn, [] { return true; }));
-    EXPECT_FALSE(*query_indexes_present(*conn)) << "cancelled before the first";
-    ASSERT_TRUE(create_query_indexes(*conn));
-    EXPECT_TRUE(*query_indexes_present(*conn));
+    EXPECT_FALSE(*query_indexes_exist(*conn));
+    EXPECT_TRUE(make_missing_query_indexes(*conn, [] { return true; }));
+    EXPECT_FALSE(*query_indexes_exist(*conn)) << "cancelled before the first";
+    ASSERT_TRUE(make_missing_query_indexes(*conn));
+    EXPECT_TRUE(*query_indexes_exist(*conn));
     EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_for_filters'")
                   ->value_or(0),
               1);
-    EXPECT_TRUE(create_query_indexes(*conn)) << "a second run finds them all";
+    EXPECT_TRUE(make_missing_query_indexes(*conn)) << "a second run finds them all";
+    EXPECT_TRUE(create_query_indexes(*conn));
 }
 
 }  // namespace
