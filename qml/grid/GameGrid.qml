@@ -29,6 +29,10 @@ Item {
     property var rows: MainWindow.grid_model
 
     readonly property real visible_width: width
+    // The Manage table is at least its columns and paddings wide; a narrower view scrolls sideways.
+    readonly property real row_width: table_mode ? Math.max(width, MainWindow.table_width + 32) : width
+    // How far one notch of the mouse wheel scrolls: three table rows, or one row of tiles.
+    readonly property real wheel_step: (table_mode ? 3 : 1) * row_height
     readonly property real visible_height: height
     readonly property alias list: list
     readonly property alias key_scope: list
@@ -45,6 +49,7 @@ Item {
         objectName: "gameGridList"
         anchors.fill: parent
         clip: true
+        contentWidth: game_grid.row_width
         model: game_grid.rows
         cacheBuffer: 0
         reuseItems: false
@@ -75,5 +80,20 @@ Item {
 
         delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
 
+    }
+    // The wheel moves the window's scroll position by whole rows a notch; the list follows it, and a
+    // touchpad's pixels move it by as many pixels. Clicks pass through to the rows.
+    MouseArea {
+        objectName: "gameGridWheel"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            const down = wheel.pixelDelta.y !== 0 ? -wheel.pixelDelta.y : -wheel.angleDelta.y / 120 * game_grid.wheel_step
+            const across = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 120 * game_grid.wheel_step
+            const lowest = Math.max(list.contentHeight - list.height, 0)
+            if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(list.contentY + down, 0), lowest)
+            if (across !== 0) list.contentX = Math.min(Math.max(list.contentX + across, 0), Math.max(list.contentWidth - list.width, 0))
+            wheel.accepted = true
+        }
     }
 }

@@ -16,7 +16,7 @@ Item {
     readonly property var row_tiles: row_model
     readonly property int row_index: index
 
-    width: grid.visible_width
+    width: grid.row_width
     height: grid.row_height
 
     Loader {

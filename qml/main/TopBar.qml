@@ -58,7 +58,8 @@ Item {
             objectName: "searchArea"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            Layout.minimumWidth: 160
+            // A narrow window narrows the search field before the buttons.
+            Layout.minimumWidth: Math.min(160, Math.max(100, bar.width - 560))
             Layout.preferredWidth: field.implicitWidth
             Layout.minimumHeight: Math.max(32, field.implicitHeight)
             Layout.preferredHeight: bar.row_height
@@ -103,11 +104,14 @@ Item {
             active: MainWindow.play_mode && MainWindow.clock_text !== ""
             sourceComponent: Component { PlayClock {} }
         }
-        // The toolbar. The mode switch names the other mode and sends Menu in both modes.
+        // The toolbar. The mode switch names the other mode and sends Menu in both modes. Each button
+        // keeps its caption's width while the row has room and gives way down to a cut caption when not.
         ToolbarButton {
             objectName: "listTitleButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: MainWindow.list_title
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Filter)
@@ -116,6 +120,8 @@ Item {
             objectName: "sortButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: MainWindow.sort_label
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Context)
@@ -124,6 +130,8 @@ Item {
             objectName: "randomButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: "Surprise me"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Random)
@@ -132,6 +140,8 @@ Item {
             objectName: "hubButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: "Menu"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Hub)
@@ -140,6 +150,8 @@ Item {
             objectName: "modeButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: bar.play ? "Manage" : "Play"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Menu)
@@ -148,6 +160,8 @@ Item {
             objectName: "settingsButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: "Settings"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Settings)
@@ -156,6 +170,8 @@ Item {
             objectName: "aboutButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             label: "About"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.About)

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +89,7 @@ std::expected<void, std::string> MainWindow::build(const QUrl& main_qml) {
         grid->forceActiveFocus();
     }
     install_change_handlers();
+    window_->installEventFilter(this);
     return {};
 }
 
@@ -127,6 +129,12 @@ void MainWindow::install_change_handlers() {
     watch(
         &MainWindowState::grid_viewport_height_changed, [state] { return state->grid_viewport_height(); },
         [state] { state->grid_geometry_changed(); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get() && event->type() == QEvent::KeyPress)
+        key_auto_repeat_ = static_cast<QKeyEvent*>(event)->isAutoRepeat();
+    return QObject::eventFilter(watched, event);
 }
 
 QQuickItem* MainWindow::find_item(const char* object_name) const {
