@@ -31,7 +31,8 @@ FocusScope {
     // scroll in it, so that Close stays in the window.
     readonly property real body_height: Math.max(dialog.inner_height - titleText.height - dialog.footer_height - 32, 0)
     // The page shown, if any.
-    readonly property Item shown_page: [appearance, accessibility, library, steam, downloads, otherStores, controller, sound, moreArt].find(slot => slot.active)?.item ?? null
+    readonly property var shown_page: appearance.item ?? accessibility.item ?? library.item ?? steam.item ?? downloads.item
+                                       ?? otherStores.item ?? controller.item ?? sound.item ?? moreArt.item ?? null
 
     // A page comes in at its top.
     onShown_pageChanged: {
