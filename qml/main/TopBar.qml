@@ -20,6 +20,16 @@ Item {
 
     implicitHeight: bar.play ? 72 : 56
 
+    // Manage mode's row is short of room when the title, a search field of 160 and the buttons at
+    // their captions' widths do not fit: only then do the buttons give way.
+    readonly property bool short_of_room: !bar.play && title.implicitWidth + 160 + buttons_width + 8 * 10 + 20 > bar.width
+    readonly property real buttons_width: {
+        let sum = 0
+        for (const button of [listTitleButton, sortButton, randomButton, hubButton, modeButton, settingsButton, aboutButton])
+            sum += button.implicitWidth
+        return sum
+    }
+
     RowLayout {
         id: row
         objectName: "topBarRow"
@@ -107,71 +117,78 @@ Item {
         // The toolbar. The mode switch names the other mode and sends Menu in both modes. Each button
         // keeps its caption's width while the row has room and gives way down to a cut caption when not.
         ToolbarButton {
+            id: listTitleButton
             objectName: "listTitleButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: MainWindow.list_title
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Filter)
         }
         ToolbarButton {
+            id: sortButton
             objectName: "sortButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: MainWindow.sort_label
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Context)
         }
         ToolbarButton {
+            id: randomButton
             objectName: "randomButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "Surprise me"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Random)
         }
         ToolbarButton {
+            id: hubButton
             objectName: "hubButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "Menu"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Hub)
         }
         ToolbarButton {
+            id: modeButton
             objectName: "modeButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: bar.play ? "Manage" : "Play"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Menu)
         }
         ToolbarButton {
+            id: settingsButton
             objectName: "settingsButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "Settings"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.Settings)
         }
         ToolbarButton {
+            id: aboutButton
             objectName: "aboutButton"
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: bar.short_of_room
+            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "About"
             font_size: bar.button_font_size
             onActivated: MainWindow.command(WindowCommand.About)
