@@ -1,7 +1,8 @@
 // The game grid's road to the screen: a 600×900 cover decoded through the image workers against a
 // bare QImageReader decode of the same file (the floor), a new query's ids to the first visible
 // row's tiles at 100,000 games against a bare read of the first page (the floor), and one frame of
-// the grid after a jump of 50 rows at 100,000 games against a frame of a plain list of rectangles.
+// the grid after a jump of 50 rows at 100,000 games, in Play mode and in the Manage table, against a
+// frame of a plain list of rectangles of the same shape.
 #include "bench_support.hpp"
 #include "storage/games.hpp"
 #include "storage/library.hpp"
@@ -20,6 +21,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <chrono>
+#include <cmath>
+#include <map>
 #include <numeric>
 
 Q_IMPORT_QML_PLUGIN(VeltoPlugin)
@@ -170,17 +174,18 @@ void BM_QueryIdsToFirstRowTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryIdsToFirstRowTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// A 1920×1080 window in Play mode with the window's state object, holding one item made from QML.
+/// A 1920×1080 window in Play or Manage mode with the window's state object, holding one item made
+/// from QML.
 class ScrollScene {
 public:
-    ScrollScene() {
+    explicit ScrollScene(bool play) {
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         ui::MainWindowState::register_for_engine(&engine_, &props);
         ui::AppGlobals::register_for_engine(&engine_, &globals_);
-        props.set_play_mode(true);
+        props.set_play_mode(play);
         props.set_grid_art_choice(0);
-        props.set_grid_view_size(1920, 1080);
-        window_.resize(1920, 1080);
+        props.set_grid_view_size(WINDOW_WIDTH, WINDOW_HEIGHT);
+        window_.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
         window_.show();
     }
     ~ScrollScene() {
@@ -189,7 +194,7 @@ public:
         ui::AppGlobals::unregister_engine(&engine_);
     }
 
-    QQuickItem* make(const char* qml) {
+    QQuickItem* make(const QByteArray& qml) {
         QQmlComponent component(&engine_);
         component.setData(QByteArray("import QtQuick\nimport Velto\n") + qml, QUrl());
         item_.reset(qobject_cast<QQuickItem*>(component.create()));
@@ -200,6 +205,8 @@ public:
     /// Lays out and draws one frame, and reads it back.
     QImage frame() { return window_.grabWindow(); }
 
+    static constexpr int WINDOW_WIDTH = 1920;
+    static constexpr int WINDOW_HEIGHT = 1080;
     ui::MainWindowState props{nullptr};
 
 private:
@@ -211,36 +218,77 @@ private:
 
 constexpr int JUMP_ROWS = 50;
 
-/// The floor: a plain list of as many rows as the grid has, each as many plain rectangles as the
-/// grid's row has tiles, one frame after each jump of 50 rows.
-void BM_ScrollFramePlainListFloor(benchmark::State& state) {
-    ScrollScene scene;
-    const int columns = 7;
-    const int rows = (GRID_GAMES + columns - 1) / columns;
-    const QByteArray qml = "ListView { width: 1920; height: 1080; cacheBuffer: 0; model: " + QByteArray::number(rows) +
-                           "; delegate: Item { width: 1920; height: 340\n"
-                           "  Repeater { model: 7; delegate: Rectangle { x: 8 + index * 244; y: 8; width: 216; height: 324;"
-                           " color: index % 2 ? '#232733' : '#3c404a' } } } }";
-    QQuickItem* list = scene.make(qml.constData());
-    if (list == nullptr) return state.SkipWithError("the list did not build");
-    int row = 0;
-    for (auto _ : state) {
-        row = (row + JUMP_ROWS) % (rows - 4);
-        list->setProperty("contentY", row * 340.0);
-        QImage frame = scene.frame();
-        benchmark::DoNotOptimize(frame.constBits());
-    }
-}
-BENCHMARK(BM_ScrollFramePlainListFloor)->Unit(benchmark::kMillisecond);
+/// The shape of the grid in one mode: Play rows of seven covers, Manage rows of one game.
+struct GridShape {
+    bool play = true;
+    std::uint64_t columns = 7;
+};
+constexpr GridShape PLAY_SHAPE{true, 7};
+constexpr GridShape MANAGE_SHAPE{false, 1};
 
-/// The game grid over the grid model at 100,000 games with covers on every tile in view: the rows in
-/// view after each jump have their games and covers (given outside the timing, as the database thread
-/// and the image workers would have), and the timing covers the new scroll position to the drawn frame.
-void BM_ScrollFrameGameGrid(benchmark::State& state) {
+/// Each floor's time per frame, for the ratio of the grid case of the same mode that follows it in the run.
+std::map<bool, double>& floor_ms() {
+    static std::map<bool, double> by_mode;
+    return by_mode;
+}
+
+/// Milliseconds of one timed step, added up over the iterations.
+struct FrameClock {
+    double total_ms = 0;
+    std::int64_t frames = 0;
+    template <class Step>
+    void time(Step&& step) {
+        const auto begin = std::chrono::steady_clock::now();
+        step();
+        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        ++frames;
+    }
+    double mean() const { return frames > 0 ? total_ms / static_cast<double>(frames) : 0; }
+};
+
+/// The floor: a plain list of as many rows as the grid has, at the grid's row height, one frame after
+/// each jump of 50 rows. In Play mode each row is as many plain rectangles as the grid's row has
+/// tiles; in Manage mode each row is one plain rectangle, tinted on odd rows as the table's are.
+void BM_ScrollFramePlainListFloor(benchmark::State& state, GridShape shape) {
+    ScrollScene scene(shape.play);
+    const auto rows = static_cast<int>((GRID_GAMES + shape.columns - 1) / shape.columns);
+    const double row_height = scene.props.grid_row_height();
+    const QByteArray delegate =
+        shape.play ? "Item { width: 1920; height: " + QByteArray::number(row_height) +
+                         "\n  Repeater { model: 7; delegate: Rectangle { x: 8 + index * 244; y: 8; width: 216; height: 324;"
+                         " color: index % 2 ? '#232733' : '#3c404a' } } }"
+                   : "Rectangle { width: 1920; height: " + QByteArray::number(row_height) +
+                         "; color: index % 2 ? '#232733' : '#3c404a' }";
+    const QByteArray qml = "ListView { width: 1920; height: 1080; cacheBuffer: 0; model: " + QByteArray::number(rows) +
+                           "; delegate: " + delegate + " }";
+    QQuickItem* list = scene.make(qml);
+    if (list == nullptr) return state.SkipWithError("the list did not build");
+    const int rows_in_view = static_cast<int>(std::ceil(ScrollScene::WINDOW_HEIGHT / row_height));
+    int row = 0;
+    FrameClock clock;
+    for (auto _ : state) {
+        clock.time([&] {
+            row = (row + JUMP_ROWS) % (rows - rows_in_view);
+            list->setProperty("contentY", row * row_height);
+            QImage frame = scene.frame();
+            benchmark::DoNotOptimize(frame.constBits());
+        });
+    }
+    floor_ms()[shape.play] = clock.mean();
+}
+BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, play, PLAY_SHAPE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, manage, MANAGE_SHAPE)->Unit(benchmark::kMillisecond);
+
+/// The game grid over the grid model at 100,000 games with covers on every tile in view, in Play
+/// mode (seven covers a row) and in the Manage table (one game a row): the rows in view after each
+/// jump have their games and covers (given outside the timing, as the database thread and the image
+/// workers would have), and the timing covers the new scroll position to the drawn frame. `x_floor`
+/// is the time per frame over that of the plain list of the same mode, measured before it in the run.
+void BM_ScrollFrameGameGrid(benchmark::State& state, GridShape shape) {
     ui::grid_model::GridModel model;
-    ScrollScene scene;
+    ScrollScene scene(shape.play);
     scene.props.set_grid_model(&model);
-    const auto columns = static_cast<std::uint64_t>(7);
+    const std::uint64_t columns = shape.columns;
     auto ids = std::make_shared<std::vector<std::int64_t>>(GRID_GAMES);
     std::iota(ids->begin(), ids->end(), 1);
     ui::grid_model::grid_model_set_ids(model, ids, GRID_GAMES, 1, columns);
@@ -248,13 +296,14 @@ void BM_ScrollFrameGameGrid(benchmark::State& state) {
     if (grid == nullptr) return state.SkipWithError("the grid did not build");
     const double row_height = scene.props.grid_row_height();
     const std::uint64_t rows = ui::grid_model::grid_model_row_count(model);
+    const auto rows_in_view = static_cast<std::uint64_t>(std::ceil(ScrollScene::WINDOW_HEIGHT / row_height)) + 1;
     QImage cover(216, 324, QImage::Format_RGB888);
     cover.fill(QColor(70, 110, 160));
 
-    // Gives the rows [first, first + 5) their games and covers.
+    // Gives the rows in view from `first` on their games and covers.
     const auto fill_rows = [&](std::uint64_t first) {
         const std::uint64_t begin = first * columns;
-        const std::uint64_t end = std::min<std::uint64_t>(GRID_GAMES, (first + 5) * columns);
+        const std::uint64_t end = std::min<std::uint64_t>(GRID_GAMES, (first + rows_in_view) * columns);
         const ui::grid_model::PageSpan keep{begin / storage::PAGE, end / storage::PAGE + 1};
         for (std::uint64_t page = keep.first; page < keep.end; ++page) {
             if (model.pages.contains(page)) continue;
@@ -265,6 +314,10 @@ void BM_ScrollFrameGameGrid(benchmark::State& state) {
                 game.title = "Game " + std::to_string(i);
                 game.platform = "PC";
                 game.release_year = 2004;
+                game.developer = "Studio " + std::to_string(i % 97);
+                game.publisher = "Publisher " + std::to_string(i % 31);
+                game.store = "steam";
+                game.play_minutes = static_cast<std::int64_t>(i % 600);
                 game.favorite = i % 5 == 0;
                 game.installed = i % 3 == 0;
                 games.push_back(std::move(game));
@@ -272,22 +325,29 @@ void BM_ScrollFrameGameGrid(benchmark::State& state) {
             ui::grid_model::grid_model_apply_page(model, page, std::move(games), keep);
         }
         for (std::uint64_t i = begin; i < end; ++i) ui::grid_model::grid_model_apply_cover(model, (*ids)[i], cover, 216 * 324 * 3);
-        ui::grid_model::grid_model_prune_row_models(model, first > 10 ? first - 10 : 0, first + 15);
+        ui::grid_model::grid_model_prune_row_models(model, first > 2 * rows_in_view ? first - 2 * rows_in_view : 0,
+                                                    first + 3 * rows_in_view);
     };
     std::uint64_t row = 0;
     fill_rows(row);
     scene.frame();
+    FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
-        row = (row + JUMP_ROWS) % (rows - 4);
+        row = (row + JUMP_ROWS) % (rows - rows_in_view);
         fill_rows(row);
         state.ResumeTiming();
-        scene.props.set_grid_viewport_y(-static_cast<double>(row) * row_height);
-        QImage frame = scene.frame();
-        benchmark::DoNotOptimize(frame.constBits());
+        clock.time([&] {
+            scene.props.set_grid_viewport_y(-static_cast<double>(row) * row_height);
+            QImage frame = scene.frame();
+            benchmark::DoNotOptimize(frame.constBits());
+        });
     }
+    if (const auto floor = floor_ms().find(shape.play); floor != floor_ms().end() && floor->second > 0)
+        state.counters["x_floor"] = clock.mean() / floor->second;
 }
-BENCHMARK(BM_ScrollFrameGameGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollFrameGameGrid, play, PLAY_SHAPE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScrollFrameGameGrid, manage, MANAGE_SHAPE)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto::bench

@@ -1,6 +1,8 @@
 // What people feel of the input path at 100,000 games, in Manage mode: a Down action to the next
 // drawn frame (which shows the new selection), and a typed search letter to the frame drawn once the
-// new result's first row is there; beside a bare frame of the same window (the floor), in one run.
+// new result's first row is there (one letter and its removal; first letters in turn; a word a letter
+// at a time, each waited for; a word typed a letter a frame); beside a bare frame of the same window
+// (the floor), in one run.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
 
@@ -15,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
@@ -133,9 +137,58 @@ void BM_SearchLetterToFrame(benchmark::State& state) {
     state.counters["answer_ms"] = answer_ms / static_cast<double>(state.iterations());
 }
 
+/// Several searches in turn, each a first letter of its own or a word typed on from the last,
+/// each measured from its edit to the frame that shows its first row.
+void BM_SearchTextsToFrame(benchmark::State& state, std::vector<std::string> texts) {
+    Running* running = Running::get(state);
+    if (running == nullptr) return;
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        const std::string wanted = texts[turn++ % texts.size()];
+        running->props().search_edited(QString::fromStdString(wanted));
+        const auto shown = [&] {
+            const ui::UiState& s = running->ui();
+            return s.library_query.search == wanted && !s.incoming_result && s.db->generation == s.grid_model->generation &&
+                   running->rows_in_view_loaded();
+        };
+        if (!run_until(shown) || !next_frame(running->window()))
+            return skip(state, storage::DbError{SQLITE_ERROR, "the search never showed"});
+    }
+}
+
+/// A word typed a letter a frame, without waiting for the answers: from its last letter to the
+/// frame that shows the word's first row (the answers of the letters before are superseded).
+void BM_SearchWordTypedToFrame(benchmark::State& state) {
+    Running* running = Running::get(state);
+    if (running == nullptr) return;
+    const QString word = QStringLiteral("stee");
+    for (auto _ : state) {
+        state.PauseTiming();
+        running->props().search_edited(QString());
+        run_until([&] { return running->ui().db->generation == running->ui().grid_model->generation && running->rows_in_view_loaded(); });
+        for (qsizetype letters = 1; letters < word.size(); ++letters) {
+            running->props().search_edited(word.left(letters));
+            next_frame(running->window());
+        }
+        state.ResumeTiming();
+        running->props().search_edited(word);
+        const auto shown = [&] {
+            const ui::UiState& s = running->ui();
+            return !s.incoming_result && s.db->generation == s.grid_model->generation && running->rows_in_view_loaded();
+        };
+        if (!run_until(shown) || !next_frame(running->window()))
+            return skip(state, storage::DbError{SQLITE_ERROR, "the word never showed"});
+    }
+}
+
 BENCHMARK(BM_FloorBareFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_DownToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_SearchLetterToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_SearchTextsToFrame, first_letters, std::vector<std::string>{"s", "k", "d", "m", "a", "t", "e", "r"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16);
+BENCHMARK_CAPTURE(BM_SearchTextsToFrame, letter_by_letter, std::vector<std::string>{"s", "st", "ste", "stee", "steel", ""})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(18);
+BENCHMARK(BM_SearchWordTypedToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

@@ -39,13 +39,15 @@ std::string size_name(int games) { return fmt::format("{}k", games / 1000); }
 constexpr const char* PRAGMAS = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
 
 /// One read-only connection per generated library, shared by that library's benchmarks. The
-/// library is first opened as the program opens it, which adds the indexes the queries read.
+/// library is first opened as the program opens it, and given the indexes the queries read.
 Connection* velto_connection(benchmark::State& state, int games) {
     static std::map<int, Connection> connections;
     if (auto found = connections.find(games); found != connections.end()) return &found->second;
     auto path = Workspace::get().library(games, storage::LIBRARY_VERSION);
     if (!path) return skip(state, path.error()), nullptr;
-    if (auto opened = storage::open_library_db(*path); !opened) return skip(state, opened.error()), nullptr;
+    auto opened = storage::open_library_db(*path);
+    if (!opened) return skip(state, opened.error()), nullptr;
+    if (auto made = storage::create_query_indexes(*opened); !made) return skip(state, made.error()), nullptr;
     auto conn = storage::open_library_read_only(*path);
     if (!conn) return skip(state, conn.error()), nullptr;
     return &connections.emplace(games, std::move(*conn)).first->second;

@@ -1,18 +1,24 @@
-// Peak resident memory of the real window in Play mode, started on a library of 100,000 games with a
-// cover for every game and scrolled from the top of the grid to the bottom, one view at a time:
-// beside the same window on an empty library and a bare Qt Quick window (the floors), in one run.
-// Each case runs in a process of its own (this program, started again), so each peak is that of a
-// whole process from its start. The scrolled case also reports the most the cover cache and the
-// page cache held at any turn of the event loop, and fails when the cover cache went over its budget.
+// Resident memory of the real window, each case in a process of its own (this program, started
+// again), so each peak is that of a whole process from its start:
+// - Play mode against Manage mode on 1,000 covered games, at the first screen and after 10 s of held
+//   Down: Manage mode is the floor of Play mode, and Play's excess over it is reported.
+// - Play mode scrolled from the top of the grid to the bottom, one view at a time, beside the same
+//   window on an empty library and a bare Qt Quick window (the floors). It reports the most the cover
+//   cache and the page cache held at any turn of the event loop, and fails when the cover cache went
+//   over its budget. 2,000 games by default; 100,000 with --memory-long, which takes several minutes.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
 #include "support/run_process.hpp"
 
 #include "app/startup.hpp"
+#include "screens/dispatcher.hpp"
 #include "storage/library.hpp"
 #include "ui/grid_model.hpp"
+#include "ui/main_window.hpp"
+#include "ui/main_window_state.hpp"
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +29,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -41,10 +48,9 @@ using storage::DbError;
 using storage::Result;
 
 constexpr const char* CASE_ARGUMENT = "--memory-case";
+constexpr std::string_view LONG_ARGUMENT = "--memory-long";
 constexpr int WINDOW_WIDTH = 1920;
 constexpr int WINDOW_HEIGHT = 1080;
-/// Distinct cover pictures; every game's cover file is a hard link to one of them.
-constexpr int COVER_PICTURES = 16;
 constexpr double MIB = 1024.0 * 1024.0;
 
 // --- The measured process ---
@@ -104,28 +110,24 @@ struct CacheHighs {
     }
 };
 
-/// Every game in view that has a cover has it decoded in the cache.
-bool covers_in_view_loaded(const ui::UiState& state) {
-    const ui::grid_model::GridModel& model = *state.grid_model;
-    const std::uint64_t end = std::min(state.game_count, state.range_end * state.columns);
-    for (std::uint64_t i = state.range_first * state.columns; i < end; ++i) {
-        const auto game = ui::grid_model::grid_model_cached_row(model, i);
-        if (game && game->thumb && !model.covers.contains(game->id)) return false;
-    }
-    return true;
+/// Velto's window on the library in `folder`, in Play or Manage mode, at the benchmark's size.
+std::expected<app::StartedApp, std::string> start_shown(const fs::path& folder, bool play) {
+    app::StartOptions options;
+    options.data_dir = folder;
+    options.play = play;
+    auto started = app::start_app(options);
+    if (!started) return started;
+    started->window->quick_window().resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    started->window->show();
+    return started;
 }
 
 /// Velto's window in Play mode on the library in `folder`; with games, scrolled to the bottom of the
 /// grid one view at a time, each view drawn once its rows have their games and covers.
 int run_velto_window(const fs::path& folder) {
-    app::StartOptions options;
-    options.data_dir = folder;
-    options.play = true;
-    auto started = app::start_app(options);
+    auto started = start_shown(folder, true);
     if (!started) return std::fputs((started.error() + "\n").c_str(), stderr), 1;
     QQuickWindow& window = started->window->quick_window();
-    window.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    started->window->show();
     const ui::UiState& state = started->state->state;
     CacheHighs highs;
     const auto settled = [&] {
@@ -163,52 +165,62 @@ int run_velto_window(const fs::path& folder) {
     return 0;
 }
 
+/// How long Down is held, and how often it repeats meanwhile (a keyboard's auto-repeat).
+constexpr auto HELD_DOWN_MS = 10000;
+constexpr auto DOWN_REPEAT_MS = 33;
+
+/// Velto's window in Play or Manage mode on the library in `folder`: the resident memory at its
+/// first screen (the rows in view with their games and covers), then after Down held for 10 s.
+int run_held_down(const fs::path& folder, bool play) {
+    auto started = start_shown(folder, play);
+    if (!started) return std::fputs((started.error() + "\n").c_str(), stderr), 1;
+    QQuickWindow& window = started->window->quick_window();
+    const ui::UiState& state = started->state->state;
+    const auto settled = [&] { return rows_in_view_loaded(state) && covers_in_view_loaded(state); };
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    // With two or more people, Play mode asks who is playing once the household is read: passed
+    // over, as a person would pick, so that Down moves through the grid.
+    if (!run_until([&] { return !state.profiles.empty(); })) return std::fputs("the household was never read\n", stderr), 1;
+    ui::with_ui_state([](ui::UiState& s) {
+        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
+    });
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    std::map<std::string, double> figures;
+    figures["rss_first"] = status_bytes("VmRSS");
+    figures["peak_first"] = status_bytes("VmHWM");
+
+    ui::MainWindowState& props = started->window->state();
+    QElapsedTimer held;
+    held.start();
+    int downs = 0;
+    while (held.elapsed() < HELD_DOWN_MS) {
+        props.key_pressed(QStringLiteral("\uF701"));
+        ++downs;
+        const qint64 next = static_cast<qint64>(downs) * DOWN_REPEAT_MS;
+        run_until([&] { return held.elapsed() >= next; });
+    }
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the grid stopped loading\n", stderr), 1;
+    figures["rss_held"] = status_bytes("VmRSS");
+    figures["downs"] = downs;
+    figures["selection"] = static_cast<double>(state.selection);
+    figures["games"] = static_cast<double>(state.game_count);
+    figures["cover_bytes"] = static_cast<double>(state.grid_model->cover_bytes);
+    report(figures);
+    app::stop_app(*started);
+    return 0;
+}
+
 int run_measured_case(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const std::string_view which = argv[2];
     if (which == "bare") return run_bare_window();
     if (which == "velto" && argc > 3) return run_velto_window(argv[3]);
+    if (which == "held" && argc > 4) return run_held_down(argv[3], std::string_view(argv[4]) == "play");
     std::fputs("unknown memory case\n", stderr);
     return 2;
 }
 
 // --- The benchmarks, which start the measured processes ---
-
-/// Gives every game of the library in `folder` a cover file of its own (a hard link to one of a
-/// few 400×600 pictures, the size of the covers Velto saves).
-storage::Status give_every_game_a_cover(const fs::path& folder) {
-    const fs::path pictures = folder / "cover-pictures";
-    const fs::path thumbs = folder / "thumbs" / "cover";
-    std::error_code ec;
-    fs::create_directories(pictures, ec);
-    fs::create_directories(thumbs, ec);
-    for (int i = 0; i < COVER_PICTURES; ++i) {
-        QImage cover(400, 600, QImage::Format_RGB32);
-        for (int y = 0; y < cover.height(); ++y)
-            for (int x = 0; x < cover.width(); ++x) cover.setPixel(x, y, qRgb((x + i * 16) % 256, (y / 3) % 256, (x ^ y) % 256));
-        if (!cover.save(QString::fromStdString((pictures / fmt::format("{}.jpg", i)).string()), "JPEG", 85))
-            return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover picture could not be written"});
-    }
-    auto conn = storage::open_library_db(folder / storage::LIBRARY_FILE_NAME);
-    if (!conn) return std::unexpected(conn.error());
-    if (auto done = conn->execute_batch(
-            "INSERT INTO media_assets (game_id, kind, path, thumb_path)"
-            " SELECT id, 'cover', 'media/bench/' || id || '.jpg', 'thumbs/cover/' || id || '.jpg' FROM games WHERE true"
-            " ON CONFLICT (game_id, kind) DO UPDATE SET path = excluded.path, thumb_path = excluded.thumb_path");
-        !done) {
-        return done;
-    }
-    auto ids = conn->prepare("SELECT id FROM games");
-    if (!ids) return std::unexpected(ids.error());
-    while (ids->step().value_or(false)) {
-        const auto id = ids->get<std::int64_t>(0).value_or(0);
-        const fs::path link = thumbs / fmt::format("{}.jpg", id);
-        fs::remove(link, ec);
-        fs::create_hard_link(pictures / fmt::format("{}.jpg", id % COVER_PICTURES), link, ec);
-        if (ec) return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover file could not be linked: " + ec.message()});
-    }
-    return {};
-}
 
 /// The data folder for `games` games with covers, made once per run.
 Result<fs::path> covered_folder(int games) {
@@ -288,10 +300,54 @@ void BM_PeakRssVeltoWindow(benchmark::State& state, int games) {
     }
 }
 
+/// Manage mode's figures, the floor of the Play-mode case that follows it in the run.
+std::map<std::string, double>& manage_figures() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+/// Play mode may use this much more than Manage mode.
+constexpr double PLAY_ALLOWANCE_MIB = 32;
+
+void BM_HeldDownRss(benchmark::State& state, int games, bool play) {
+    auto folder = covered_folder(games);
+    if (!folder) return skip(state, folder.error());
+    for (auto _ : state) {
+        std::map<std::string, double> figures;
+        if (!measure(state, {CASE_ARGUMENT, "held", folder->string(), play ? "play" : "manage"}, figures)) return;
+        if (figures["games"] < games / 2.0) return skip(state, DbError{SQLITE_ERROR, "the grid showed too few games"});
+        if (figures["selection"] == 0) return skip(state, DbError{SQLITE_ERROR, "Down never moved the selection"});
+        state.counters["first_MiB"] = figures["rss_first"] / MIB;
+        state.counters["held_MiB"] = figures["rss_held"] / MIB;
+        state.counters["covers_MiB"] = figures["cover_bytes"] / MIB;
+        if (!play) {
+            manage_figures() = figures;
+            continue;
+        }
+        const auto& manage = manage_figures();
+        if (manage.empty()) continue;
+        // Play's excess over Manage; the goal is at most PLAY_ALLOWANCE_MIB at both moments.
+        state.counters["over_first_MiB"] = (figures["rss_first"] - manage.at("rss_first")) / MIB;
+        state.counters["over_held_MiB"] = (figures["rss_held"] - manage.at("rss_held")) / MIB;
+        state.counters["allowance_MiB"] = PLAY_ALLOWANCE_MIB;
+    }
+}
+
 BENCHMARK(BM_PeakRssBareWindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, empty_floor, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, scrolled_2k, 2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, scrolled_100k, 100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_HeldDownRss, manage_floor_1k, 1000, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k, 1000, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// The long cases: the whole grid of 100,000 games scrolled, and Down held on it in both modes.
+void register_long_cases() {
+    benchmark::RegisterBenchmark("BM_PeakRssVeltoWindow/scrolled_100k", BM_PeakRssVeltoWindow, 100000)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("BM_HeldDownRss/manage_floor_100k", BM_HeldDownRss, 100000, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("BM_HeldDownRss/play_100k", BM_HeldDownRss, 100000, true)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
 
 }  // namespace
 
@@ -302,5 +358,10 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string_view(argv[1]) == velto::bench::CASE_ARGUMENT) return velto::bench::run_measured_case(argc, argv);
     // The cover pictures are drawn with Qt's image classes, which want an application object.
     QGuiApplication app(argc, argv);
+    const auto end = std::remove_if(argv + 1, argv + argc, [](const char* arg) { return arg == velto::bench::LONG_ARGUMENT; });
+    if (end != argv + argc) {
+        argc = static_cast<int>(end - argv);
+        velto::bench::register_long_cases();
+    }
     return velto::bench::run_benchmarks(argc, argv);
 }

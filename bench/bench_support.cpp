@@ -2,6 +2,7 @@
 #include "bench_support.hpp"
 
 #include "storage/library.hpp"
+#include "storage/query.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -72,7 +73,10 @@ Result<fs::path> library_folder(std::string_view name, int games) {
     } else {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(library.string() + suffix, ec);
     }
-    if (auto opened = storage::open_library_db(library); !opened) return std::unexpected(opened.error());
+    auto opened = storage::open_library_db(library);
+    if (!opened) return std::unexpected(opened.error());
+    // As the program leaves it after its first start.
+    if (auto made = storage::create_query_indexes(*opened); !made) return std::unexpected(made.error());
     return folder;
 }
 

@@ -1,12 +1,16 @@
 // The window benchmarks' platform, frames and waits.
 #include "bench_window.hpp"
 
+#include "storage/library.hpp"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 
 namespace velto::bench {
 
@@ -47,6 +51,55 @@ bool rows_in_view_loaded(const ui::UiState& state) {
     for (std::uint64_t i = state.range_first * state.columns; i < end; ++i)
         if (!ui::grid_model::grid_model_cached_row(*state.grid_model, i)) return false;
     return true;
+}
+
+bool covers_in_view_loaded(const ui::UiState& state) {
+    if (!state.play_mode) return true;  // Manage mode's table shows no covers
+    const ui::grid_model::GridModel& model = *state.grid_model;
+    const std::uint64_t end = std::min(state.game_count, state.range_end * state.columns);
+    for (std::uint64_t i = state.range_first * state.columns; i < end; ++i) {
+        const auto game = ui::grid_model::grid_model_cached_row(model, i);
+        if (game && game->thumb && !model.covers.contains(game->id)) return false;
+    }
+    return true;
+}
+
+storage::Status give_every_game_a_cover(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    using storage::DbError;
+    // Distinct cover pictures; every game's cover file is a hard link to one of them.
+    constexpr int pictures_made = 16;
+    const fs::path pictures = folder / "cover-pictures";
+    const fs::path thumbs = folder / "thumbs" / "cover";
+    std::error_code ec;
+    fs::create_directories(pictures, ec);
+    fs::create_directories(thumbs, ec);
+    for (int i = 0; i < pictures_made; ++i) {
+        QImage cover(400, 600, QImage::Format_RGB32);
+        for (int y = 0; y < cover.height(); ++y)
+            for (int x = 0; x < cover.width(); ++x) cover.setPixel(x, y, qRgb((x + i * 16) % 256, (y / 3) % 256, (x ^ y) % 256));
+        if (!cover.save(QString::fromStdString((pictures / (std::to_string(i) + ".jpg")).string()), "JPEG", 85))
+            return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover picture could not be written"});
+    }
+    auto conn = storage::Connection::open(folder / storage::LIBRARY_FILE_NAME, SQLITE_OPEN_READWRITE);
+    if (!conn) return std::unexpected(conn.error());
+    if (auto done = conn->execute_batch(
+            "INSERT INTO media_assets (game_id, kind, path, thumb_path)"
+            " SELECT id, 'cover', 'media/bench/' || id || '.jpg', 'thumbs/cover/' || id || '.jpg' FROM games WHERE true"
+            " ON CONFLICT (game_id, kind) DO UPDATE SET path = excluded.path, thumb_path = excluded.thumb_path");
+        !done) {
+        return done;
+    }
+    auto ids = conn->prepare("SELECT id FROM games");
+    if (!ids) return std::unexpected(ids.error());
+    while (ids->step().value_or(false)) {
+        const auto id = ids->get<std::int64_t>(0).value_or(0);
+        const fs::path link = thumbs / (std::to_string(id) + ".jpg");
+        fs::remove(link, ec);
+        fs::create_hard_link(pictures / (std::to_string(id % pictures_made) + ".jpg"), link, ec);
+        if (ec) return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover file could not be linked: " + ec.message()});
+    }
+    return {};
 }
 
 }  // namespace velto::bench

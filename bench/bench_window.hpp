@@ -1,7 +1,9 @@
 // What the window benchmarks share: the platform chosen before the application object exists,
-// drawing a frame, and running the event loop until something holds.
+// drawing a frame, running the event loop until something holds, and a library whose games all
+// have covers.
 #pragma once
 
+#include "storage/db.hpp"
 #include "ui/ui_state.hpp"
 
 #include <QQuickWindow>
@@ -26,5 +28,13 @@ bool run_until(const std::function<bool()>& done, int patience_ms = PATIENCE_MS)
 
 /// Every grid row in view has its games.
 bool rows_in_view_loaded(const ui::UiState& state);
+
+/// Every game in view that has a cover has it decoded in the cache (always so in Manage mode).
+bool covers_in_view_loaded(const ui::UiState& state);
+
+/// Gives every game of the library in `folder` a cover file of its own (a hard link to one of a
+/// few 400×600 pictures, the size of the covers Velto saves). The file is opened bare: it is not
+/// set up as the program sets it up, so a library not yet opened by Velto stays so.
+storage::Status give_every_game_a_cover(const std::filesystem::path& folder);
 
 }  // namespace velto::bench

@@ -15,6 +15,7 @@ ApplicationWindow {
     // anything. The details screen's description starts at its top again each time.
     function focus_details() {
         detailsScreen.description_area.contentY = 0
+        detailsScreen.text_area.contentY = 0
         detailsOverlay.focus_holder.forceActiveFocus()
     }
     function focus_keyboard() { keyboardOverlay.focus_holder.forceActiveFocus() }
@@ -24,6 +25,7 @@ ApplicationWindow {
     function focus_cover_picker() { coverPickerOverlay.focus_holder.forceActiveFocus() }
     function focus_found_programs() { foundOverlay.focus_holder.forceActiveFocus() }
     function focus_grid() { gameGrid.take_focus() }
+    function focus_search() { topBar.focus_search() }
     function focus_settings() { settingsDialog.settings_dialog_focus_element() }
     function focus_editor_title() { detailsEditor.focus_title() }
 
@@ -64,6 +66,11 @@ ApplicationWindow {
             height: MainWindow.body_height
             spacing: 0
 
+            readonly property var bands: MainWindow.play_bands(MainWindow.body_height,
+                                                               homeLoader.item ? (homeLoader.item as PlayHome).full_height : 0,
+                                                               homeLoader.item ? (homeLoader.item as PlayHome).fixed_height : 0,
+                                                               MainWindow.grid_art_choice, window.height)
+
             TopBar {
                 id: topBar
                 objectName: "topBar"
@@ -72,8 +79,26 @@ ApplicationWindow {
                 Layout.maximumHeight: implicitHeight
                 onGrid_focus_requested: gameGrid.take_focus()
             }
-            Loader { objectName: "PlayHeroInfo"; Layout.fillWidth: true; Layout.minimumHeight: implicitHeight; Layout.maximumHeight: implicitHeight; visible: active; active: MainWindow.play_mode; sourceComponent: Component { PlayHeroInfo {} } }
-            Loader { objectName: "PlayHome"; Layout.fillWidth: true; Layout.minimumHeight: implicitHeight; Layout.maximumHeight: implicitHeight; visible: active; active: MainWindow.play_mode && MainWindow.home_rows_visible; sourceComponent: Component { PlayHome {} } }
+            // In a low window the hero and the home cards give way so that a row of tiles still fits.
+            Loader {
+                objectName: "PlayHeroInfo"
+                Layout.fillWidth: true
+                Layout.minimumHeight: bodyColumn.bands.hero_height
+                Layout.maximumHeight: bodyColumn.bands.hero_height
+                visible: active && bodyColumn.bands.hero_height > 0
+                active: MainWindow.play_mode
+                sourceComponent: Component { PlayHeroInfo {} }
+            }
+            Loader {
+                id: homeLoader
+                objectName: "PlayHome"
+                Layout.fillWidth: true
+                Layout.minimumHeight: implicitHeight
+                Layout.maximumHeight: implicitHeight
+                visible: active
+                active: MainWindow.play_mode && MainWindow.home_rows_visible
+                sourceComponent: Component { PlayHome { card_scale: bodyColumn.bands.home_scale } } // qmllint disable unqualified
+            }
 
             // The filter list, the grid area and the editor side by side; the grid area takes the width
             // the other two leave. Placed by their widths rather than by a row layout, which kept a
@@ -104,7 +129,9 @@ ApplicationWindow {
                     x: filterListSwitch.width
                     width: bodyRow.width - filterListSwitch.width - editorSwitch.width
                     height: bodyRow.height
-                    clip: true
+                    // The table's header scrolls sideways under this edge; Play mode's focused tile
+                    // reaches past it.
+                    clip: !MainWindow.play_mode
 
                     // Manage mode: the table header fills the 30 px above the grid and moves sideways
                     // with the table.

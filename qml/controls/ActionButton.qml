@@ -11,6 +11,9 @@ Item {
     id: button
 
     property string label
+    // Where the button's user gives it less than its caption's width, the caption ends in an ellipsis
+    // instead of overflowing the face.
+    property bool fit_caption: false
     property string description
     property real font_size: 0
     property bool selected: false
@@ -40,13 +43,14 @@ Item {
         id: caption
         objectName: "caption"
         anchors.centerIn: parent
+        width: button.fit_caption ? Math.min(implicitWidth, Math.max(button.width - 8, 0)) : implicitWidth
         text: button.label
         textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)
         font.weight: Font.Bold
         color: button.selected ? ControlPalette.color_text_on_accent : ControlPalette.color_text
         wrapMode: Text.NoWrap
-        elide: Text.ElideNone
+        elide: button.fit_caption ? Text.ElideRight : Text.ElideNone
         Accessible.ignored: true
     }
     MouseArea {

@@ -1,9 +1,8 @@
 // ToolbarButton: the small text button of the main view's toolbar, its overlays and the settings
 // dialog's "Close". It is made for the pointer: its fill lightens while the pointer is over it, and it
 // has no selected state. It never takes the keyboard focus; a click or the accessible press fires
-// `activated` once. Its user sets its size; it prefers the caption plus 10 px on each side and 5 px
-// above and below. A layout short of room may narrow it down to a few letters of its caption, which
-// is then cut with "…"; set narrower still, the caption overflows the face evenly.
+// `activated` once. Its user sets its size; it asks for at least the caption plus 10 px on each side
+// and 5 px above and below, and a larger caption overflows the face evenly.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -12,6 +11,9 @@ Item {
     id: button
 
     property string label
+    // Where the button's user gives it less than its caption's width and 4 px, the caption ends in an
+    // ellipsis instead of overflowing the face.
+    property bool fit_caption: false
     property real font_size: 13
     // True while the pointer is over the button.
     readonly property alias hovered: area.containsMouse
@@ -21,12 +23,9 @@ Item {
     // An empty caption measures nothing, so the button asks for 20 × 10 px then.
     readonly property real caption_height: button.label === "" ? 0 : caption.implicitHeight
 
-    // The narrowest a layout makes it: two letters or so and the ellipsis.
-    readonly property real shortest_caption: Math.min(caption.implicitWidth, 2 * Math.round(button.font_size))
-
     implicitWidth: caption.implicitWidth + 20
     implicitHeight: button.caption_height + 10
-    Layout.minimumWidth: button.shortest_caption + 20
+    Layout.minimumWidth: caption.implicitWidth + 20
     Layout.minimumHeight: button.caption_height + 10
 
     Accessible.role: Accessible.Button
@@ -45,13 +44,13 @@ Item {
         id: caption
         objectName: "caption"
         anchors.centerIn: parent
-        width: Math.max(Math.min(implicitWidth, button.width - 20), button.shortest_caption)
+        width: button.fit_caption ? Math.min(implicitWidth, Math.max(button.width - 4, 0)) : implicitWidth
         text: button.label
         textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)
         color: ControlPalette.color_text
         wrapMode: Text.NoWrap
-        elide: Text.ElideRight
+        elide: button.fit_caption ? Text.ElideRight : Text.ElideNone
         Accessible.ignored: true
     }
     MouseArea {

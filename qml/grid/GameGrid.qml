@@ -1,6 +1,8 @@
 // GameGrid: the scrolling list of the game grid's rows; only the rows in view have items. It holds the
 // inputs that its rows, tiles and decorations read through their `grid`, and passes on their clicks and context
 // requests as signals and their keys to the window. The window watches the list's size and scroll position itself.
+// A wheel notch scrolls by whole rows; in Play mode the list's drawing reaches a few pixels past its
+// edges, so that the focused tile's ring and glide are not cut off in the first row or column.
 import QtQuick
 import QtQuick.Controls
 import Velto
@@ -31,11 +33,16 @@ Item {
     readonly property real visible_width: width
     // The Manage table is at least its columns and paddings wide; a narrower view scrolls sideways.
     readonly property real row_width: table_mode ? Math.max(width, MainWindow.table_width + 32) : width
-    // How far one notch of the mouse wheel scrolls: three table rows, or one row of tiles.
-    readonly property real wheel_step: (table_mode ? 3 : 1) * row_height
     readonly property real visible_height: height
     readonly property alias list: list
     readonly property alias key_scope: list
+    // Rows that one wheel notch scrolls.
+    property int wheel_rows: table_mode ? 3 : 1
+    // How far the selected tile's ring and 4 % glide reach past its row: above the first row and left
+    // of the first column they would be cut off at the list's edge.
+    readonly property real overhang: table_mode ? 0
+        : Math.max(Math.ceil((Math.max(cover_height, tile_width) * 0.5 + 5) * 0.04 + 5 - Math.min(8, side_padding)), 0)
+    property real wheel_rest: 0
 
     // Raised by the table rows and tiles with the game's grid index; the main view forwards them.
     signal item_clicked(int index)
@@ -44,56 +51,77 @@ Item {
     function key_pressed(text: string): bool { return MainWindow.key_pressed(text) }
     function take_focus() { list.forceActiveFocus() }
 
-    ListView {
-        id: list
-        objectName: "gameGridList"
-        anchors.fill: parent
+    Item {
+        id: clipper
+        objectName: "gameGridClip"
+        x: -game_grid.overhang
+        y: -game_grid.overhang
+        width: game_grid.width + 2 * game_grid.overhang
+        height: game_grid.height + 2 * game_grid.overhang
         clip: true
-        contentWidth: game_grid.row_width
-        model: game_grid.rows
-        cacheBuffer: 0
-        reuseItems: false
-        keyNavigationEnabled: false
-        boundsBehavior: Flickable.StopAtBounds
-        // The list itself is the grid's key scope: it holds the keyboard focus and passes every key on.
-        focus: true
-        Keys.onPressed: (event) => {
-            event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
-        }
-        // The window's scroll position is the negated content offset; the user's scrolling writes it back.
-        contentY: -MainWindow.grid_viewport_y
-        onContentYChanged: MainWindow.grid_viewport_y = -list.contentY
-        Accessible.role: Accessible.List
-        Accessible.name: game_grid.accessible_label
 
-        // Each bar shows only while the content overflows the view in its direction.
-        ScrollBar.vertical: ScrollBar {
-            objectName: "gameGridVerticalBar"
-            policy: ScrollBar.AsNeeded
-            visible: list.contentHeight > list.height
-        }
-        ScrollBar.horizontal: ScrollBar {
-            objectName: "gameGridHorizontalBar"
-            policy: ScrollBar.AsNeeded
-            visible: list.contentWidth > list.width
-        }
+        ListView {
+            id: list
+            objectName: "gameGridList"
+            x: game_grid.overhang
+            y: game_grid.overhang
+            width: game_grid.width
+            height: game_grid.height
+            contentWidth: game_grid.row_width
+            model: game_grid.rows
+            cacheBuffer: 0
+            // Rows that scroll out are kept and handed the rows that scroll in, so a jump makes no items.
+            reuseItems: true
+            keyNavigationEnabled: false
+            boundsBehavior: Flickable.StopAtBounds
+            // The list itself is the grid's key scope: it holds the keyboard focus and passes every key on.
+            focus: true
+            Keys.onPressed: (event) => {
+                event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
+            }
+            // The window's scroll position is the negated content offset; the user's scrolling writes it back.
+            contentY: -MainWindow.grid_viewport_y
+            onContentYChanged: MainWindow.grid_viewport_y = -list.contentY
+            Accessible.role: Accessible.List
+            Accessible.name: game_grid.accessible_label
 
-        delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
+            // Each bar shows only while the content overflows the view in its direction.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "gameGridVerticalBar"
+                policy: ScrollBar.AsNeeded
+                visible: list.contentHeight > list.height
+            }
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "gameGridHorizontalBar"
+                policy: ScrollBar.AsNeeded
+                visible: list.contentWidth > list.width
+            }
 
+            delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
+
+        }
     }
-    // The wheel moves the window's scroll position by whole rows a notch; the list follows it, and a
-    // touchpad's pixels move it by as many pixels. Clicks pass through to the rows.
+    // Over the rows, taking only the wheel: a notch moves the list by `wheel_rows` rows, a touchpad by
+    // its own pixels, never past either end; sideways the same over a table wider than the view.
+    // Clicks pass through to the rows.
     MouseArea {
         objectName: "gameGridWheel"
         anchors.fill: parent
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => {
-            const down = wheel.pixelDelta.y !== 0 ? -wheel.pixelDelta.y : -wheel.angleDelta.y / 120 * game_grid.wheel_step
-            const across = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 120 * game_grid.wheel_step
-            const lowest = Math.max(list.contentHeight - list.height, 0)
-            if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(list.contentY + down, 0), lowest)
+            let down = 0
+            if (wheel.pixelDelta.y !== 0) {
+                down = -wheel.pixelDelta.y
+            } else {
+                game_grid.wheel_rest += wheel.angleDelta.y
+                const notches = Math.trunc(game_grid.wheel_rest / 120)
+                game_grid.wheel_rest -= notches * 120
+                down = -notches * game_grid.wheel_rows * game_grid.row_height
+            }
+            const across = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 120 * game_grid.wheel_rows * game_grid.row_height
+            const bottom = Math.max(list.contentHeight - list.height, 0)
+            if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(list.contentY + down, 0), bottom)
             if (across !== 0) list.contentX = Math.min(Math.max(list.contentX + across, 0), Math.max(list.contentWidth - list.width, 0))
-            wheel.accepted = true
         }
     }
 }

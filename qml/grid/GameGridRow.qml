@@ -13,7 +13,9 @@ Item {
     required property var grid
     required property var row_model
     required property int index
-    readonly property var row_tiles: row_model
+    // The row's games, kept in one model for the item's life: when the list reuses the item for
+    // another row, the tiles take the new games in place.
+    readonly property GridRowTiles row_tiles: GridRowTiles { source: grid_row.row_model }
     readonly property int row_index: index
 
     width: grid.row_width

@@ -27,7 +27,10 @@ Item {
     readonly property real image_width: cover_width - image_x - side_inset - side_width - ((style === 2 || style === 3) ? 4 : 0)
     readonly property real image_height: cover_height - image_y - (style === 5 ? cover_height * 0.08 : (boxed ? 4 : 0))
     readonly property bool selected: grid.selected_index === tile.index
-    property real zoom: selected && !grid.show_captions ? 1.04 : 1.0
+    // The drawn zoom glides to its target while the tile shows the same game; a tile handed another
+    // game (its row reused for another row) takes that game's zoom at once.
+    readonly property real zoom_target: target_zoom()
+    property real zoom: 1.0
     readonly property bool show_cover: tile.has_cover && style !== 7
     readonly property bool show_title: !tile.has_cover && style !== 7
     readonly property real star_x: style === 7 ? (cover_width - 12) * 0.5 : cover_width - 20 - side_width
@@ -50,9 +53,30 @@ Item {
         yScale: tile_item.zoom
     }
 
-    Behavior on zoom {
-        enabled: AppGlobals.glide_duration > 0
-        NumberAnimation { duration: AppGlobals.glide_duration; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+    // The game whose zoom is drawn.
+    property int zoom_game: -1
+    function target_zoom(): real { return grid.selected_index === tile.index && !grid.show_captions ? 1.04 : 1.0 }
+    function follow_zoom() {
+        const same_game = zoom_game === tile.index
+        zoom_game = tile.index
+        zoom_glide.stop()
+        if (same_game && AppGlobals.glide_duration > 0) {
+            zoom_glide.to = target_zoom()
+            zoom_glide.start()
+        } else {
+            zoom = target_zoom()
+        }
+    }
+    onZoom_targetChanged: follow_zoom()
+    onTileChanged: if (zoom_game !== tile.index) follow_zoom()
+    Component.onCompleted: follow_zoom()
+    NumberAnimation {
+        id: zoom_glide
+        target: tile_item
+        property: "zoom"
+        duration: AppGlobals.glide_duration
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
     }
 
     onClicked: grid.item_clicked(tile_item.tile.index)

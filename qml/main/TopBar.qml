@@ -1,7 +1,10 @@
 // TopBar: the main view's title bar in both modes: the product's name, the Play platform chooser, the
 // search field (Manage mode; in Play mode its place stays empty), the Play clock and the seven toolbar
 // buttons, each of which sends one command to the program. One row with 10 px around and between
-// its cells; only the search field's cell grows.
+// its cells; only the search field's cell grows. In a window too narrow for the row its cells give way
+// in the order that `MainWindow.fit_top_bar` decides: the empty search place of Play mode, the clock,
+// the buttons' padding, Play mode's text sizes and its product name, Manage mode's search field, and
+// then the captions, which end in an ellipsis.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,19 +18,47 @@ Item {
     readonly property real row_height: bar.play ? 52 : 36
     readonly property real button_font_size: bar.play ? 18 : 13
 
+    readonly property real title_font_size: bar.play ? 34 : 24
+
+    // How the cells fit the bar's width, from their texts' widths at their own sizes: the fit may draw
+    // them smaller, so the drawn texts cannot tell.
+    // The row's layout gives each cell whole pixels, rounding its width up: the fit counts them so.
+    readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, bar.natural_width(titleMetrics, title.text),
+        chooser.active && chooser.item ? chooser.item.natural_width : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
+        [bar.natural_width(captionMetrics, listButton.label), bar.natural_width(captionMetrics, sortButton.label),
+         bar.natural_width(captionMetrics, randomButton.label), bar.natural_width(captionMetrics, hubButton.label),
+         bar.natural_width(captionMetrics, modeButton.label), bar.natural_width(captionMetrics, settingsButton.label),
+         bar.natural_width(captionMetrics, aboutButton.label)])
+    // The captions' size as drawn: whole pixels, never above the fit's share of their own size.
+    readonly property real caption_font_size: Math.floor(bar.button_font_size * bar.fit.text_scale)
+    readonly property real label_cap: bar.fit.label_cap > 0 ? bar.fit.label_cap : Number.POSITIVE_INFINITY
+
     // Escape, Return or Down in the search field: the keyboard focus goes back to the game grid.
     signal grid_focus_requested()
 
+    // A text's width at its own size, as the row's layout counts it.
+    function natural_width(metrics: FontMetrics, text: string): real { return text === "" ? 0 : Math.ceil(metrics.advanceWidth(text)) }
+
+    // A toolbar button's width once the row no longer fits: its caption, cut to the shared cap, and
+    // the padding left.
+    function fitted_width(natural: real): real { return Math.floor(Math.min(Math.ceil(natural) - 20, bar.label_cap) + bar.fit.padding) }
+
     implicitHeight: bar.play ? 72 : 56
 
-    // Manage mode's row is short of room when the title, a search field of 160 and the buttons at
-    // their captions' widths do not fit: only then do the buttons give way.
-    readonly property bool short_of_room: !bar.play && title.implicitWidth + 160 + buttons_width + 8 * 10 + 20 > bar.width
-    readonly property real buttons_width: {
-        let sum = 0
-        for (const button of [listTitleButton, sortButton, randomButton, hubButton, modeButton, settingsButton, aboutButton])
-            sum += button.implicitWidth
-        return sum
+    FontMetrics {
+        id: titleMetrics
+        font.pixelSize: bar.title_font_size
+        font.weight: 800
+    }
+    FontMetrics {
+        id: captionMetrics
+        font.pixelSize: bar.button_font_size
+    }
+
+    // The search field takes the keyboard focus with its text selected, so typing replaces it.
+    function focus_search() {
+        field.forceActiveFocus()
+        field.selectAll()
     }
 
     RowLayout {
@@ -45,22 +76,25 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.minimumWidth: implicitWidth
             Layout.preferredHeight: bar.row_height
+            visible: bar.fit.show_title
             text: "Velto"
             color: ViewPalette.accent
-            font.pixelSize: bar.play ? 34 : 24
+            font.pixelSize: Math.floor(bar.title_font_size * bar.fit.text_scale)
             font.weight: 800
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Loader {
+            id: chooser
             objectName: "PlayPlatformChooser"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            Layout.minimumWidth: implicitWidth
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : Math.floor(bar.fit.chooser)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : Math.floor(bar.fit.chooser)
             visible: active
             active: MainWindow.play_mode
-            sourceComponent: Component { PlayPlatformChooser {} }
+            sourceComponent: Component { PlayPlatformChooser { text_scale: bar.fit.text_scale } } // qmllint disable unqualified
         }
         // The search area keeps its cell in Play mode; only its contents are hidden there.
         Item {
@@ -68,9 +102,10 @@ Item {
             objectName: "searchArea"
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            // A narrow window narrows the search field before the buttons.
-            Layout.minimumWidth: Math.min(160, Math.max(100, bar.width - 560))
+            Layout.minimumWidth: bar.fit.search
+            Layout.maximumWidth: bar.fit.fits || !bar.play ? Number.POSITIVE_INFINITY : bar.fit.search
             Layout.preferredWidth: field.implicitWidth
+            visible: bar.fit.show_search
             Layout.minimumHeight: Math.max(32, field.implicitHeight)
             Layout.preferredHeight: bar.row_height
 
@@ -98,7 +133,7 @@ Item {
                     placeholderText: "Search games"
                     text: MainWindow.search_field_text
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: ""
+                    Accessible.name: placeholderText
                     Accessible.description: ""
                     onTextEdited: {
                         MainWindow.search_field_text = field.text
@@ -108,89 +143,96 @@ Item {
             }
         }
         Loader {
+            id: clock
             objectName: "PlayClock"
             Layout.alignment: Qt.AlignTop
-            visible: active
+            visible: active && bar.fit.show_clock
             active: MainWindow.play_mode && MainWindow.clock_text !== ""
             sourceComponent: Component { PlayClock {} }
         }
-        // The toolbar. The mode switch names the other mode and sends Menu in both modes. Each button
-        // keeps its caption's width while the row has room and gives way down to a cut caption when not.
+        // The toolbar. The mode switch names the other mode and sends Menu in both modes.
         ToolbarButton {
-            id: listTitleButton
+            id: listButton
             objectName: "listTitleButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: MainWindow.list_title
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Filter)
         }
         ToolbarButton {
             id: sortButton
             objectName: "sortButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: MainWindow.sort_label
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Context)
         }
         ToolbarButton {
             id: randomButton
             objectName: "randomButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "Surprise me"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Random)
         }
         ToolbarButton {
             id: hubButton
             objectName: "hubButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "Menu"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Hub)
         }
         ToolbarButton {
             id: modeButton
             objectName: "modeButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: bar.play ? "Manage" : "Play"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Menu)
         }
         ToolbarButton {
             id: settingsButton
             objectName: "settingsButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "Settings"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Settings)
         }
         ToolbarButton {
             id: aboutButton
             objectName: "aboutButton"
             Layout.alignment: Qt.AlignTop
+            Layout.minimumWidth: bar.fit.fits ? implicitWidth : bar.fitted_width(implicitWidth)
+            Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : bar.fitted_width(implicitWidth)
+            fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
-            Layout.fillWidth: bar.short_of_room
-            Layout.maximumWidth: bar.short_of_room ? implicitWidth : 1e9
             label: "About"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.About)
         }
     }

@@ -112,6 +112,7 @@ Item {
                 TextField {
                     id: title_field
                     objectName: "editorTitleField"
+                    Accessible.name: "Title"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_title_text
@@ -121,6 +122,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Year" }
                 TextField {
                     objectName: "editorYearField"
+                    Accessible.name: "Year"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_year_text
@@ -130,6 +132,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Series" }
                 TextField {
                     objectName: "editorSeriesField"
+                    Accessible.name: "Series"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_series_text
@@ -139,6 +142,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Developer" }
                 TextField {
                     objectName: "editorDeveloperField"
+                    Accessible.name: "Developer"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_developer_text
@@ -148,6 +152,7 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Publisher" }
                 TextField {
                     objectName: "editorPublisherField"
+                    Accessible.name: "Publisher"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_publisher_text
@@ -158,6 +163,7 @@ Item {
                 TextField {
                     id: tags_field
                     objectName: "editorTagsField"
+                    Accessible.name: "Tags"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     text: MainWindow.editor_tags_text
@@ -173,6 +179,7 @@ Item {
                     TextArea {
                         id: description_field
                         objectName: "editorDescriptionField"
+                        Accessible.name: "Description"
                         wrapMode: TextEdit.Wrap
                         text: MainWindow.editor_description_text
                         // A multi-line field has no edit signal of its own; writing back an unchanged
@@ -205,6 +212,7 @@ Item {
                 TextField {
                     id: hours_field
                     objectName: "editorHoursField"
+                    Accessible.name: "Hours to beat"
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     placeholderText: "For example 12 or 7.5"
@@ -219,6 +227,7 @@ Item {
                     height: 70
                     TextArea {
                         objectName: "editorNotesField"
+                        Accessible.name: "Notes"
                         wrapMode: TextEdit.Wrap
                         text: MainWindow.editor_notes_text
                         onTextChanged: MainWindow.editor_notes_text = text
@@ -260,12 +269,14 @@ Item {
                     objectName: "editorSaveButton"
                     height: Math.max(implicitHeight, 32)
                     highlighted: true
+                    enabled: MainWindow.editor_form_loaded
                     text: "Save"
                     onActivated: editor.save()
                 }
                 WindowButton {
                     objectName: "editorRevertButton"
                     height: Math.max(implicitHeight, 32)
+                    enabled: MainWindow.editor_form_loaded
                     text: "Revert"
                     onActivated: editor.revert()
                 }

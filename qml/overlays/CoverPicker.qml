@@ -1,4 +1,5 @@
-// CoverPicker: the card of candidate covers: its title, the strip of candidates and the status line.
+// CoverPicker: the card of candidate covers: its title, the strip of candidates and the status line. In
+// a window too low for the card it shrinks as a whole about its centre.
 import QtQuick
 import Velto
 
@@ -10,6 +11,7 @@ Rectangle {
     y: (parent.height - 520) * 0.5
     width: Math.min(parent.width - 48, 1200)
     height: 520
+    scale: Math.min(1, (parent.height - 32) / 520)
     radius: 8
     color: ViewPalette.panel
 
@@ -33,6 +35,8 @@ Rectangle {
         clip: true
         contentWidth: tiles.count * 216
         contentHeight: height
+        // The focused candidate's centre stands in the middle of the strip, never past either end.
+        contentX: -Math.min(0, Math.max(width - contentWidth, width * 0.5 - 100 - 216 * MainWindow.cover_index))
 
         Repeater { id: tiles; objectName: "CoverPickerTile"; model: MainWindow.cover_choices; delegate: CoverPickerTile {} }
     }

@@ -62,7 +62,9 @@ Rectangle {
             Text {
                 objectName: "foundHint"
                 Layout.fillHeight: true
-                text: "A: tick or untick · B: back without adding"
+                // Manage mode names the keys, Play mode the controller's buttons.
+                text: MainWindow.play_mode ? "A: tick or untick · B: back without adding"
+                                           : "Space: tick or untick · Escape: back without adding"
                 color: ViewPalette.text_muted
                 font.pixelSize: 15
                 verticalAlignment: Text.AlignVCenter

@@ -1,6 +1,7 @@
 // KeyboardPanel: the on-screen keyboard's card: the heading above it while a name, field or key is
 // typed, the line that shows what is typed (with the caret at its end), the keys and the hint. The
-// program rewrites the typed text after every key; the card only shows it.
+// program rewrites the typed text after every key; the card only shows it. In a window too small for
+// the card it shrinks as a whole about its centre, 16 px clear of the window's edges.
 import QtQuick
 import Velto
 
@@ -12,6 +13,7 @@ Rectangle {
     y: (parent.height - 510) * 0.5
     width: 728
     height: 510
+    scale: Math.min(1, (parent.width - 32) / 728, (parent.height - 32) / 510)
     radius: 8
     color: ViewPalette.panel
 

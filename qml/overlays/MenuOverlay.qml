@@ -1,4 +1,6 @@
-// MenuOverlay: the menu's card: its title, the rows on screen, and the hint at the bottom.
+// MenuOverlay: the menu's card: its title, the rows on screen, and the hint at the bottom. The program
+// shows the rows that fit around the focused one; a wheel notch over the card moves the focus a row,
+// as the arrow keys do, and the rows follow it.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -13,6 +15,19 @@ Rectangle {
     height: Math.min(parent.height - 48, 700)
     radius: 8
     color: ViewPalette.panel
+
+    property real wheel_rest: 0
+
+    MouseArea {
+        objectName: "menuWheel"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            card.wheel_rest += wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y * 4
+            for (; card.wheel_rest >= 120; card.wheel_rest -= 120) MainWindow.key_pressed("\uf700")
+            for (; card.wheel_rest <= -120; card.wheel_rest += 120) MainWindow.key_pressed("\uf701")
+        }
+    }
 
     ColumnLayout {
         objectName: "menuColumn"

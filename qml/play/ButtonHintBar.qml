@@ -1,6 +1,7 @@
 // ButtonHintBar: the Play-mode strip of controller hints, 48 px high: from 8 px in, one hint per row
 // of the window's button hints, 26 px apart, each at its own width; the footer text takes the rest of
-// the width, right-aligned, and is the only cell that gives way (down to an ellipsis).
+// the width, right-aligned, and is the only cell that gives way (down to an ellipsis). A bar too narrow
+// even then shrinks its row as a whole, from the left, so that every hint still shows.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -10,13 +11,19 @@ Item {
     objectName: "buttonHintBar"
     implicitHeight: 48
 
+    // The row's width with the footer at its narrowest, and the share of it that the bar has room for.
+    readonly property real least_width: cells.implicitWidth - footer.Layout.preferredWidth + footer.Layout.minimumWidth
+    readonly property real fit_scale: Math.min(1, (bar.width - 8) / Math.max(bar.least_width, 1))
+
     RowLayout {
         id: cells
         objectName: "buttonHintCells"
         x: 8
-        width: bar.width - 8
+        width: bar.fit_scale < 1 ? bar.least_width : bar.width - 8
         height: 48
         spacing: 26
+        scale: bar.fit_scale
+        transformOrigin: Item.Left
 
         Repeater {
             model: MainWindow.button_hints
@@ -27,6 +34,7 @@ Item {
             }
         }
         Text {
+            id: footer
             objectName: "buttonHintFooter"
             Layout.fillWidth: true
             Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), Math.ceil(ellipsis.advanceWidth))

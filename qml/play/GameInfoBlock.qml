@@ -1,6 +1,7 @@
 // GameInfoBlock: one game's identity and key facts as a column packed against the block's bottom,
 // 12 px above it, 10 px between cells: its logo (or its title when it has none), the facts line, the
-// badge row when there are badges, and up to 48 px of further text. Every cell starts 8 px in.
+// badge row when there are badges, and up to 48 px of further text. Every cell starts 8 px in. A block
+// too low for all of them leaves out the further text first, then the badges.
 import QtQuick
 import Velto
 
@@ -18,6 +19,12 @@ Item {
 
     readonly property real part_width: block.width - 8
     readonly property bool has_badges: block.badges !== null && block.badges !== undefined && block.badges.count > 0
+    // The column's height with the logo or title and the facts alone, and with the badges below them.
+    readonly property real head_height: (block.has_logo ? Math.min(block.height / 2, 150) : titleLoader.implicitHeight)
+        + 10 + facts.implicitHeight + 12
+    readonly property real badges_height: block.head_height + 10 + badgeLoader.implicitHeight
+    readonly property bool badges_fit: block.has_badges && block.badges_height <= block.height
+    readonly property bool extra_fits: (block.badges_fit ? block.badges_height : block.head_height) + 10 + extra.height <= block.height
 
     // The parts' bindings reach the block from inside their components.
     // qmllint disable unqualified
@@ -43,6 +50,7 @@ Item {
             }
         }
         Loader {
+            id: titleLoader
             objectName: "GameInfoTitle"
             x: 8
             visible: active
@@ -68,9 +76,10 @@ Item {
             Accessible.name: block.meta
         }
         Loader {
+            id: badgeLoader
             objectName: "GameInfoBadgeRow"
             x: 8
-            visible: active
+            visible: active && block.badges_fit
             active: block.has_badges
             sourceComponent: Component {
                 GameInfoBadgeRow {
@@ -85,6 +94,7 @@ Item {
             x: 8
             width: Math.min(block.width, 900)
             height: Math.min(implicitHeight, 48)
+            visible: block.extra_fits
             text: block.extra_text
             textFormat: Text.PlainText
             font.pixelSize: 16

@@ -37,7 +37,7 @@ Item {
             objectName: "libraryCountLine"
             width: column.width
             height: implicitHeight
-            text: "This view shows " + MainWindow.view_game_count + " games."
+            text: "This view shows " + MainWindow.view_game_count + (MainWindow.view_game_count === 1 ? " game." : " games.")
             textFormat: Text.PlainText
             font.pixelSize: Math.round(page.unit)
             color: ControlPalette.color_text_muted

@@ -9,6 +9,7 @@
 #include "logging/logging.hpp"
 #include "platform/autostart.hpp"
 #include "platform/desktop_session.hpp"
+#include "platform/long_threads.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_thread.hpp"
 #include "screens/controller_events.hpp"
@@ -27,6 +28,7 @@
 #include "screens/library/play_hero.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "storage/library.hpp"
+#include "storage/query.hpp"
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
 #include "stores/store_config.hpp"
@@ -63,6 +65,7 @@ constexpr auto JOB_GRACE = std::chrono::milliseconds(1500);
 struct Library {
     std::filesystem::path path;
     storage::AppSettings settings;
+    bool query_indexes_present = true;
 };
 
 // Steps 1 to 5: the data folder, the library (migrated when needed) and the settings. The
@@ -77,8 +80,10 @@ std::expected<Library, std::string> open_library(const StartOptions& options) {
     if (!conn) return std::unexpected("cannot open library: " + conn.error().message);
     auto settings = storage::load_settings(*conn);
     if (!settings) return std::unexpected("cannot read settings: " + settings.error().message);
+    // Made in the background once the first screen is read (a file opened for the first time may lack them).
+    const auto indexes = storage::query_indexes_present(*conn);
     logging::target("velto::app").info("library ready in {}", options.data_dir.string());
-    return Library{path, std::move(*settings)};
+    return Library{path, std::move(*settings), indexes.value_or(false)};
 }
 
 // Step 12: the database thread with a connection of each kind. Failing to create the thread
@@ -90,10 +95,16 @@ std::expected<std::unique_ptr<backend::DbHandle>, std::string> start_database(co
     auto read = storage::open_library_read_only(library.path);
     if (!read) return std::unexpected("cannot read library: " + read.error().message);
     auto db = backend::start_db_thread(backend::DbThreadContext{std::move(*read), std::move(*write), options.data_dir,
-                                                                ui::post_page_result});
+                                                                ui::post_page_result, true});
     if (!db) {
         std::fprintf(stderr, "the database thread is required: %s\n", db.error().c_str());
         std::_Exit(1);
+    }
+    if (!library.query_indexes_present) {
+        if (auto indexer = storage::open_library_db(library.path))
+            backend::db_start_indexer(**db, std::move(*indexer));
+        else
+            logging::target("velto::app").warn("couldn't make the library's query indexes: {}", indexer.error().message);
     }
     return std::move(*db);
 }
@@ -160,6 +171,7 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::editor_details_arrived(s, details);
         screens::details_screen_arrived(s, details);
     };
+    state.details_failed = &screens::editor_details_failed;
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;
@@ -229,6 +241,11 @@ std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
 }
 
 void stop_app(StartedApp& started) {
+    // Edits typed in the Manage editor and not saved yet are saved as a move to another game would
+    // save them, before the database thread stops.
+    if (started.state) screens::save_editor_edits_before_exit(started.state->state);
+    // The games still being played first: each one's time so far is written and its thread joined.
+    if (started.state && started.state->state.play_sessions) started.state->state.play_sessions->stop();
     ui::clear_ui_state_tls();
     started.state.reset();
     started.gamepad.reset();
@@ -261,8 +278,11 @@ std::expected<void, std::string> run_app(StartOptions options) {
     QApplication::exec();
     window.hide();
 
-    // Shut-down: the icon timer, the slot, the state (whose release stops and joins the database
-    // thread after it wrote every queued setting), then the window.
+    // Shut-down: the long threads (the art run and its workers, a trailer), asked to stop and
+    // joined while everything they might still reach is there; the icon timer, the slot, the state
+    // (whose release stops and joins the database thread after it wrote every queued setting),
+    // then the window.
+    platform::long_threads().stop_all();
     icon_timer.reset();
     stop_app(*started);
 

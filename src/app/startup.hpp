@@ -24,8 +24,9 @@ struct StartedApp {
 /// callbacks and the first query.
 std::expected<StartedApp, std::string> start_app(const StartOptions& options);
 
-/// Takes a started run down in the order of its UI state: the slot, the state (whose release stops
-/// the database thread once the queued settings are written), then the window.
+/// Takes a started run down: the Manage editor's unsaved edits are saved, the play sessions record
+/// the time played up to now and are joined, then, in the order of its UI state, the slot, the state
+/// (whose release stops the database thread once the queued settings are written), then the window.
 void stop_app(StartedApp& started);
 
 /// Runs the application until its window closes; an error text says why it could not start.

@@ -2,6 +2,7 @@
 #include "backend/db_thread.hpp"
 
 #include "launch/launch_action.hpp"
+#include "logging/logging.hpp"
 #include "media/image_decode.hpp"
 #include "platform/steam_install.hpp"
 #include "storage/settings.hpp"
@@ -26,11 +27,13 @@ struct Work {
     std::optional<DetailsRequest> details;
     std::optional<PageEntry> page;
     std::uint8_t thumb_kind = 0;
+    bool warm = false;  ///< nothing else to do: read ahead for one-letter searches
 
     DbStep heavy_step() const {
         if (query) return DbStep::Query;
         if (details) return DbStep::Details;
         if (page) return DbStep::Page;
+        if (warm) return DbStep::Warm;
         return DbStep::Idle;
     }
 };
@@ -40,10 +43,12 @@ bool has_work(const DbQueue& q) {
            !q.setting_writes.empty();
 }
 
-Work take_work(DbQueue& q) {
+// With `warm_wanted`, an empty queue after the first screen's reads gives a read-ahead step.
+Work take_work(DbQueue& q, bool warm_wanted) {
     std::unique_lock lock(q.lock);
-    q.wake.wait(lock, [&] { return has_work(q); });
+    q.wake.wait(lock, [&] { return has_work(q) || (warm_wanted && q.first_screen_read); });
     Work work;
+    work.warm = !has_work(q);
     work.settings = std::exchange(q.setting_writes, {});
     work.lists = std::exchange(q.reload_lists, false);
     work.stop = q.stop;
@@ -65,6 +70,16 @@ void set_running(DbQueue& q, DbStep step) {
 
 void send(DbThreadContext& context, DbResult result) {
     if (context.sink) context.sink(std::move(result));
+}
+
+// The first screen has its reads: the index thread may start its writes.
+void mark_first_screen_read(DbQueue& q) {
+    {
+        std::lock_guard lock(q.lock);
+        if (q.first_screen_read) return;
+        q.first_screen_read = true;
+    }
+    q.indexer_wake.notify_all();
 }
 
 void send_error(DbThreadContext& context, const DbError& error) {
@@ -92,16 +107,18 @@ void run_lists(DbThreadContext& context, DbQueue& q) {
     send(context, db_result::Lists{std::move(*platforms), std::move(*sources), std::move(*collections)});
 }
 
-void run_query(DbThreadContext& context, PendingQuery& pending) {
+void run_query(DbThreadContext& context, DbQueue& q, PendingQuery& pending, storage::SearchWordCache& words) {
     const auto started = std::chrono::steady_clock::now();
-    auto result = storage::query_library_ids(context.read, pending.query, pending.order);
+    auto result = storage::query_library_ids(context.read, pending.query, pending.order, &words);
     const auto elapsed = std::max(std::chrono::steady_clock::now() - started, std::chrono::steady_clock::duration::zero());
     if (!result) {
         if (!storage::is_interrupt(result.error())) send_error(context, result.error());
         return;
     }
+    const bool empty = !result->ids || result->ids->empty();
     send(context, db_result::QueryDone{std::move(result->ids), std::move(result->initials), pending.generation,
                                        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)});
+    if (empty) mark_first_screen_read(q);
 }
 
 // A picture that is missing or cannot be decoded is simply absent.
@@ -121,7 +138,7 @@ void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& req
             std::lock_guard lock(q.lock);
             if (!q.details_request) q.details_request = request;
         } else {
-            send_error(context, details.error());
+            send(context, db_result::Error{details.error().message, request.game_id});
         }
         return;
     }
@@ -148,7 +165,7 @@ void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& req
     send(context, std::move(answer));
 }
 
-void run_page(DbThreadContext& context, PageEntry& entry, std::uint8_t thumb_kind) {
+void run_page(DbThreadContext& context, DbQueue& q, PageEntry& entry, std::uint8_t thumb_kind) {
     // Style 1 shows banners, so their thumbnails come first; every other style shows covers.
     auto rows = storage::load_game_rows(context.read, entry.ids, thumb_kind == 1 ? 1 : 0);
     if (!rows) {
@@ -156,6 +173,35 @@ void run_page(DbThreadContext& context, PageEntry& entry, std::uint8_t thumb_kin
         return;
     }
     send(context, db_result::Page{std::move(*rows), entry.generation, entry.page});
+    mark_first_screen_read(q);
+}
+
+void indexer_main(storage::Connection conn, std::shared_ptr<DbQueue> queue,
+                  std::shared_ptr<storage::InterruptHandle> interrupt, std::chrono::milliseconds patience) {
+    pthread_setname_np(pthread_self(), "velto-index");
+    bool stop = false;
+    {
+        std::unique_lock lock(queue->lock);
+        queue->indexer_wake.wait_for(lock, patience, [&] { return queue->stop || queue->first_screen_read; });
+        stop = queue->stop;
+    }
+    if (!stop) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto stopping = [&] {
+            std::lock_guard lock(queue->lock);
+            return queue->stop;
+        };
+        if (auto made = storage::create_query_indexes(conn, stopping); !made) {
+            if (!storage::is_interrupt(made.error()))
+                logging::target("velto::db").warn("couldn't make the library's query indexes: {}", made.error().message);
+        } else {
+            logging::target("velto::db").info(
+                "query indexes made in {} ms",
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+        }
+    }
+    // The stopping thread may still hold the interrupt handle: it must not reach the closing connection.
+    interrupt->clear();
 }
 
 // Changes the queue under its lock and wakes the thread once.
@@ -164,6 +210,8 @@ void change_queue(DbHandle& db, Change change) {
     {
         std::lock_guard lock(db.queue->lock);
         change(*db.queue);
+        // Reading ahead gives way to every request.
+        if (db.interrupt && db.queue->running == DbStep::Warm) db.interrupt->interrupt();
     }
     db.queue->wake.notify_one();
 }
@@ -171,8 +219,10 @@ void change_queue(DbHandle& db, Change change) {
 }  // namespace
 
 void db_thread_loop(DbThreadContext& context, DbQueue& q) {
+    storage::SearchWordCache words;
+    bool warm_wanted = context.read_ahead;
     for (;;) {
-        Work work = take_work(q);
+        Work work = take_work(q, warm_wanted);
         for (auto& [key, value] : work.settings) {
             if (auto written = storage::put_setting(context.write, key, value); !written) {
                 db_result::SettingWriteFailed failed;
@@ -191,9 +241,17 @@ void db_thread_loop(DbThreadContext& context, DbQueue& q) {
             run_lists(context, q);
             if (work.heavy_step() != DbStep::Idle) set_running(q, work.heavy_step());
         }
-        if (work.query) run_query(context, *work.query);
+        if (work.warm) {
+            // An interrupted read changes nothing and is tried again on the next idle pass.
+            auto more = storage::fill_search_word_cache(context.read, words);
+            warm_wanted = more ? *more : storage::is_interrupt(more.error());
+        }
+        if (work.query) {
+            run_query(context, q, *work.query, words);
+            warm_wanted = context.read_ahead;  // the library may have changed since the cache was filled
+        }
         if (work.details) run_details(context, q, *work.details);
-        if (work.page) run_page(context, *work.page, work.thumb_kind);
+        if (work.page) run_page(context, q, *work.page, work.thumb_kind);
     }
 }
 
@@ -215,6 +273,19 @@ std::expected<std::unique_ptr<DbHandle>, std::string> start_db_thread(DbThreadCo
         return std::unexpected(std::string(error.what()));
     }
     return db;
+}
+
+bool db_start_indexer(DbHandle& db, storage::Connection conn, std::chrono::milliseconds patience) {
+    if (db.indexer.joinable()) return false;
+    auto interrupt = storage::InterruptHandle::of(conn);
+    try {
+        db.indexer = std::thread(indexer_main, std::move(conn), db.queue, interrupt, patience);
+    } catch (const std::system_error& error) {
+        logging::target("velto::db").warn("couldn't start making the library's query indexes: {}", error.what());
+        return false;
+    }
+    db.indexer_interrupt = std::move(interrupt);
+    return true;
 }
 
 DbHandle::~DbHandle() { db_thread_stop(*this); }
@@ -282,7 +353,11 @@ void db_thread_stop(DbHandle& db) {
         // A long read would hold up the shut-down and its answer is no longer wanted; the settings
         // writes go through the other connection and are not touched.
         if (db.interrupt && q.running != DbStep::Idle) db.interrupt->interrupt();
+        // Index building is only upkeep: the next start finishes what is left.
+        if (db.indexer_interrupt) db.indexer_interrupt->interrupt();
     });
+    db.queue->indexer_wake.notify_all();
+    if (db.indexer.joinable()) db.indexer.join();
     if (db.thread.joinable()) db.thread.join();
 }
 

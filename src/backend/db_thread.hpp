@@ -76,6 +76,8 @@ struct Details {
 /// A failed read of the library.
 struct Error {
     std::string message;
+    /// The game whose details could not be read, when it was a details request.
+    std::optional<std::int64_t> details_game_id{};
 };
 
 /// A setting that could not be written: the interface says so in its own words, since the value it
@@ -118,8 +120,9 @@ struct DetailsRequest {
     bool with_row = false;
 };
 
-/// The kind of step the thread is running, so a new query interrupts only work it supersedes.
-enum class DbStep { Idle, Lists, Query, Details, Page };
+/// The kind of step the thread is running, so a new query interrupts only work it supersedes. `Warm`
+/// reads ahead what one-letter searches need while nothing else is asked for; any request stops it.
+enum class DbStep { Idle, Lists, Query, Details, Page, Warm };
 
 /// The requests shared by the UI thread and the database thread; every field is guarded by `lock`.
 struct DbQueue {
@@ -134,6 +137,11 @@ struct DbQueue {
     bool stop = false;
     std::uint8_t thumb_kind = 0;
     DbStep running = DbStep::Idle;
+    /// Set once the first query's answer and its first page (or its empty answer) were sent: the
+    /// first screen has what it reads, and the query indexes may be made.
+    bool first_screen_read = false;
+    /// Wakes the index thread (apart from `wake`, which the database thread alone waits on).
+    std::condition_variable indexer_wake;
 };
 
 /// The UI thread's handle on the database thread. Dropping it stops and joins the thread.
@@ -142,6 +150,9 @@ struct DbHandle {
     std::shared_ptr<storage::InterruptHandle> interrupt;
     std::uint64_t generation = 0;
     std::thread thread;
+    /// "velto-index", while it makes the missing query indexes, with its connection's interrupt.
+    std::thread indexer;
+    std::shared_ptr<storage::InterruptHandle> indexer_interrupt;
 
     DbHandle() = default;
     DbHandle(const DbHandle&) = delete;
@@ -155,6 +166,8 @@ struct DbThreadContext {
     storage::Connection write;
     std::filesystem::path data_folder;  ///< picture paths are relative to it
     DbResultSink sink;
+    /// Once the first screen is read, idle passes read ahead the games of one-letter searches.
+    bool read_ahead = false;
 };
 
 /// Starts "velto-db" with its two connections. Fails only when the thread cannot be created.
@@ -179,8 +192,16 @@ void db_request_lists(DbHandle& db);
 void db_set_thumb_kind(DbHandle& db, std::uint8_t style);
 /// Queues a settings write; writes happen in queue order and are all done before the thread ends.
 void db_queue_setting(DbHandle& db, std::string key, std::string value);
+/// How long the index thread waits for the first screen's reads at most.
+inline constexpr std::chrono::milliseconds INDEXER_PATIENCE{3000};
+
+/// Starts "velto-index" on `conn` (a read-write connection of its own): once the first screen's reads
+/// are done, or after `patience` at most, it makes the missing query indexes and ends (the query
+/// answers the same without them, only slower). Stopping the database thread interrupts and joins it.
+/// False, with the reason logged, when it cannot start.
+bool db_start_indexer(DbHandle& db, storage::Connection conn, std::chrono::milliseconds patience = INDEXER_PATIENCE);
 /// Stops the thread after its current pass and the settings still queued, and waits for it; a read
-/// in progress is interrupted and answers nothing.
+/// in progress is interrupted and answers nothing. The index thread is interrupted and joined too.
 void db_thread_stop(DbHandle& db);
 
 // --- Thread side. -----------------------------------------------------------------------------

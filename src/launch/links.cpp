@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace velto::launch {
@@ -30,7 +31,7 @@ RunResult program_run_result(int exit_code, Clock::duration elapsed) {
     return elapsed;
 }
 
-RunResult run_program_and_wait(const std::filesystem::path& path) {
+RunResult run_program_and_wait(const std::filesystem::path& path, const RunControl& control) {
     std::error_code ec;
     const auto info = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(info)) return std::unexpected(fmt::format("Velto can't find {} any more. Was it moved or deleted?", path.string()));
@@ -38,10 +39,22 @@ RunResult run_program_and_wait(const std::filesystem::path& path) {
     // The program starts in its own folder, so a relative path must not be read from there again.
     const std::filesystem::path program = std::filesystem::absolute(path, ec);
     if (ec) return std::unexpected(fmt::format("Couldn't start it: {}", ec.message()));
-    const Clock::time_point started = Clock::now();
-    const auto exit_code = platform::run_program(program, program.parent_path());
-    if (!exit_code) return std::unexpected(fmt::format("Couldn't start it: {}", exit_code.error()));
-    return program_run_result(*exit_code, Clock::now() - started);
+    // A Windows program starts through Wine, with the program as Wine's argument.
+    std::optional<std::filesystem::path> wine;
+    if (platform::is_windows_program(program)) {
+        wine = platform::find_on_path("wine");
+        if (!wine) return std::unexpected(fmt::format("{} is a Windows program. Install Wine to start it.", program.filename().string()));
+    }
+    const platform::StopFlag never;
+    const platform::StopFlag& stop = control.stop ? *control.stop : never;
+    const Clock::time_point started = control.now();
+    const auto ended = wine ? platform::run_program_tree(*wine, program.parent_path(), stop, {program.string()})
+                            : platform::run_program_tree(program, program.parent_path(), stop);
+    if (!ended) return std::unexpected(fmt::format("Couldn't start it: {}", ended.error()));
+    const Clock::duration elapsed = control.now() - started;
+    // Velto is closing while the game runs on: what was played so far counts.
+    if (!*ended) return std::max(elapsed, Clock::duration::zero());
+    return program_run_result(**ended, elapsed);
 }
 
 std::expected<void, std::string> open_folder(const std::filesystem::path& folder) {

@@ -2,9 +2,12 @@
 // program until it exits.
 #pragma once
 
+#include "platform/stop_flag.hpp"
+
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +22,19 @@ using RunResult = std::expected<Clock::duration, std::string>;
 /// to be installed. The error is a sentence for the details screen.
 std::expected<void, std::string> open_store_link(std::string_view link);
 
+/// What a play session lends the program it runs: the clock that times it, and the stop request
+/// of a closing Velto.
+struct RunControl {
+    std::function<Clock::time_point()> now = Clock::now;
+    const platform::StopFlag* stop = nullptr;
+};
+
 /// Runs the program at `path` with no arguments in the folder that holds it and waits, without a
-/// time-out, until it exits. Blocks: call it only on a job thread.
-RunResult run_program_and_wait(const std::filesystem::path& path);
+/// time-out, until it and every process it started have ended (a Windows program runs through
+/// Wine from PATH, and fails with a message when there is none), or until `control.stop` is raised:
+/// then the time so far counts as played and the game runs on. Blocks: call it only on a session's
+/// thread.
+RunResult run_program_and_wait(const std::filesystem::path& path, const RunControl& control);
 
 /// What a finished run counts as: a non-zero exit within its first 5 whole seconds means it
 /// closed straight away; anything else is a played run of `elapsed`.

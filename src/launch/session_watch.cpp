@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 namespace velto::launch {
 
@@ -55,7 +54,7 @@ std::vector<std::filesystem::path> watch_roots(const std::filesystem::path& fold
     return roots;
 }
 
-WatchSystem system_watch() {
+WatchSystem system_watch(std::function<WatchClock::time_point()> now, const platform::StopFlag& stop) {
     auto processes = std::make_shared<platform::ProcessList>();
     return {
         .running_programs =
@@ -63,8 +62,8 @@ WatchSystem system_watch() {
                 processes->refresh();
                 return processes->executables();
             },
-        .now = [] { return WatchClock::now(); },
-        .sleep = [](WatchClock::duration d) { std::this_thread::sleep_for(d); },
+        .now = std::move(now),
+        .sleep = [&stop](WatchClock::duration d) { return stop.wait_for(d); },
     };
 }
 
@@ -84,13 +83,13 @@ std::optional<WatchClock::duration> watch_game_session(const std::filesystem::pa
     const WatchClock::time_point started = system.now();
     while (!game_running()) {
         if (since(started) > wait_limit) return std::nullopt;
-        system.sleep(poll);
+        if (system.sleep(poll)) return std::nullopt;
     }
 
     const WatchClock::time_point seen = system.now();
     int misses = 0;
     while (misses < 2) {
-        system.sleep(poll);
+        if (system.sleep(poll)) break;
         misses = game_running() ? 0 : misses + 1;
     }
     return since(seen);

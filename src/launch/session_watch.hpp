@@ -2,6 +2,8 @@
 // processes whose program lies in the game's folder.
 #pragma once
 
+#include "platform/stop_flag.hpp"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -18,11 +20,13 @@ struct WatchSystem {
     /// Reads the process list again and returns the program path of every process it could read.
     std::function<const std::vector<std::filesystem::path>&()> running_programs;
     std::function<WatchClock::time_point()> now;
-    std::function<void(WatchClock::duration)> sleep;
+    /// Waits for the duration; true when the watcher is asked to end early instead.
+    std::function<bool(WatchClock::duration)> sleep;
 };
 
-/// The real process list, the monotonic clock and a thread sleep.
-WatchSystem system_watch();
+/// The real process list, the clock `now` (the monotonic clock unless a test hands in its own), and
+/// a sleep that `stop` cuts short.
+WatchSystem system_watch(std::function<WatchClock::time_point()> now, const platform::StopFlag& stop);
 
 /// Whether `program` lies under `root`, compared component by component. Components match
 /// exactly, except a leading drive letter ("C:") that matches in either case; "/" and "\" both
@@ -37,9 +41,10 @@ std::vector<std::filesystem::path> watch_roots(const std::filesystem::path& fold
 /// Looks at once for a process of the game in `folder`, then every `poll`, giving up when none
 /// has shown up more than `wait_limit` after the start. Once seen, it polls until two polls in a
 /// row find none and returns the time from the first sighting; nothing when the game never showed
-/// up. Blocks for the whole session; never fails.
+/// up. Blocks for the whole session; never fails. Asked to end early (by `system.sleep`), it returns
+/// the time from the first sighting until then, or nothing when the game had not shown up yet.
 std::optional<WatchClock::duration> watch_game_session(const std::filesystem::path& folder,
                                                        WatchClock::duration wait_limit, WatchClock::duration poll,
-                                                       const WatchSystem& system = system_watch());
+                                                       const WatchSystem& system);
 
 }  // namespace velto::launch

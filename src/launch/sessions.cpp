@@ -1,4 +1,4 @@
-// Recording play time and watching play sessions.
+// Recording play time and following play sessions to their end.
 #include "launch/sessions.hpp"
 
 #include "logging/logging.hpp"
@@ -7,13 +7,32 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <system_error>
-#include <thread>
 
 namespace velto::launch {
 
 namespace {
+
 spdlog::logger& log() { return logging::target("velto::ui::sessions"); }
+
+// A busy library has already been waited for through the busy time-out; between such tries the
+// record rests a moment, and a closing Velto waits this much longer at the most.
+constexpr auto RECORD_RETRY = std::chrono::seconds(1);
+constexpr auto SHUTDOWN_WRITE_LIMIT = std::chrono::seconds(10);
+
+bool busy(const storage::DbError& error) {
+    const int primary = error.code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+storage::Status write_record(const std::filesystem::path& library_path, std::int64_t when, std::uint32_t minutes,
+                             std::int64_t game_id) {
+    auto conn = storage::open_library_db(library_path);
+    if (!conn) return std::unexpected(conn.error());
+    return storage::record_play_session(*conn, game_id, when, minutes);
+}
+
 }  // namespace
 
 std::uint32_t session_minutes(WatchClock::duration played) {
@@ -28,30 +47,112 @@ std::int64_t unix_seconds_now() {
 }
 
 bool record_play_session_job(const std::filesystem::path& library_path, std::int64_t when, std::uint32_t minutes,
-                             std::int64_t game_id) {
-    auto conn = storage::open_library_db(library_path);
-    storage::Status written = conn ? storage::record_play_session(*conn, game_id, when, minutes)
-                                   : storage::Status(std::unexpected(conn.error()));
-    if (!written) {
+                             std::int64_t game_id, const platform::StopFlag* stop) {
+    std::optional<std::chrono::steady_clock::time_point> give_up_at;
+    bool told = false;
+    for (;;) {
+        storage::Status written = write_record(library_path, when, minutes, game_id);
+        if (written) return true;
+        if (busy(written.error())) {
+            if (stop && stop->raised() && !give_up_at) give_up_at = std::chrono::steady_clock::now() + SHUTDOWN_WRITE_LIMIT;
+            if (!give_up_at || std::chrono::steady_clock::now() < *give_up_at) {
+                if (!told) log().info("the library is busy; game {}'s play is written once it is free", game_id);
+                told = true;
+                // A stop raised during the pause starts the last few seconds of tries.
+                if (stop) stop->wait_for(RECORD_RETRY);
+                else std::this_thread::sleep_for(RECORD_RETRY);
+                continue;
+            }
+        }
         log().warn("couldn't note that game {} was played: {}", game_id, written.error().message);
         return false;
     }
-    return true;
 }
 
-std::expected<void, std::string> start_session_watch_thread(
-    std::filesystem::path folder, std::move_only_function<void(std::optional<WatchClock::duration>)> done) {
+PlaySessions::PlaySessions(SessionTiming timing) : timing_(std::move(timing)) {}
+
+PlaySessions::~PlaySessions() { stop(); }
+
+bool PlaySessions::running(std::int64_t game) const {
+    std::lock_guard guard(lock_);
+    return std::ranges::any_of(sessions_, [&](const Session& s) { return s.game == game && !s.ended; });
+}
+
+std::expected<void, std::string> PlaySessions::watch(std::int64_t game, std::filesystem::path folder,
+                                                     std::filesystem::path library, Done done) {
+    Measure measure = [this, folder = std::move(folder)]() -> LaunchResult {
+        return watch_game_session(folder, timing_.wait_limit, timing_.poll, system_watch(timing_.now, stop_));
+    };
+    return start(game, std::move(measure), std::move(library), std::move(done));
+}
+
+std::expected<void, std::string> PlaySessions::run(std::int64_t game, std::filesystem::path program, RunProgram runner,
+                                                   std::filesystem::path library, Done done) {
+    Measure measure = [this, program = std::move(program), runner]() -> LaunchResult {
+        auto ran = runner(program, RunControl{.now = timing_.now, .stop = &stop_});
+        if (!ran) return std::unexpected(std::move(ran.error()));
+        return *ran;
+    };
+    return start(game, std::move(measure), std::move(library), std::move(done));
+}
+
+std::expected<void, std::string> PlaySessions::start(std::int64_t game, Measure measure, std::filesystem::path library,
+                                                     Done done) {
+    std::list<Session> finished;
+    std::lock_guard guard(lock_);
+    if (stopped_) return std::unexpected(std::string("Velto is closing"));
+    // Threads of sessions that ended are joined as the next one starts (they are done by now).
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        const auto next = std::next(it);
+        if (it->ended) finished.splice(finished.end(), sessions_, it);
+        it = next;
+    }
+    for (Session& s : finished) s.thread.join();
+
+    Session& session = sessions_.emplace_back();
+    session.game = game;
     try {
-        std::thread([folder = std::move(folder), done = std::move(done)]() mutable {
+        session.thread = std::thread([this, &session, measure = std::move(measure), library = std::move(library),
+                                      done = std::move(done)]() mutable {
             // The system keeps 15 bytes of a thread's name.
             pthread_setname_np(pthread_self(), std::string("velto-watch-game").substr(0, 15).c_str());
-            done(watch_game_session(folder, SESSION_WAIT_LIMIT, SESSION_POLL));
-        }).detach();
+            follow(session, measure, library, done);
+        });
     } catch (const std::system_error& e) {
+        sessions_.pop_back();
         log().warn("couldn't watch the game: {}", e.what());
         return std::unexpected(std::string(e.what()));
     }
     return {};
+}
+
+void PlaySessions::follow(Session& session, Measure& measure, const std::filesystem::path& library, Done& done) {
+    const LaunchResult measured = measure();
+    SessionEnd end = std::optional<std::uint32_t>();
+    if (!measured) {
+        end = std::unexpected(measured.error());
+    } else if (*measured) {
+        // The time played and the moment it ended go in together, or not at all.
+        const std::uint32_t minutes = session_minutes(**measured);
+        if (record_play_session_job(library, unix_seconds_now(), minutes, session.game, &stop_)) end = minutes;
+    }
+    {
+        std::lock_guard guard(lock_);
+        session.ended = true;
+    }
+    if (!stop_.raised()) done(std::move(end));
+}
+
+void PlaySessions::stop() {
+    std::list<Session> all;
+    {
+        std::lock_guard guard(lock_);
+        stopped_ = true;
+        all.splice(all.end(), sessions_);
+    }
+    stop_.raise();
+    for (Session& s : all)
+        if (s.thread.joinable()) s.thread.join();
 }
 
 }  // namespace velto::launch

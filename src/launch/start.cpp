@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 
 namespace velto::launch {
 
@@ -25,6 +24,11 @@ std::optional<StartOutcome> start_or_install_game(const StartRequest& request, O
     const LaunchAction& action = *request.action;
     StartOutcome outcome;
     outcome.game = *request.details_game;
+
+    if (request.session_running && action.label == PLAY) {
+        outcome.status = already_running_text(request.title);
+        return outcome;
+    }
 
     if (action.program) {
         outcome.overlay_title = request.title;
@@ -52,26 +56,29 @@ std::optional<StartOutcome> start_or_install_game(const StartRequest& request, O
     return outcome;
 }
 
-RunResult launch_game_job(const std::filesystem::path& program, RunProgram run) { return run(program); }
-
-FinishOutcome finish_launch(const LaunchResult& result, bool details_shows_game) {
+FinishOutcome finish_launch(const SessionEnd& end, bool details_shows_game) {
     FinishOutcome outcome;
-    if (!result) {
-        if (details_shows_game) outcome.status = result.error();
+    if (!end) {
+        if (details_shows_game) outcome.status = end.error();
         return outcome;
     }
-    if (!*result) return outcome;
-    const std::uint32_t minutes = session_minutes(**result);
-    outcome.record_minutes = minutes;
+    if (!*end) return outcome;
+    outcome.recorded = true;
     outcome.raise_window = true;
-    if (details_shows_game) outcome.welcome_minutes = std::max<std::uint32_t>(minutes, 1);
+    if (details_shows_game) outcome.welcome_minutes = **end;
     return outcome;
 }
 
 std::string launch_overlay_text(std::string_view title) { return fmt::format("Starting {}…", title); }
 
-std::string welcome_back_text(std::string_view play_time) {
-    return fmt::format("Welcome back. You played for {}.", play_time);
+std::string welcome_back_text(std::optional<std::string_view> play_time) {
+    if (!play_time) return "Welcome back.";
+    return fmt::format("Welcome back. You played for {}.", *play_time);
+}
+
+std::string already_running_text(std::string_view title) {
+    if (title.empty()) return "This game is already running.";
+    return fmt::format("{} is already running.", title);
 }
 
 }  // namespace velto::launch

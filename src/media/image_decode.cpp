@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -96,7 +97,8 @@ std::optional<std::uint64_t> bytes_per_pixel(const QByteArray& head, QImageReade
 }
 
 /// Decodes from `device` with the dimension and memory limits checked on the header first.
-std::expected<QImage, std::string> decode_limited(QIODevice& device, Format format, std::uint32_t max_side) {
+std::expected<QImage, std::string> decode_limited(QIODevice& device, Format format, std::uint32_t max_side,
+                                                  QSize cover = {}) {
     const QByteArray head = device.peek(29);
     QImageReader reader(&device, format == Format::Png ? "png" : "jpeg");
     reader.setDecideFormatFromContent(false);
@@ -112,6 +114,14 @@ std::expected<QImage, std::string> decode_limited(QIODevice& device, Format form
     if (!bpp) return std::unexpected(reader.errorString().toStdString());
     if (width * height * *bpp > MAX_DECODED_BYTES) return std::unexpected(std::string(MEMORY_LIMIT_TEXT));
     if (width > max_side || height > max_side) return std::unexpected(std::string(DIMENSION_LIMIT_TEXT));
+    if (cover.width() > 0 && cover.height() > 0 && width > 0 && height > 0) {
+        // The smaller of the two shrinking factors that still let the picture cover the box.
+        const double scale = std::max(cover.width() / static_cast<double>(width), cover.height() / static_cast<double>(height));
+        if (scale < 1.0) {
+            reader.setScaledSize(QSize(std::max(1, static_cast<int>(std::ceil(static_cast<double>(width) * scale))),
+                                       std::max(1, static_cast<int>(std::ceil(static_cast<double>(height) * scale)))));
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) return std::unexpected(reader.errorString().toStdString());
     return image;
@@ -281,6 +291,11 @@ std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::fi
 }
 
 std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path) {
+    return decode_cover_file_within(path, 0, 0);
+}
+
+std::expected<RgbPixelBuffer, std::string> decode_cover_file_within(const std::filesystem::path& path,
+                                                                    std::uint32_t width, std::uint32_t height) {
     auto size = checked_size(path, MAX_COVER_FILE_BYTES);
     if (!size) return std::unexpected(size.error());
     QFile file(qt_path(path));
@@ -294,7 +309,9 @@ std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesyst
                                            bytes.size() > expected ? "more" : std::to_string(bytes.size())));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    auto image = decode_limited(buffer, Format::Jpeg, MAX_COVER_SIDE);
+    auto image = decode_limited(buffer, Format::Jpeg, MAX_COVER_SIDE,
+                                QSize(static_cast<int>(std::min<std::uint32_t>(width, MAX_COVER_SIDE)),
+                                      static_cast<int>(std::min<std::uint32_t>(height, MAX_COVER_SIDE))));
     if (!image) return std::unexpected(image.error());
     return pack<3>(std::move(*image), QImage::Format_RGB888);
 }

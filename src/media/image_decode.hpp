@@ -86,6 +86,11 @@ std::expected<RgbaPixelBuffer, std::string> decode_image_file_rgba(const std::fi
 
 /// A grid cover thumbnail: always decoded as JPEG, read in one piece, at most 16 MiB and 4096 × 4096.
 std::expected<RgbPixelBuffer, std::string> decode_cover_file(const std::filesystem::path& path);
+/// As `decode_cover_file`, but a cover larger than `width` × `height` is decoded smaller, as small as
+/// it can be while it still covers that box (its sides keep their ratio); a smaller one, or a box
+/// with a side of 0, keeps its own size. The limits apply to the file's own size.
+std::expected<RgbPixelBuffer, std::string> decode_cover_file_within(const std::filesystem::path& path,
+                                                                    std::uint32_t width, std::uint32_t height);
 
 /// The pixels of a picture in memory as packed 8-bit RGB (alpha dropped, grey spread to all channels).
 RgbPixelBuffer rgb_pixels(QImage image);

@@ -4,11 +4,8 @@
 #include "logging/logging.hpp"
 #include "net/http_client.hpp"
 
-#include <pthread.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 namespace velto::media {
@@ -45,13 +42,15 @@ bool TrailerPacer::operator()(DecodedFrame&& frame) {
 
 bool trailers_disabled() { return std::getenv("VELTO_NO_TRAILERS") != nullptr; }
 
-void trailer_thread_main(TrailerJob job, TrailerSink sink, steam::TrailerEndpoints endpoints) {
-    auto http = net::build_http_client();
+void trailer_thread_main(TrailerJob job, TrailerSink sink, steam::TrailerEndpoints endpoints,
+                         platform::StopSignal& stop) {
+    auto http = net::build_http_client(&stop.flag());
     if (!http) {
         log().debug("no trailer for {}: {}", job.app_id, http.error());
         return;
     }
-    auto path = steam::download_trailer(job.data_dir, **http, endpoints, job.app_id);
+    const steam::Sleeper sleep = [&stop](std::chrono::milliseconds duration) { stop.sleep_for(duration); };
+    auto path = steam::download_trailer(job.data_dir, **http, endpoints, job.app_id, stop.flag(), sleep);
     if (!path) {
         log().debug("no trailer for {}: {}", job.app_id, path.error());
         return;
@@ -76,15 +75,20 @@ void trailer_thread_main(TrailerJob job, TrailerSink sink, steam::TrailerEndpoin
 
 std::expected<bool, std::string> start_trailer_thread(TrailerJob job, TrailerSink sink) {
     if (trailers_disabled()) return false;
-    try {
-        std::thread thread([job = std::move(job), sink = std::move(sink)]() mutable {
-            pthread_setname_np(pthread_self(), "velto-trailer");
-            trailer_thread_main(std::move(job), std::move(sink), steam::TrailerEndpoints::process());
+    auto stop = std::make_shared<platform::StopSignal>();
+    auto generation = job.trailer_generation;
+    auto started = platform::long_threads().start(
+        "velto-trailer",
+        [job = std::move(job), sink = std::move(sink), stop]() mutable {
+            trailer_thread_main(std::move(job), std::move(sink), steam::TrailerEndpoints::process(), *stop);
+        },
+        // A new generation ends the playing at the next frame; the signal ends a download. The
+        // generation is held weakly, so a finished thread's entry keeps no counter alive.
+        [stop, generation = std::weak_ptr(generation)] {
+            if (auto current = generation.lock()) current->fetch_add(1);
+            stop->request();
         });
-        thread.detach();
-    } catch (const std::system_error& error) {
-        return std::unexpected(std::string(error.what()));
-    }
+    if (!started) return std::unexpected(std::move(started.error()));
     return true;
 }
 

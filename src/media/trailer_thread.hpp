@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/video_decode.hpp"
+#include "platform/long_threads.hpp"
 #include "steam/trailers.hpp"
 
 #include <QImage>
@@ -69,12 +70,14 @@ private:
 bool trailers_disabled();
 
 /// The thread's body: builds a client, downloads or finds the cache file, then plays it pass after
-/// pass until the generation changes, a pass yields no frames, or playing fails (logged).
-void trailer_thread_main(TrailerJob job, TrailerSink sink, steam::TrailerEndpoints endpoints);
+/// pass until the generation changes, a pass yields no frames, or playing fails (logged). Once
+/// `stop` is set, a download under way ends at once (its ".part" file is never moved into place).
+void trailer_thread_main(TrailerJob job, TrailerSink sink, steam::TrailerEndpoints endpoints,
+                         platform::StopSignal& stop);
 
-/// Starts a detached "velto-trailer" thread running trailer_thread_main with the process's
-/// endpoints. Returns false without starting one when trailers are disabled; the system's error
-/// text when the thread cannot be started.
+/// Starts a "velto-trailer" long thread running trailer_thread_main with the process's endpoints;
+/// closing Velto stops and joins it. Returns false without starting one when trailers are
+/// disabled; the error's text when the thread cannot be started.
 std::expected<bool, std::string> start_trailer_thread(TrailerJob job, TrailerSink sink);
 
 }  // namespace velto::media

@@ -204,9 +204,15 @@ bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Called by libcurl while a transfer runs (at least once a second, also while it waits for the
+// server); a non-zero answer ends the transfer.
+int on_progress(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
+}
+
 class CurlClient final : public HttpGet {
 public:
-    CurlClient() = default;
+    explicit CurlClient(const std::atomic<bool>* abort) : abort_(abort) {}
     CurlClient(const CurlClient&) = delete;
     CurlClient& operator=(const CurlClient&) = delete;
     ~CurlClient() override {
@@ -293,7 +299,7 @@ private:
 
             Hop hop;
             hop.max_body = request.max_body;
-            if (auto failed = perform(easy, address, url.scheme(), request, left, hop)) {
+            if (auto failed = perform(easy, address, url.scheme(), request, left, hop, abort_)) {
                 return std::unexpected(std::move(*failed));
             }
             long status = 0;
@@ -328,7 +334,8 @@ private:
 
     // Sends one hop; returns the error text when it failed.
     static std::optional<std::string> perform(CURL* easy, const std::string& address, std::string_view scheme,
-                                              const Request& request, std::chrono::milliseconds left, Hop& hop) {
+                                              const Request& request, std::chrono::milliseconds left, Hop& hop,
+                                              const std::atomic<bool>* abort) {
         HeaderList headers;
         const auto add = [&headers](const char* line) {
             curl_slist* grown = curl_slist_append(headers.get(), line);
@@ -372,6 +379,11 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
+        if (abort != nullptr) {
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        }
 
         const CURLcode code = curl_easy_perform(easy);
         // The handle must not keep pointers into this hop or its header list.
@@ -386,16 +398,17 @@ private:
         return failure(SEND_ERROR, address);
     }
 
+    const std::atomic<bool>* abort_;
     std::mutex mutex_;
     std::vector<CURL*> idle_;
 };
 
 }  // namespace
 
-std::expected<std::unique_ptr<HttpGet>, std::string> build_http_client() {
+std::expected<std::unique_ptr<HttpGet>, std::string> build_http_client(const std::atomic<bool>* abort) {
     static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (global != CURLE_OK) return std::unexpected(std::string(BUILDER_ERROR));
-    auto client = std::make_unique<CurlClient>();
+    auto client = std::make_unique<CurlClient>(abort);
     if (!client->usable()) return std::unexpected(std::string(BUILDER_ERROR));
     return client;
 }

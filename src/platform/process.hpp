@@ -1,10 +1,13 @@
 // Running a helper program of the system and capturing what it prints.
 #pragma once
 
+#include "platform/stop_flag.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::platform {
@@ -20,11 +23,24 @@ std::optional<std::string> capture_program_output(const std::vector<std::string>
 /// when the program cannot be started.
 std::expected<void, std::string> start_detached(const std::vector<std::string>& argv);
 
-/// Runs the program at `path` with no arguments and its own path as argv[0], in `working_folder`
-/// when that is not empty, with the standard handles inherited; waits without a time-out for it to
-/// end and returns its exit code (128 + the signal's number when a signal ended it). The error is
-/// the system's text when it cannot be started.
-std::expected<int, std::string> run_program(const std::filesystem::path& path,
-                                            const std::filesystem::path& working_folder);
+/// Runs the program at `path` with its own path as argv[0] and then `arguments`, in `working_folder`
+/// when that is not empty, with the standard handles inherited, and waits without a time-out until
+/// it and every process it started have ended: a launcher that starts the real program and exits
+/// is waited for until that program and its own children are gone, even those that left for a
+/// session of their own. Returns the exit code of the program itself (128 + the signal's number
+/// when a signal ended it), or nothing when `stop` was raised first: the program then runs on
+/// unwatched. The error is the system's text when it cannot be started.
+std::expected<std::optional<int>, std::string> run_program_tree(const std::filesystem::path& path,
+                                                                const std::filesystem::path& working_folder,
+                                                                const StopFlag& stop,
+                                                                const std::vector<std::string>& arguments = {});
+
+/// Whether the program at `path` is a Windows one (its name ends in ".exe", in any case), which
+/// Linux starts through Wine.
+bool is_windows_program(const std::filesystem::path& path);
+
+/// The full path of the program `name` in the first folder of PATH that holds a regular file of
+/// that name; nothing when PATH is unset or no folder has it.
+std::optional<std::filesystem::path> find_on_path(std::string_view name);
 
 }  // namespace velto::platform

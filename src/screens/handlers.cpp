@@ -15,6 +15,7 @@
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
 #include "ui/grid_scroll.hpp"
+#include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
@@ -108,6 +109,9 @@ void handle_grid_item_clicked(int index) {
         const auto chosen = index_within(index, state.game_count);
         if (!chosen) return;
         if (state.play_mode) return open_game_details(state, *chosen);
+        // The table takes the keyboard from the editor, so the shortcut letters pressed next act on
+        // the table instead of typing into the field that had the focus.
+        if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_grid(*window);
         state.selection = *chosen;
         ui::scroll_selection_into_view(state);
         ui::update_visible_range(state, false);

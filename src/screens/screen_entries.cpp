@@ -1,8 +1,7 @@
-// The overlays that exist (About, closing an overlay, the status line) and the logged entries of the
-// screens still to come. The settings open in settings/.
+// The overlays that exist (About, closing an overlay, the status line) and the search field's focus.
+// The settings open in settings/.
 #include "screens/screen_entries.hpp"
 
-#include "logging/logging.hpp"
 #include "screens/library/install_refresh.hpp"
 #include "screens/library/play_hero.hpp"
 #include "screens/settings/settings_nav.hpp"
@@ -17,10 +16,6 @@ namespace velto::screens {
 namespace {
 
 constexpr auto STATUS_TIME = std::chrono::seconds(10);
-
-void not_yet(std::string_view entry) {
-    logging::target("velto::ui").debug("{} is not part of Velto yet; nothing opens", entry);
-}
 
 }  // namespace
 
@@ -53,7 +48,10 @@ void close_overlay(UiState& state) {
 
 void open_about(UiState& state) {
     state.overlay = {ui::OverlayKind::About, 0};
-    if (ui::MainWindow* window = state.window.upgrade()) window->state().set_panel_open(true);
+    if (ui::MainWindow* window = state.window.upgrade()) {
+        window->state().set_panel_open(true);
+        ui::main_view_focus_about_panel(*window);
+    }
 }
 
 void show_status_message(UiState& state, std::string text) {
@@ -66,6 +64,8 @@ void status_message_timeout(UiState& state) {
     if (ui::MainWindow* window = state.window.upgrade()) window->state().set_status_message({});
 }
 
-void focus_search_field(UiState&) { not_yet("moving the focus into the search field"); }
+void focus_search_field(UiState& state) {
+    if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_search(*window);
+}
 
 }  // namespace velto::screens

@@ -56,12 +56,14 @@ void start_or_install_game(UiState& state);
 /// Opens the details screen of the game at `index` of the current result (details/).
 void open_game_details(UiState& state, std::uint64_t index);
 
+/// Manage mode's search: the search field takes the keyboard focus with its text selected.
+void focus_search_field(UiState& state);
+
 // Entries of screens still to come: each logs the request and changes nothing.
 void open_filters_menu(UiState& state);
 void open_main_menu(UiState& state);
 void open_edit_menu(UiState& state);
 void request_game_menu(UiState& state, std::uint64_t index);
-void focus_search_field(UiState& state);
 void choose_cover(UiState& state, std::int64_t index);
 void activate_menu_row(UiState& state, std::int64_t row);
 void submit_key_field(UiState& state, std::int64_t field, std::string text);

@@ -10,9 +10,11 @@
 namespace velto::steam {
 
 std::expected<void, std::string> run_art_downloads(const ArtRunOrder& order, ArtProgress& progress) {
-    auto http = net::build_http_client();
+    // Closing Velto ends requests and waits under way, not only the taking of new work.
+    auto http = net::build_http_client(&progress.closing.flag());
     if (!http) return std::unexpected(http.error());
-    if (auto info = run_info_fetch(**http, order.library, progress, sleep_for); !info) return info;
+    const Sleeper sleep = [&progress](std::chrono::milliseconds duration) { progress.closing.sleep_for(duration); };
+    if (auto info = run_info_fetch(**http, order.library, progress, sleep); !info) return info;
     std::vector<ArtJob> missing;
     {
         auto conn = storage::open_library_read_only(order.library);
@@ -22,9 +24,11 @@ std::expected<void, std::string> run_art_downloads(const ArtRunOrder& order, Art
         missing = std::move(*jobs);
     }
     const LocalArtSources sources = local_art_sources();
-    if (auto art = run_art_download(**http, order.data, order.library, std::move(missing), progress, sources); !art) return art;
+    if (auto art = run_art_download(**http, order.data, order.library, std::move(missing), progress, sources, sleep);
+        !art)
+        return art;
     if (!order.screenshots || progress.stop.load()) return {};
-    return run_screenshot_download(**http, order.data, order.library, progress, sleep_for);
+    return run_screenshot_download(**http, order.data, order.library, progress, sleep);
 }
 
 }  // namespace velto::steam

@@ -42,6 +42,9 @@ constexpr std::string_view REPLACE_SQL =
     "         VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
     "         ON CONFLICT (game_id, kind) DO UPDATE SET path = ?3, thumb_path = ?4, source_url = ?5, fetched_at = ?6";
 
+constexpr std::string_view HAS_PICTURE_SQL =
+    "SELECT 1 FROM media_assets WHERE game_id = ?1 AND kind = ?2 AND path IS NOT NULL";
+
 // This try's back-off: 500 ms shifted by the failed tries so far, plus the clock's nanoseconds
 // modulo 250 as milliseconds of jitter (none before 1970).
 std::chrono::milliseconds backoff(int failed_tries) {
@@ -76,7 +79,41 @@ std::expected<void, std::string> write_all(const std::filesystem::path& path, st
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    // On the disk before it is moved into place: a row is never recorded for a file that a power
+    // cut could still leave empty.
+    if (::fdatasync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(errno_text(error));
+    }
     if (::close(fd) != 0) return std::unexpected(errno_text(errno));
+    return {};
+}
+
+// Writes `bytes` under a temporary name beside `target`, making missing folders; the name written.
+std::expected<std::filesystem::path, std::string> write_part(const std::filesystem::path& target,
+                                                             std::string_view bytes) {
+    std::error_code error;
+    if (target.has_parent_path()) {
+        std::filesystem::create_directories(target.parent_path(), error);
+        if (error) return std::unexpected(error.message());
+    }
+    std::filesystem::path part = temporary_path(target);
+    if (auto written = write_all(part, bytes); !written) {
+        std::filesystem::remove(part, error);
+        return std::unexpected(written.error());
+    }
+    return part;
+}
+
+std::expected<void, std::string> move_into_place(const std::filesystem::path& part, const std::filesystem::path& target) {
+    std::error_code error;
+    std::filesystem::rename(part, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return std::unexpected(error.message());
+    }
     return {};
 }
 
@@ -105,15 +142,19 @@ std::expected<std::string, std::string> encode_jpeg(const QImage& image) {
 
 std::expected<void, std::string> download_save_register(HttpGet& http, storage::Connection& conn,
                                                         std::string_view address, const ArtJob& job,
-                                                        const auto& save) {
+                                                        const auto& prepare) {
     const std::atomic<bool> never{false};
     auto body = download_with_retry(http, address, never, sleep_for);
     if (!body) return std::unexpected(body.error());
     if (!*body) return std::unexpected(std::string(PICTURE_GONE));
-    auto saved = save(**body);
-    if (!saved) return std::unexpected(saved.error());
-    auto recorded = register_art(conn, job, address, ArtOutcome::saved_as(std::move(*saved)), ArtWrite::Replace);
-    if (!recorded) return std::unexpected(recorded.error().message);
+    auto pending = prepare(**body);
+    if (!pending) return std::unexpected(pending.error());
+    // Files and row under the write lock, so an art run under way sees the row and keeps the files.
+    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    if (!tx) return std::unexpected(tx.error().message);
+    if (auto stored = store_art(conn, job, address, *pending, ArtWrite::Replace); !stored)
+        return std::unexpected(stored.error());
+    if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error().message);
     return {};
 }
 
@@ -181,27 +222,55 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
 }
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
-    std::error_code error;
-    if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), error);
-        if (error) return std::unexpected(error.message());
-    }
-    const std::filesystem::path part = temporary_path(target);
-    if (auto written = write_all(part, bytes); !written) {
-        std::filesystem::remove(part, error);
-        return written;
-    }
-    std::filesystem::rename(part, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        return std::unexpected(error.message());
-    }
-    return {};
+    auto part = write_part(target, bytes);
+    if (!part) return std::unexpected(part.error());
+    return move_into_place(*part, target);
 }
 
-std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& data, std::string_view folder,
-                                                   std::string_view thumb_name, ArtKind kind, std::string_view bytes) {
+PendingArt::PendingArt(PendingArt&& other) noexcept
+    : saved_(std::move(other.saved_)), data_(std::move(other.data_)), moves_(std::exchange(other.moves_, {})) {}
+
+PendingArt& PendingArt::operator=(PendingArt&& other) noexcept {
+    if (this != &other) {
+        discard();
+        saved_ = std::move(other.saved_);
+        data_ = std::move(other.data_);
+        moves_ = std::exchange(other.moves_, {});
+    }
+    return *this;
+}
+
+PendingArt::~PendingArt() { discard(); }
+
+void PendingArt::discard() noexcept {
+    for (const Move& move : moves_) {
+        std::error_code ignored;
+        std::filesystem::remove(move.written, ignored);
+    }
+    moves_.clear();
+}
+
+void PendingArt::add(std::filesystem::path written, std::string_view target) {
+    moves_.push_back({std::move(written), data_ / target});
+}
+
+std::expected<void, std::string> PendingArt::place() {
+    std::expected<void, std::string> placed;
+    for (const Move& move : moves_) {
+        if (placed) {
+            placed = move_into_place(move.written, move.target);
+        } else {
+            std::error_code ignored;
+            std::filesystem::remove(move.written, ignored);
+        }
+    }
+    moves_.clear();
+    return placed;
+}
+
+std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,
+                                                        std::string_view thumb_name, ArtKind kind,
+                                                        std::string_view bytes) {
     const auto type = media::sniff_image_type(bytes);
     if (!type) return std::unexpected(std::string("not a picture"));
     if (*type != media::ImageType::Png && *type != media::ImageType::Jpeg)
@@ -211,16 +280,33 @@ std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& 
 
     SavedArt saved;
     saved.path = fmt::format("media/{}/{}.{}", folder, art_kind_text(kind), *type == media::ImageType::Png ? "png" : "jpg");
-    if (auto written = write_file_atomic(data / saved.path, bytes); !written) return std::unexpected(written.error());
-
     const auto box = thumbnail_box(kind);
-    if (!box) return saved;
+    if (box) saved.thumb_path = fmt::format("thumbs/{}/{}.jpg", art_kind_text(kind), thumb_name);
+    PendingArt pending(saved, data);
+    auto picture = write_part(data / saved.path, bytes);
+    if (!picture) return std::unexpected(picture.error());
+    pending.add(std::move(*picture), saved.path);
+    if (!box) return pending;
+
     auto jpeg = encode_jpeg(fill_box(*image, *box));
     if (!jpeg) return std::unexpected(jpeg.error());
-    std::string thumb = fmt::format("thumbs/{}/{}.jpg", art_kind_text(kind), thumb_name);
-    if (auto written = write_file_atomic(data / thumb, *jpeg); !written) return std::unexpected(written.error());
-    saved.thumb_path = std::move(thumb);
-    return saved;
+    auto thumb = write_part(data / *saved.thumb_path, *jpeg);
+    if (!thumb) return std::unexpected(thumb.error());
+    pending.add(std::move(*thumb), *saved.thumb_path);
+    return pending;
+}
+
+std::expected<PendingArt, std::string> prepare_steam_art(const std::filesystem::path& data, const ArtJob& job,
+                                                         std::string_view bytes) {
+    return prepare_art_file(data, fmt::format("steam/{}", job.appid), std::to_string(job.appid), job.kind, bytes);
+}
+
+std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& data, std::string_view folder,
+                                                   std::string_view thumb_name, ArtKind kind, std::string_view bytes) {
+    auto pending = prepare_art_file(data, folder, thumb_name, kind, bytes);
+    if (!pending) return std::unexpected(pending.error());
+    if (auto placed = pending->place(); !placed) return std::unexpected(placed.error());
+    return pending->saved();
 }
 
 std::expected<SavedArt, std::string> save_steam_art(const std::filesystem::path& data, const ArtJob& job,
@@ -242,13 +328,26 @@ storage::Status register_art(storage::Connection& conn, const ArtJob& job, std::
     return {};
 }
 
+std::expected<bool, std::string> store_art(storage::Connection& conn, const ArtJob& job, std::string_view source_url,
+                                           PendingArt& pending, ArtWrite write) {
+    if (write == ArtWrite::FillEmpty) {
+        auto stored = conn.query_value<std::int64_t>(HAS_PICTURE_SQL, job.game_id, art_kind_text(job.kind));
+        if (!stored) return std::unexpected(stored.error().message);
+        if (*stored) return false;  // chosen or saved since the run began: kept, and these files go
+    }
+    if (auto placed = pending.place(); !placed) return std::unexpected(placed.error());
+    auto recorded = register_art(conn, job, source_url, ArtOutcome::saved_as(pending.saved()), write);
+    if (!recorded) return std::unexpected(recorded.error().message);
+    return true;
+}
+
 std::expected<void, std::string> fetch_art_from_url(HttpGet& http, const std::filesystem::path& data,
                                                     storage::Connection& conn, std::int64_t game_id,
                                                     std::string_view folder, ArtKind kind, std::string_view address) {
     std::string thumb_name(folder);
     std::ranges::replace(thumb_name, '/', '_');
     return download_save_register(http, conn, address, ArtJob{game_id, 0, kind}, [&](std::string_view bytes) {
-        return save_art_file(data, folder, thumb_name, kind, bytes);
+        return prepare_art_file(data, folder, thumb_name, kind, bytes);
     });
 }
 
@@ -257,7 +356,7 @@ std::expected<void, std::string> save_chosen_cover(HttpGet& http, const std::fil
                                                    std::uint32_t appid, std::string_view address) {
     const ArtJob job{game_id, appid, ArtKind::Cover};
     return download_save_register(http, conn, address, job,
-                                  [&](std::string_view bytes) { return save_steam_art(data, job, bytes); });
+                                  [&](std::string_view bytes) { return prepare_steam_art(data, job, bytes); });
 }
 
 }  // namespace velto::steam

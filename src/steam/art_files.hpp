@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto::steam {
 
@@ -78,12 +79,51 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
                              const Sleeper& sleep);
 
 /// Writes `bytes` to `target` through a temporary file of this writer's own in the same folder,
-/// ending in ".part", then moves it into place; missing folders are made. The error's text on failure.
+/// ending in ".part", flushed to the disk, then moves it into place; missing folders are made. The
+/// error's text on failure.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
-/// Checks that `bytes` are a PNG or JPEG picture within the decoding limits, stores them as
-/// received under data/media/<folder>/<kind>.<ext> and, for covers and banners, writes the
-/// centred, filled thumbnail as JPEG quality 85 under data/thumbs/<kind>/<thumb_name>.jpg.
+/// A picture and its thumbnail written under ".part" names and flushed to the disk, not yet in
+/// place. Files that were never placed are removed when it goes.
+class PendingArt {
+public:
+    PendingArt() = default;
+    PendingArt(SavedArt saved, const std::filesystem::path& data) : saved_(std::move(saved)), data_(data) {}
+    PendingArt(PendingArt&& other) noexcept;
+    PendingArt& operator=(PendingArt&& other) noexcept;
+    ~PendingArt();
+
+    /// Where the files go, relative to the data folder.
+    const SavedArt& saved() const { return saved_; }
+    /// Adds a written file and the relative path it goes to.
+    void add(std::filesystem::path written, std::string_view target);
+    /// Moves the files into place, the picture first; the error's text when a move failed.
+    std::expected<void, std::string> place();
+
+private:
+    void discard() noexcept;
+
+    struct Move {
+        std::filesystem::path written;
+        std::filesystem::path target;
+    };
+    SavedArt saved_;
+    std::filesystem::path data_;
+    std::vector<Move> moves_;
+};
+
+/// Checks that `bytes` are a PNG or JPEG picture within the decoding limits and writes them, as
+/// received, for data/media/<folder>/<kind>.<ext> and, for covers and banners, the centred, filled
+/// thumbnail as JPEG quality 85 for data/thumbs/<kind>/<thumb_name>.jpg, both not yet in place.
+std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,
+                                                        std::string_view thumb_name, ArtKind kind,
+                                                        std::string_view bytes);
+
+/// prepare_art_file in the folder "steam/<appid>" with the app id as the thumbnail name.
+std::expected<PendingArt, std::string> prepare_steam_art(const std::filesystem::path& data, const ArtJob& job,
+                                                         std::string_view bytes);
+
+/// prepare_art_file, then the files moved into place.
 std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& data, std::string_view folder,
                                                    std::string_view thumb_name, ArtKind kind, std::string_view bytes);
 
@@ -102,6 +142,14 @@ enum class ArtWrite {
 /// and with FillEmpty never at all.
 storage::Status register_art(storage::Connection& conn, const ArtJob& job, std::string_view source_url,
                              const ArtOutcome& outcome, ArtWrite write = ArtWrite::FillEmpty);
+
+/// Moves `pending` into place and records it for the job. With FillEmpty a row that holds a
+/// picture already keeps it, file and row: nothing is moved and the answer is false. Call it inside
+/// a write transaction (BEGIN IMMEDIATE), so that no other writer stores a picture between the
+/// look at the row and the move; the row is seen by others only once the files are whole and in
+/// place. The error's text when a move or the row failed.
+std::expected<bool, std::string> store_art(storage::Connection& conn, const ArtJob& job, std::string_view source_url,
+                                           PendingArt& pending, ArtWrite write);
 
 /// Store box art of an imported game: downloads `address`, saves it under media/<folder> (its
 /// thumbnail named after the folder with "/" as "_") and records it for `game_id`.

@@ -2,6 +2,8 @@
 // runs and the interface's progress line, which reads them every half second.
 #pragma once
 
+#include "platform/long_threads.hpp"
+
 #include <atomic>
 #include <cstdint>
 
@@ -20,6 +22,8 @@ struct ArtProgress {
     std::atomic<bool> stop{false};                   ///< the person asked the run to stop
     std::atomic<bool> finished{false};               ///< the art run's workers have all ended
     std::atomic<bool> steamgriddb_refused{false};    ///< SteamGridDB turned the key down
+    /// Velto is closing: besides `stop`, requests and waits under way end at once.
+    platform::StopSignal closing;
 };
 
 }  // namespace velto::steam

@@ -39,6 +39,7 @@ struct ArtResult {
     std::string source_url;
     ArtJob job;
     ArtOutcome outcome;
+    PendingArt files;  ///< Saved: the files, moved into place only by the writer
 };
 
 using ResultChannel = input::Channel<ArtResult>;
@@ -63,6 +64,17 @@ void pace(const ArtRunContext& context) {
     if (context.pacer.next > now)
         context.sleep(std::chrono::ceil<std::chrono::milliseconds>(context.pacer.next - now));
     context.pacer.next = std::chrono::steady_clock::now() + STEAMGRIDDB_GAP;
+}
+
+// The outcome of a prepared picture: Saved with its files, or Failed with the error's text.
+bool keep(std::expected<PendingArt, std::string> pending, ArtResult& result) {
+    if (!pending) {
+        result.outcome = ArtOutcome::failed(std::move(pending.error()));
+        return false;
+    }
+    result.outcome = ArtOutcome::saved_as(pending->saved());
+    result.files = std::move(*pending);
+    return true;
 }
 
 void from_steamgriddb(const ArtRunContext& context, const ArtJob& job, ArtResult& result) {
@@ -96,18 +108,13 @@ void from_steamgriddb(const ArtRunContext& context, const ArtJob& job, ArtResult
     }
     if (!*body) return;
     result.source_url = url;
-    auto saved = save_steam_art(context.data, job, **body);
-    if (!saved) {
-        result.outcome = ArtOutcome::failed(std::move(saved.error()));
-        return;
-    }
-    result.outcome = ArtOutcome::saved_as(std::move(*saved));
+    if (!keep(prepare_steam_art(context.data, job, **body), result)) return;
     progress.from_steamgriddb.fetch_add(1);
 }
 
 ArtResult fetch_one(const ArtRunContext& context, const ArtQueueItem& item) {
     ArtResult result{item.candidates.empty() ? std::string() : item.candidates.front(), item.job,
-                     ArtOutcome::no_picture()};
+                     ArtOutcome::no_picture(), {}};
     for (const std::string& address : item.candidates) {
         auto body = download_with_retry(context.http, address, context.progress.stop, context.sleep);
         if (body && !*body) continue;
@@ -116,15 +123,14 @@ ArtResult fetch_one(const ArtRunContext& context, const ArtQueueItem& item) {
             result.outcome = ArtOutcome::failed(std::move(body.error()));
             return result;
         }
-        auto saved = save_steam_art(context.data, item.job, **body);
-        result.outcome = saved ? ArtOutcome::saved_as(std::move(*saved)) : ArtOutcome::failed(std::move(saved.error()));
+        keep(prepare_steam_art(context.data, item.job, **body), result);
         return result;
     }
 
     if (auto file = pick_steam_cache_file(context.cache, item.job.appid, item.job.kind)) {
         if (auto bytes = read_small_file(*file)) {
-            if (auto saved = save_steam_art(context.data, item.job, *bytes)) {
-                result.outcome = ArtOutcome::saved_as(std::move(*saved));
+            if (auto pending = prepare_steam_art(context.data, item.job, *bytes)) {
+                keep(std::move(pending), result);
                 result.source_url = "steam-app:" + file->string();
                 context.progress.from_steam_cache.fetch_add(1);
                 return result;
@@ -150,7 +156,9 @@ void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRu
     }
 }
 
-void apply(storage::Connection& conn, ArtProgress& progress, const ArtResult& result) {
+// Counts and records one result. `writable` is false when no write transaction could be had: a
+// picture is then dropped rather than moved into place without the look at its row.
+void apply(storage::Connection& conn, ArtProgress& progress, ArtResult& result, bool writable) {
     switch (result.outcome.kind) {
         case ArtOutcome::Kind::Saved: progress.saved.fetch_add(1); break;
         case ArtOutcome::Kind::NoPicture: progress.missing.fetch_add(1); break;
@@ -160,8 +168,13 @@ void apply(storage::Connection& conn, ArtProgress& progress, const ArtResult& re
             progress.failed.fetch_add(1);
             break;
     }
-    if (auto recorded = register_art(conn, result.job, result.source_url, result.outcome); !recorded)
-        log().error("could not record art: {}", recorded.error().message);
+    if (result.outcome.kind == ArtOutcome::Kind::Saved && writable) {
+        if (auto stored = store_art(conn, result.job, result.source_url, result.files, ArtWrite::FillEmpty); !stored)
+            log().error("could not record art: {}", stored.error());
+    } else if (writable) {
+        if (auto recorded = register_art(conn, result.job, result.source_url, result.outcome); !recorded)
+            log().error("could not record art: {}", recorded.error().message);
+    }
     progress.done.fetch_add(1);
 }
 
@@ -221,24 +234,28 @@ void run_art_workers(ArtQueue& queue, const ArtRunContext& context, storage::Con
     for (int i = 0; i < ART_WORKERS; ++i) workers.emplace_back(art_queue_worker, sender, std::ref(queue), std::cref(context));
     { [[maybe_unused]] auto dropped = std::move(sender); }
 
-    // Errors of the transaction statements are ignored: the results then go in one by one.
-    (void)conn.execute_batch("BEGIN");
+    // The writer takes what has arrived, at most 25 results, in one transaction and commits it
+    // before it waits again: the library's write lock is never held while a worker downloads,
+    // retries or waits out a server, so every other writer gets its turn.
     {
         auto results = std::move(receiver);
-        int since_commit = 0;
         for (;;) {
             std::optional<ArtResult> result;
             const auto wait = results.receive_for(std::chrono::hours(1), result);
             if (wait == ResultChannel::Wait::Closed) break;
             if (!result) continue;
-            apply(conn, context.progress, *result);
-            if (++since_commit == ART_COMMIT_EVERY) {
-                (void)conn.execute_batch("COMMIT; BEGIN");
-                since_commit = 0;
+            auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+            if (!tx) log().error("could not record art: {}", tx.error().message);
+            int batch = 0;
+            do {
+                apply(conn, context.progress, *result, tx.has_value());
+            } while (++batch < ART_COMMIT_EVERY && (result = results.try_receive()));
+            if (tx) {
+                if (auto committed = tx->commit(); !committed)
+                    log().error("could not record art: {}", committed.error().message);
             }
         }
     }
-    (void)conn.execute_batch("COMMIT");
     workers.clear();
 }
 

@@ -1,6 +1,6 @@
 // The art download run: the pictures the library lacks, the store's asset names for them, six
 // workers that fetch from the picture server, Steam's picture cache and SteamGridDB, and the one
-// writer that records their results in transactions of 25.
+// writer that records their results in transactions of at most 25.
 #pragma once
 
 #include "steam/art_files.hpp"
@@ -23,7 +23,7 @@ namespace velto::steam {
 
 /// Workers per art or screenshot run.
 inline constexpr int ART_WORKERS = 6;
-/// Results per transaction of the art run.
+/// The most results in one transaction of the art run.
 inline constexpr int ART_COMMIT_EVERY = 25;
 /// Apps per store look-up.
 inline constexpr std::size_t ART_LOOKUP_CHUNK = 50;
@@ -58,8 +58,10 @@ struct ArtRunContext {
     std::string grid_base = steamgriddb_base();
 };
 
-/// Runs six workers over `queue` and records their results on `conn` (read-write), committing
-/// every 25 results and at the end; returns when every worker has ended.
+/// Runs six workers over `queue` and records their results on `conn` (read-write): each
+/// transaction takes the results that have arrived, at most 25, and is committed before the
+/// writer waits for the next one. A picture goes into place only where its row has none by then.
+/// Returns when every worker has ended.
 void run_art_workers(ArtQueue& queue, const ArtRunContext& context, storage::Connection& conn);
 
 /// The whole run on the calling thread: sets `total`, looks the apps up in chunks of 50, indexes

@@ -77,7 +77,8 @@ std::filesystem::path trailer_cache_path(const std::filesystem::path& data_dir, 
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string> download_trailer(
-    const std::filesystem::path& data_dir, HttpGet& http, const TrailerEndpoints& endpoints, std::uint32_t app_id) {
+    const std::filesystem::path& data_dir, HttpGet& http, const TrailerEndpoints& endpoints, std::uint32_t app_id,
+    const std::atomic<bool>& cancel, const Sleeper& sleep) {
     auto path = trailer_cache_path(data_dir, app_id);
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return path;
@@ -86,8 +87,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> download_traile
     if (!address) return std::unexpected(address.error().text());
     if (!*address) return std::optional<std::filesystem::path>{};
 
-    const std::atomic<bool> never_cancelled{false};
-    auto body = download_with_retry(http, **address, never_cancelled, sleep_for);
+    auto body = download_with_retry(http, **address, cancel, sleep);
     if (!body) return std::unexpected(std::move(body.error()));
     if (!*body) return std::optional<std::filesystem::path>{};
     if (auto stored = write_file_atomic(path, **body); !stored) return std::unexpected(std::move(stored.error()));

@@ -4,6 +4,7 @@
 
 #include "steam/web.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -42,7 +43,9 @@ std::filesystem::path trailer_cache_path(const std::filesystem::path& data_dir, 
 
 /// The cache file when it is there (no request made) or was just downloaded and stored; nothing
 /// when Steam has no usable trailer or the video server has no such file; an error text otherwise.
+/// The download's tries end once `cancel` is set, and its waits go through `sleep`.
 std::expected<std::optional<std::filesystem::path>, std::string> download_trailer(
-    const std::filesystem::path& data_dir, HttpGet& http, const TrailerEndpoints& endpoints, std::uint32_t app_id);
+    const std::filesystem::path& data_dir, HttpGet& http, const TrailerEndpoints& endpoints, std::uint32_t app_id,
+    const std::atomic<bool>& cancel, const Sleeper& sleep);
 
 }  // namespace velto::steam

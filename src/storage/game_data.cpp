@@ -19,14 +19,40 @@ const std::string& ensure_row_sql() {
     return sql;
 }
 
+// Each column is written only when its flag is set; a game that exists counts as changed all the
+// same, so the count tells whether it is there.
 constexpr std::string_view UPDATE_GAME_SQL =
-    "UPDATE games SET title = ?2, sort_title = ?3, release_year = ?4, developer = ?5,"
-    " publisher = ?6, series = ?7, tags = ?8, description = ?9 WHERE id = ?1";
+    "UPDATE games SET title = CASE WHEN ?10 THEN ?2 ELSE title END,"
+    " sort_title = CASE WHEN ?10 THEN ?3 ELSE sort_title END,"
+    " release_year = CASE WHEN ?11 THEN ?4 ELSE release_year END,"
+    " developer = CASE WHEN ?12 THEN ?5 ELSE developer END,"
+    " publisher = CASE WHEN ?13 THEN ?6 ELSE publisher END,"
+    " series = CASE WHEN ?14 THEN ?7 ELSE series END,"
+    " tags = CASE WHEN ?15 THEN ?8 ELSE tags END,"
+    " description = CASE WHEN ?16 THEN ?9 ELSE description END"
+    " WHERE id = ?1";
+
+// ?2 is the person: the edits' profile, else the current one.
+const std::string& person_sql() {
+    static const std::string sql = "COALESCE(?2, " + std::string(CURRENT_PROFILE_SQL) + ")";
+    return sql;
+}
+
+const std::string& ensure_person_row_sql() {
+    static const std::string sql = "INSERT INTO profile_game (profile_id, game_id) SELECT p.id, g.id"
+                                   " FROM games g JOIN profiles p ON p.id = " + person_sql() +
+                                   " WHERE g.id = ?1 ON CONFLICT DO NOTHING";
+    return sql;
+}
 
 const std::string& update_personal_sql() {
     static const std::string sql =
-        "UPDATE profile_game SET favorite = ?2, status = ?3, stars = ?4, notes = ?5, hours_to_beat = ?6"
-        " WHERE profile_id = " + std::string(CURRENT_PROFILE_SQL) + " AND game_id = ?1";
+        "UPDATE profile_game SET favorite = CASE WHEN ?8 THEN ?3 ELSE favorite END,"
+        " status = CASE WHEN ?9 THEN ?4 ELSE status END,"
+        " stars = CASE WHEN ?10 THEN ?5 ELSE stars END,"
+        " notes = CASE WHEN ?11 THEN ?6 ELSE notes END,"
+        " hours_to_beat = CASE WHEN ?12 THEN ?7 ELSE hours_to_beat END"
+        " WHERE profile_id = " + person_sql() + " AND game_id = ?1";
     return sql;
 }
 
@@ -81,15 +107,23 @@ Result<int> save_game_edits(Connection& conn, std::int64_t game_id, const GameEd
     auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
 
+    const GameFields& f = edits.fields;
+    const auto wants = [&](GameField field) { return f.test(bit(field)); };
     const std::string title(trim_white_space(edits.title));
     auto changed = conn.execute(UPDATE_GAME_SQL, game_id, title, lower_case(title), edits.release_year,
-                                edits.developer, edits.publisher, edits.series, edits.tags, edits.description);
+                                edits.developer, edits.publisher, edits.series, edits.tags, edits.description,
+                                wants(GameField::Title), wants(GameField::ReleaseYear), wants(GameField::Developer),
+                                wants(GameField::Publisher), wants(GameField::Series), wants(GameField::Tags),
+                                wants(GameField::Description));
     if (!changed) return std::unexpected(changed.error());
 
-    if (*changed == 1) {
-        if (auto row = ensure_profile_game_row(conn, game_id); !row) return std::unexpected(row.error());
-        auto personal = conn.execute(update_personal_sql(), game_id, edits.favorite, edits.status, edits.stars,
-                                     edits.notes, edits.hours_to_beat);
+    if (*changed == 1 && (f & PERSONAL_FIELDS).any()) {
+        auto row = conn.execute(ensure_person_row_sql(), game_id, edits.profile_id);
+        if (!row) return std::unexpected(row.error());
+        auto personal = conn.execute(update_personal_sql(), game_id, edits.profile_id, edits.favorite, edits.status,
+                                     edits.stars, edits.notes, edits.hours_to_beat, wants(GameField::Favorite),
+                                     wants(GameField::PlayStatus), wants(GameField::Stars), wants(GameField::Notes),
+                                     wants(GameField::HoursToBeat));
         if (!personal) return std::unexpected(personal.error());
     }
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());

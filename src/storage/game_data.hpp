@@ -5,6 +5,7 @@
 #include "storage/db.hpp"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -15,7 +16,34 @@
 
 namespace velto::storage {
 
-/// The editor's values for one game, as its save action has checked and collected them.
+/// The fields of a game that the editor writes: the shared game information first, then the
+/// person's own.
+enum class GameField : std::uint8_t {
+    Title,
+    ReleaseYear,
+    Developer,
+    Publisher,
+    Series,
+    Tags,
+    Description,
+    Favorite,
+    PlayStatus,
+    Stars,
+    Notes,
+    HoursToBeat,
+};
+inline constexpr std::size_t GAME_FIELD_COUNT = 12;
+/// A set of fields, one bit per `GameField`.
+using GameFields = std::bitset<GAME_FIELD_COUNT>;
+
+constexpr std::size_t bit(GameField field) { return static_cast<std::size_t>(field); }
+/// Whether the field belongs to a person rather than to the game.
+constexpr bool is_personal(GameField field) { return field >= GameField::Favorite; }
+/// The person's own fields.
+inline constexpr GameFields PERSONAL_FIELDS{0b1111'1000'0000};
+
+/// The editor's values for one game, as its save action has checked and collected them; a save
+/// writes only the fields in `fields`, so what a person did not change keeps what is stored.
 struct GameEdits {
     std::string title;                         ///< never empty after trimming
     std::optional<std::int64_t> release_year;  ///< as parse_release_year gave it
@@ -29,6 +57,9 @@ struct GameEdits {
     std::optional<std::int64_t> stars;         ///< 1 to 5
     std::optional<std::string> notes;
     std::optional<double> hours_to_beat;       ///< above 0 and below 10000
+    GameFields fields = GameFields().set();    ///< the fields to write; the others stay as stored
+    /// The person whose own fields are written; absent: the current profile.
+    std::optional<std::int64_t> profile_id{};
 };
 
 /// One personal field written for a list of games.
@@ -55,8 +86,9 @@ inline constexpr std::array<std::string_view, 8> NON_GAME_KINDS = {
 /// changes when the row exists already or when there is no such game.
 Status ensure_profile_game_row(Connection& conn, std::int64_t game_id);
 
-/// Writes the editor's values in one transaction: the shared game information, then the current
-/// profile's own fields. Returns the number of games changed: 1, or 0 when there is no such game
+/// Writes the editor's values in one transaction: the chosen fields of the shared game information,
+/// then the chosen fields of the person's own (the edits' profile, else the current one; nothing of
+/// a person who is gone). Returns the number of games changed: 1, or 0 when there is no such game
 /// (then nothing is written). On an error nothing of the save remains.
 Result<int> save_game_edits(Connection& conn, std::int64_t game_id, const GameEdits& edits);
 

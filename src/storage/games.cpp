@@ -152,9 +152,9 @@ Result<GameDetails> load_game_details(Connection& conn, std::int64_t game_id) {
         "                        g.review_label, g.review_percent, g.review_count, g.title,\n"
         "                        g.release_year, COALESCE(pg.favorite, 0), g.play_minutes, g.last_played,\n"
         "                        COALESCE(pg.hidden, 0), pg.status, pg.stars, pg.notes, pg.hours_to_beat,\n"
-        "                        g.kind, g.achievements_unlocked, g.achievements_total\n"
+        "                        g.kind, g.achievements_unlocked, g.achievements_total, {0}\n"
         "                 FROM games g\n"
-        "                 LEFT JOIN profile_game pg ON pg.profile_id = {} AND pg.game_id = g.id\n"
+        "                 LEFT JOIN profile_game pg ON pg.profile_id = {0} AND pg.game_id = g.id\n"
         "                 WHERE g.id = ?",
         CURRENT_PROFILE_SQL);
     GameDetails d;
@@ -171,7 +171,7 @@ Result<GameDetails> load_game_details(Connection& conn, std::int64_t game_id) {
                                  d.release_date, d.tags, d.players, d.controller, d.runs_on, d.deck, d.review_label,
                                  d.review_percent, d.review_count, d.title, d.release_year, d.favorite,
                                  d.play_minutes, d.last_played, d.hidden, d.status, d.stars, d.notes,
-                                 d.hours_to_beat, d.kind, unlocked, total);
+                                 d.hours_to_beat, d.kind, unlocked, total, d.profile_id);
         if (!read) return std::unexpected(read.error());
         if (unlocked && total) d.achievements = std::pair(*unlocked, *total);
     }

@@ -89,6 +89,8 @@ struct GameDetails {
     std::vector<std::string> screenshots;                              ///< downloaded ones, by ordinal
     std::optional<std::string> background;
     std::optional<std::string> logo;
+    /// The person whose own fields (favourite, status, stars, notes, hours) these are.
+    std::int64_t profile_id = 1;
 
     bool operator==(const GameDetails&) const = default;
 };

@@ -2,7 +2,6 @@
 #include "storage/library.hpp"
 
 #include "storage/migrations.hpp"
-#include "storage/query.hpp"
 
 #include <system_error>
 
@@ -58,7 +57,7 @@ Status set_up_read_write(Connection& conn) {
         }
         if (auto done = migrate_to(conn, LIBRARY_VERSION); !done) return done;
     }
-    return create_query_indexes(conn);
+    return {};
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ inline constexpr std::string_view CURRENT_PROFILE_SQL =
 
 /// Opens the library read-write, creating it when missing, and brings its schema up to version 9.
 /// An older library (versions 1 to 8) is first copied to "<file>.before-v<next version>" unless that
-/// backup already exists. A library with a newer or a negative version is opened as it is.
+/// backup already exists. A library with a newer or a negative version is opened as it is. The query
+/// indexes are not made here (see `create_query_indexes`).
 Result<Connection> open_library_db(const std::filesystem::path& path);
 
 /// Opens an existing library read-only, with the same connection settings and no version check.

@@ -163,6 +163,35 @@ struct Plan {
     std::string_view order_sql;
 };
 
+constexpr std::string_view FTS_IDS_SQL = "SELECT rowid FROM game_fts WHERE game_fts MATCH ?";
+
+// The quoted prefix terms of a match expression as `build_search_clause` writes it, one by one.
+std::vector<std::string> match_terms(std::string_view expression) {
+    std::vector<std::string> terms;
+    std::size_t at = 0;
+    while (at < expression.size()) {
+        const std::size_t start = expression.find('"', at);
+        if (start == std::string_view::npos) break;
+        std::size_t end = start + 1;
+        // A doubled quote is a quote inside the term.
+        while (end < expression.size() && !(expression[end] == '"' && (end + 1 >= expression.size() || expression[end + 1] != '"')))
+            end += expression[end] == '"' ? 2 : 1;
+        const std::size_t stop = std::min(expression.size(), end + 2);  // the closing quote and the star
+        terms.emplace_back(expression.substr(start, stop - start));
+        at = stop;
+    }
+    return terms;
+}
+
+// A term of one character: a quote, one UTF-8 character (no quote), a quote and the star.
+bool is_one_character_term(std::string_view term) {
+    if (term.size() < 4 || term.front() != '"' || !term.ends_with("\"*")) return false;
+    const std::string_view inside = term.substr(1, term.size() - 3);
+    if (inside.empty() || inside.front() == '"') return false;
+    char32_t code = 0;
+    return decode_utf8_at(inside, 0, code) == inside.size();
+}
+
 // The ids of the current profile's rows that meet `condition`.
 std::string profile_ids_sql(std::string_view condition) {
     return fmt::format("SELECT game_id FROM profile_game WHERE profile_id = {} AND {}", CURRENT_PROFILE_SQL, condition);
@@ -228,8 +257,11 @@ Plan plan(const LibraryQuery& query, SortOrder order) {
         add_value(" AND instr(', ' || g.tags || ', ', ', ' || ? || ', ') > 0", *rules.tag);
     }
     if (by_columns) p.narrowings.push_back({std::move(columns), true});
+    // One narrowing a word: the games that have every word are those in every word's set.
     if (search.kind == SearchClause::Kind::Fts) {
-        narrow("SELECT rowid FROM game_fts WHERE game_fts MATCH ?", true, std::move(search.text));
+        for (std::string& term : match_terms(search.text)) {
+            p.narrowings.push_back({{std::string(FTS_IDS_SQL), {std::move(term)}}, true});
+        }
     }
 
     p.order_sql = sort_order_sql(order);
@@ -258,6 +290,51 @@ Result<std::vector<std::int64_t>> read_ids(Connection& conn, const Assembled& as
     return collect_rows<std::int64_t>(*stmt, [](const Statement& row) { return row.get<std::int64_t>(0); });
 }
 
+// The state of the full-text index: its structure record, which every change to the index rewrites.
+Result<std::string> full_text_index_state(Connection& conn) {
+    auto stmt = conn.prepare("SELECT block FROM game_fts_data WHERE id = 10");
+    if (!stmt) return std::unexpected(stmt.error());
+    auto row = stmt->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::string();
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt->raw(), 0));
+    return std::string(bytes == nullptr ? "" : bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt->raw(), 0)));
+}
+
+// Empties `cache` when the full-text index changed since it was filled.
+Status check_search_word_cache(Connection& conn, SearchWordCache& cache) {
+    auto state = full_text_index_state(conn);
+    if (!state) return std::unexpected(state.error());
+    if (*state != cache.index_state || state->empty()) {
+        cache.games.clear();
+        cache.index_state = std::move(*state);
+    }
+    return {};
+}
+
+// The ids of one narrowing: a one-character search word from `cache` when it holds it (and into it
+// when not), anything else from the library.
+Result<std::shared_ptr<const std::vector<std::int64_t>>> narrowing_ids(Connection& conn, const Narrowing& n,
+                                                                       SearchWordCache* cache) {
+    const std::string* term = nullptr;
+    if (cache && n.ids.sql == FTS_IDS_SQL && n.ids.values.size() == 1)
+        term = std::get_if<std::string>(&n.ids.values.front());
+    if (term == nullptr || !is_one_character_term(*term) || cache->index_state.empty()) {
+        auto ids = read_ids(conn, n.ids);
+        if (!ids) return std::unexpected(ids.error());
+        return std::make_shared<const std::vector<std::int64_t>>(std::move(*ids));
+    }
+    // The index folds case: "S" finds what "s" finds.
+    std::string key = *term;
+    if (key[1] >= 'A' && key[1] <= 'Z') key[1] = static_cast<char>(key[1] - 'A' + 'a');
+    if (auto found = cache->games.find(key); found != cache->games.end()) return found->second;
+    auto ids = read_ids(conn, {n.ids.sql, {key}});
+    if (!ids) return std::unexpected(ids.error());
+    auto shared = std::make_shared<const std::vector<std::int64_t>>(std::move(*ids));
+    cache->games.emplace(std::move(key), shared);
+    return shared;
+}
+
 // A set of games this much smaller than the library is ordered by looking its games up one by one:
 // cheaper than a scan of every game.
 constexpr std::int64_t FEW_GAMES = 32;
@@ -271,7 +348,7 @@ bool passes(const std::vector<ReadNarrowing>& narrowings, std::int64_t id) {
     return std::ranges::all_of(narrowings, [&](const ReadNarrowing& n) { return n.ids.contains(id) == n.keep; });
 }
 
-Result<LibraryIds> run_plan(Connection& conn, const Plan& p) {
+Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* cache) {
     // Held on its row until the plan ends, so that a statement of the connection is running all the
     // while. Every statement of the plan then reads the snapshot this one started, and an interrupt
     // that comes between two of them stops the next one instead of being forgotten.
@@ -281,14 +358,19 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p) {
     auto last_id = anchor->get<std::optional<std::int64_t>>(0);
     if (!last_id) return std::unexpected(last_id.error());
 
+    // Read in the snapshot the anchor holds, like the sets it checks.
+    if (cache) {
+        if (auto checked = check_search_word_cache(conn, *cache); !checked) return std::unexpected(checked.error());
+    }
+
     std::vector<ReadNarrowing> narrowings;
     narrowings.reserve(p.narrowings.size());
-    std::optional<std::vector<std::int64_t>> fewest;  // the smallest set of games to keep
+    std::shared_ptr<const std::vector<std::int64_t>> fewest;  // the smallest set of games to keep
     for (const Narrowing& n : p.narrowings) {
-        auto ids = read_ids(conn, n.ids);
+        auto ids = narrowing_ids(conn, n, cache);
         if (!ids) return std::unexpected(ids.error());
-        narrowings.push_back({IdSet(*ids), n.keep});
-        if (n.keep && (!fewest || ids->size() < fewest->size())) fewest = std::move(*ids);
+        narrowings.push_back({IdSet(**ids), n.keep});
+        if (n.keep && (!fewest || (*ids)->size() < fewest->size())) fewest = std::move(*ids);
     }
 
     // Every game in the order, or only the few that one set keeps: the other sets are applied below.
@@ -379,15 +461,82 @@ char32_t sort_title_initial(std::string_view sort_title) {
     return U'#';
 }
 
-Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order) {
-    return run_plan(conn, plan(query, order));
+Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order,
+                                     SearchWordCache* cache) {
+    return run_plan(conn, plan(query, order), cache);
 }
 
-Status create_query_indexes(Connection& conn) {
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+Result<bool> fill_search_word_cache(Connection& conn, SearchWordCache& cache) {
+    constexpr std::string_view WORD_STARTS = "abcdefghijklmnopqrstuvwxyz0123456789";
+    auto tx = Transaction::begin(conn);  // one snapshot for the check and the read
     if (!tx) return std::unexpected(tx.error());
-    if (auto done = conn.execute_batch(QUERY_INDEXES); !done) return done;
-    return tx->commit();
+    if (auto checked = check_search_word_cache(conn, cache); !checked) return std::unexpected(checked.error());
+    if (cache.index_state.empty()) return false;
+    const auto term_of = [](char start) { return std::string{'"', start, '"', '*'}; };
+    const auto missing = [&] {
+        return std::ranges::find_if(WORD_STARTS, [&](char start) { return !cache.games.contains(term_of(start)); });
+    };
+    const auto next = missing();
+    if (next == WORD_STARTS.end()) return false;
+    std::string term = term_of(*next);
+    auto ids = read_ids(conn, {std::string(FTS_IDS_SQL), {term}});
+    if (!ids) return std::unexpected(ids.error());
+    cache.games.emplace(std::move(term), std::make_shared<const std::vector<std::int64_t>>(std::move(*ids)));
+    return missing() != WORD_STARTS.end();
+}
+
+namespace {
+
+// The statements of QUERY_INDEXES, one by one, and the name each creates.
+struct IndexStatement {
+    std::string_view sql;
+    std::string_view name;
+};
+
+std::vector<IndexStatement> query_index_statements() {
+    constexpr std::string_view HEAD = "CREATE INDEX IF NOT EXISTS ";
+    const std::string_view all = QUERY_INDEXES;
+    std::vector<IndexStatement> statements;
+    for (std::size_t at = all.find(HEAD); at != std::string_view::npos; at = all.find(HEAD, at + 1)) {
+        const std::size_t end = all.find(';', at);
+        const std::size_t name_at = at + HEAD.size();
+        statements.push_back({all.substr(at, end - at), all.substr(name_at, all.find_first_of(" \n", name_at) - name_at)});
+    }
+    return statements;
+}
+
+Result<bool> index_present(Connection& conn, std::string_view name) {
+    auto found = conn.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?");
+    if (!found) return std::unexpected(found.error());
+    if (auto bound = found->bind(1, name); !bound) return std::unexpected(bound.error());
+    auto row = found->step();
+    if (!row) return std::unexpected(row.error());
+    return *row;
+}
+
+}  // namespace
+
+Status create_query_indexes(Connection& conn, const std::function<bool()>& cancelled) {
+    for (const IndexStatement& index : query_index_statements()) {
+        if (cancelled && cancelled()) return {};
+        // Looked up first: an index that exists costs no write lock.
+        auto present = index_present(conn, index.name);
+        if (!present) return std::unexpected(present.error());
+        if (*present) continue;
+        auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+        if (!tx) return std::unexpected(tx.error());
+        if (auto done = conn.execute_batch(std::string(index.sql)); !done) return done;
+        if (auto done = tx->commit(); !done) return done;
+    }
+    return {};
+}
+
+Result<bool> query_indexes_present(Connection& conn) {
+    for (const IndexStatement& index : query_index_statements()) {
+        auto present = index_present(conn, index.name);
+        if (!present || !*present) return present;
+    }
+    return true;
 }
 
 bool is_interrupt(const DbError& error) { return (error.code & 0xFF) == SQLITE_INTERRUPT; }

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,13 +83,35 @@ struct LibraryIds {
 /// The initial of one sort title.
 char32_t sort_title_initial(std::string_view sort_title);
 
-/// The ids of the current profile's games that pass `query`, in `order`. An interrupted run
-/// returns SQLite's interrupt error (see `is_interrupt`).
-Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order);
+/// The games of one-character search words, kept between queries. The full-text index has no
+/// entries for one-character prefixes, so such a word (the first letter typed) reads every word
+/// that starts with it, a large part of the library; kept here, it is read once for as long as the
+/// full-text index stays as it is. One connection's at a time.
+struct SearchWordCache {
+    std::string index_state;  ///< the full-text index's state the games were read in
+    std::map<std::string, std::shared_ptr<const std::vector<std::int64_t>>> games;  ///< by match term
+};
 
-/// Creates the indexes that the query's sort orders and filters read, where missing. They belong to
-/// no schema version: a file keeps its version and stays readable by every build.
-Status create_query_indexes(Connection& conn);
+/// The ids of the current profile's games that pass `query`, in `order`. An interrupted run
+/// returns SQLite's interrupt error (see `is_interrupt`). With `cache`, one-character search words
+/// are read from it and kept in it.
+Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query, SortOrder order,
+                                     SearchWordCache* cache = nullptr);
+
+/// Reads the games of the next one-character word (the letters a to z, then the digits) that
+/// `cache` lacks into it; false once it holds them all. An interrupt stops it without a change.
+Result<bool> fill_search_word_cache(Connection& conn, SearchWordCache& cache);
+
+/// Creates the indexes that the query's sort orders and filters read, where missing, each in a
+/// transaction of its own so that no other writer waits for more than one. They belong to no schema
+/// version: a file keeps its version and stays readable by every build. The query gives the same
+/// answers without them, only slower; opening a library does not make them (at 100,000 games they
+/// take seconds), the program makes them in the background. When `cancelled` says so before an
+/// index, the ones left are not made.
+Status create_query_indexes(Connection& conn, const std::function<bool()>& cancelled = {});
+
+/// Whether every index that `create_query_indexes` makes is in the file: a read, with no lock taken.
+Result<bool> query_indexes_present(Connection& conn);
 
 /// Whether an error means that another thread interrupted the statement.
 bool is_interrupt(const DbError& error);

@@ -1,6 +1,7 @@
 // Local games: the program filter, the title rule, the bounded walk and the import.
 #include "stores/local_games.hpp"
 
+#include "platform/process.hpp"
 #include "storage/library.hpp"
 #include "storage/lower_case.hpp"
 #include "storage/named_rows.hpp"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <string_view>
 
 namespace velto::stores {
@@ -73,6 +75,22 @@ std::string collect_title_words(std::string_view text) {
     return title;
 }
 
+// A Linux program: a regular file with an execute bit whose content starts as an ELF program or a
+// script does. Shared libraries are ELF files with the bit too; their names give them away.
+bool is_linux_program(const std::filesystem::path& path, std::string_view lower_name) {
+    if (lower_name.ends_with(".so") || lower_name.find(".so.") != std::string_view::npos) return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) return false;
+    using std::filesystem::perms;
+    if ((status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none) return false;
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 4> start{};
+    file.read(start.data(), start.size());
+    const std::string_view read(start.data(), static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return read == "\x7f" "ELF" || read.starts_with("#!");
+}
+
 struct ReadableEntry {
     std::filesystem::path path;
     std::string name;
@@ -89,10 +107,10 @@ bool is_game_program(const std::filesystem::path& path) {
         return false;
     }
     const auto extension = extension_of(lower);
-    if (!extension) return false;
-    if (std::ranges::find(PROGRAM_EXTENSIONS, *extension) != PROGRAM_EXTENSIONS.end()) return true;
+    if (extension && std::ranges::find(PROGRAM_EXTENSIONS, *extension) != PROGRAM_EXTENSIONS.end()) return true;
     std::error_code ec;
-    return *extension == "app" && std::filesystem::is_directory(path, ec);
+    if (extension == "app" && std::filesystem::is_directory(path, ec)) return true;
+    return is_linux_program(path, lower);
 }
 
 std::string title_from_program_path(const std::filesystem::path& path) {
@@ -125,12 +143,14 @@ void scan_folder_for_programs(const std::filesystem::path& folder, int depth, st
     }
 }
 
-std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder) {
+std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder,
+                                                                    bool wine_available) {
     std::error_code ec;
     std::filesystem::directory_iterator probe(folder, ec);
     if (ec) return std::unexpected(ec.message());
     std::vector<FoundProgram> found;
     scan_folder_for_programs(folder, 0, found);
+    for (FoundProgram& program : found) program.needs_wine = !wine_available && platform::is_windows_program(program.path);
     std::ranges::stable_sort(found, {}, [](const FoundProgram& p) { return storage::lower_case(p.title); });
     return found;
 }
@@ -176,9 +196,11 @@ std::optional<std::string> folder_scan_notice(const std::filesystem::path& folde
     return "Didn't find any games in " + folder.string() + ". Velto looks for programs up to four folders deep.";
 }
 
-std::string programs_added_notice(const storage::Result<std::size_t>& added) {
-    if (!added) return "Couldn't add them, and nothing was changed: " + added.error().message;
-    if (*added == 0) return "Those are already in your library.";
+std::string programs_added_notice(const storage::Result<std::size_t>& added, std::size_t asked) {
+    const bool one = asked == 1;
+    if (!added) return (one ? "Couldn't add it, and nothing was changed: " : "Couldn't add them, and nothing was changed: ") +
+                       added.error().message;
+    if (*added == 0) return one ? "That game is already in your library." : "Those are already in your library.";
     if (*added == 1) return "Added 1 game. Find it under the Local store.";
     return "Added " + std::to_string(*added) + " games. Find them under the Local store.";
 }

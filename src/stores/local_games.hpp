@@ -21,12 +21,15 @@ inline constexpr int MAX_PROGRAM_DEPTH = 4;
 struct FoundProgram {
     std::string title;
     std::filesystem::path path;
+    bool needs_wine = false;  ///< a Windows program where no Wine is there to start it
 
     friend bool operator==(const FoundProgram&, const FoundProgram&) = default;
 };
 
-/// Whether the entry looks like a game's program: an "exe", "x86", "x86_64" or "appimage" file or
-/// an "app" folder whose name does not start like an installer, updater or helper.
+/// Whether the entry looks like a game's program: an "exe", "x86", "x86_64" or "appimage" file, an
+/// "app" folder, or a Linux program (a file with an execute bit that is an ELF program or a "#!"
+/// script, shared libraries left out), whose name does not start like an installer, updater or
+/// helper.
 bool is_game_program(const std::filesystem::path& path);
 
 /// The title to show: the file's stem (or its folder's name for stems like "launcher"), with "-"
@@ -38,8 +41,10 @@ std::string title_from_program_path(const std::filesystem::path& path);
 void scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found);
 
 /// The programs of one folder scan sorted by their lower-cased titles (a stable sort), or the
-/// reason the folder itself cannot be read.
-std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder);
+/// reason the folder itself cannot be read. Without `wine_available` the Windows programs are
+/// marked as needing Wine.
+std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder,
+                                                                    bool wine_available);
 
 /// Adds each program whose path is not a "Local" copy yet as a new game, in one transaction;
 /// returns how many were added. The path is kept byte for byte, so any path the system gives can
@@ -54,7 +59,7 @@ storage::Result<std::size_t> add_found_programs(const std::filesystem::path& lib
 std::optional<std::string> folder_scan_notice(const std::filesystem::path& folder,
                                               const std::expected<std::vector<FoundProgram>, std::string>& scan);
 
-/// The notice after adding programs.
-std::string programs_added_notice(const storage::Result<std::size_t>& added);
+/// The notice after adding `asked` programs.
+std::string programs_added_notice(const storage::Result<std::size_t>& added, std::size_t asked);
 
 }  // namespace velto::stores

@@ -122,13 +122,17 @@ std::shared_ptr<TileModel> grid_model_row_data(const GridModel& model, std::uint
 }
 
 void grid_model_set_ids(GridModel& model, IdList ids, std::uint64_t count, std::uint64_t generation,
-                        std::uint64_t columns) {
+                        std::uint64_t columns, std::map<std::uint64_t, std::vector<GameRow>> pages) {
     model.begin_reset();
     model.ids = ids ? std::move(ids) : std::make_shared<const std::vector<std::int64_t>>();
     model.generation = generation;
     model.count = std::min<std::uint64_t>(count, model.ids->size());
     model.columns = std::max<std::uint64_t>(columns, 1);
     model.pages.clear();
+    for (auto& [page, rows] : pages) {
+        if (model.pages.size() == MAX_CACHED_PAGES) break;
+        model.pages.emplace(page, std::make_shared<const std::vector<GameRow>>(std::move(rows)));
+    }
     model.row_models.clear();
     model.end_reset();
 }

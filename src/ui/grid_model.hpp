@@ -92,10 +92,11 @@ std::uint64_t grid_model_row_count(const GridModel& model);
 /// The row's tile model, built on first use; none for a row past the end.
 std::shared_ptr<TileModel> grid_model_row_data(const GridModel& model, std::uint64_t row);
 
-/// A new result: its ids, their count, the query generation they came from and the grid's columns
-/// (0 counts as 1). Pages and row models go, covers stay; the views are reset.
+/// A new result: its ids, their count, the query generation they came from, the grid's columns
+/// (0 counts as 1) and the pages of it already loaded. Other pages and the row models go, covers
+/// stay; the views are reset once, and find the given pages in place.
 void grid_model_set_ids(GridModel& model, IdList ids, std::uint64_t count, std::uint64_t generation,
-                        std::uint64_t columns);
+                        std::uint64_t columns, std::map<std::uint64_t, std::vector<GameRow>> pages = {});
 /// Drops pages and row models, and with `drop_covers` the cover cache too; the views are reset.
 void grid_model_reset(GridModel& model, bool drop_covers);
 /// A new column count: row models go and the views are reset when it differs. Returns whether it did.

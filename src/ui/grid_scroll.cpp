@@ -26,7 +26,8 @@ void scroll_selection_into_view(UiState& state) {
     const double top = static_cast<double>(state.selection / std::max<std::uint64_t>(state.columns, 1)) * h;
     const double bottom = std::max(state.content_height - v, 0.0);
     double target = state.scroll_target;
-    if (target > top) {
+    // A row taller than the view shows its top.
+    if (target > top || h > v) {
         target = top;
     } else if (top + h > target + v) {
         target = top + h - v;

@@ -2,7 +2,9 @@
 #include "ui/image_queue.hpp"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -47,6 +49,40 @@ void image_queue_shutdown(ImageQueue& queue) {
     queue.wake.notify_all();
 }
 
+namespace {
+
+/// Past this many remembered files, the ones nobody holds any more are forgotten.
+constexpr std::size_t REMEMBERED_PICTURES = 256;
+
+std::optional<PictureKey> picture_key(const std::filesystem::path& path, const ImageRequest& request) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return PictureKey{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino),
+                      static_cast<std::int64_t>(info.st_size),
+                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                      request.fit_width,
+                      request.fit_height};
+}
+
+/// The pixels of a file decoded before for the same box, while they are still held; called locked.
+std::optional<media::RgbPixelBuffer> shared_picture(ImageQueue& queue, const PictureKey& key) {
+    const auto found = queue.decoded.find(key);
+    if (found == queue.decoded.end()) return std::nullopt;
+    auto pixels = found->second.pixels.lock();
+    if (!pixels) return std::nullopt;
+    return media::RgbPixelBuffer{found->second.width, found->second.height, std::move(pixels)};
+}
+
+/// Remembers a decoded file for the games after it; called locked.
+void remember_picture(ImageQueue& queue, const PictureKey& key, const media::RgbPixelBuffer& picture) {
+    if (queue.decoded.size() >= REMEMBERED_PICTURES)
+        std::erase_if(queue.decoded, [](const auto& entry) { return entry.second.pixels.expired(); });
+    queue.decoded[key] = SharedPicture{picture.width, picture.height, picture.pixels};
+}
+
+}  // namespace
+
 void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_folder, const ImageWake& wake,
                        const CoverDecoder& decode) {
     std::unique_lock guard(queue.lock);
@@ -58,7 +94,29 @@ void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_fold
         ImageRequest request = std::move(queue.requests.front());
         queue.requests.pop_front();
         guard.unlock();
-        auto outcome = decode(data_folder / request.thumb_path);
+        const std::filesystem::path path = data_folder / request.thumb_path;
+        std::expected<media::RgbPixelBuffer, std::string> outcome;
+        if (decode) {
+            outcome = decode(path);
+        } else {
+            const std::optional<PictureKey> key = picture_key(path, request);
+            std::optional<media::RgbPixelBuffer> shared;
+            if (key) {
+                guard.lock();
+                shared = shared_picture(queue, *key);
+                guard.unlock();
+            }
+            if (shared) {
+                outcome = std::move(*shared);
+            } else {
+                outcome = media::decode_cover_file_within(path, request.fit_width, request.fit_height);
+                if (outcome && key) {
+                    guard.lock();
+                    remember_picture(queue, *key, *outcome);
+                    guard.unlock();
+                }
+            }
+        }
         guard.lock();
         const bool was_empty = queue.results.empty();
         queue.results.push_back({std::move(outcome), request.game_id, request.generation});
@@ -72,7 +130,6 @@ void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_fold
 
 std::expected<std::unique_ptr<ImageWorkers>, std::string> start_image_workers(
     std::filesystem::path data_folder, unsigned count, ImageWake wake, CoverDecoder decode) {
-    if (!decode) decode = &media::decode_cover_file;
     auto workers = std::make_unique<ImageWorkers>(std::make_shared<ImageQueue>());
     for (unsigned n = 0; n < std::max(count, 1u); ++n) {
         try {

@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,10 @@ struct ImageRequest {
     std::string thumb_path;  ///< relative to the data folder
     std::int64_t game_id = 0;
     std::uint64_t generation = 0;  ///< the grid's cover generation when asked
+    /// The box the cover is drawn in, in device pixels: a larger picture is decoded down to cover
+    /// it. 0: the picture's own size.
+    std::uint32_t fit_width = 0;
+    std::uint32_t fit_height = 0;
 };
 
 struct ImageResult {
@@ -36,17 +41,40 @@ struct ImageResult {
     std::uint64_t generation = 0;  ///< copied from the request
 };
 
+/// A cover file as the workers know it (several games may name one file, or links to one), and the
+/// box it was decoded for.
+struct PictureKey {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::uint32_t fit_width = 0;
+    std::uint32_t fit_height = 0;
+
+    auto operator<=>(const PictureKey&) const = default;
+};
+
+/// A decoded cover's pixels while anyone still holds them, so that another game with the same file
+/// shares them instead of decoding a copy.
+struct SharedPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::weak_ptr<const media::PixelBytes> pixels;
+};
+
 struct ImageQueue {
     std::mutex lock;
     std::condition_variable wake;
     std::deque<ImageRequest> requests;
     std::vector<ImageResult> results;
+    std::map<PictureKey, SharedPicture> decoded;
     bool stop = false;
 };
 
 /// Called by a worker after its result made the waiting list non-empty.
 using ImageWake = std::function<void()>;
-/// Decodes one cover file; `media::decode_cover_file` unless a test injects another.
+/// Decodes one cover file at its own size, when a test injects one; else the workers decode with
+/// `media::decode_cover_file_within` for the request's box.
 using CoverDecoder = std::function<std::expected<media::RgbPixelBuffer, std::string>(const std::filesystem::path&)>;
 
 /// The UI's handle: releasing it stops the workers and joins them. A decode in progress finishes

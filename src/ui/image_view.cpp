@@ -3,6 +3,7 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 
 namespace velto::ui {
@@ -37,7 +38,11 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
         upload_ = true;
     }
     if (upload_) {
-        node->setTexture(window()->createTextureFromImage(image_));
+        // The software renderer draws a texture's pixels as they are given, and would convert a
+        // packed RGB picture on every frame: it gets the form it draws directly, once.
+        const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        node->setTexture(window()->createTextureFromImage(
+            software && !image_.hasAlphaChannel() ? image_.convertToFormat(QImage::Format_RGB32) : image_));
         upload_ = false;
     }
 

@@ -18,57 +18,110 @@ namespace velto::ui {
 
 namespace {
 
+double grid_row_height(const UiState& state) {
+    MainWindow* window = state.window.upgrade();
+    return window ? std::max<double>(window->state().grid_row_height(), 1.0) : 1.0;
+}
+
+/// Where the selected game is in `new_ids`; the first game when it is not there.
+std::uint64_t kept_selection(const UiState& state, const std::vector<std::int64_t>& new_ids) {
+    const auto& old_ids = *state.grid_model->ids;
+    if (state.selection < state.grid_model->count && state.selection < old_ids.size()) {
+        const auto found = std::ranges::find(new_ids, old_ids[state.selection]);
+        if (found != new_ids.end()) return static_cast<std::uint64_t>(found - new_ids.begin());
+    }
+    return 0;
+}
+
+/// The scroll position that makes the row of game `selection` the top row, as far as `count` games allow.
+double selection_at_top(const UiState& state, std::uint64_t selection, std::uint64_t count) {
+    const double h = grid_row_height(state);
+    const std::uint64_t columns = std::max<std::uint64_t>(state.columns, 1);
+    const double content = static_cast<double>((count + columns - 1) / columns) * h;
+    return std::min(std::max(content - std::max(state.viewport_height, 1.0), 0.0),
+                    static_cast<double>(selection / columns) * h);
+}
+
+/// The pages that the rows in view of the incoming result need and that have not arrived.
+std::vector<std::uint64_t> incoming_pages_missing(const UiState& state) {
+    const IncomingResult& incoming = *state.incoming_result;
+    const std::vector<std::int64_t>& ids = *incoming.done.ids;
+    const std::uint64_t count = ids.size();
+    const std::uint64_t columns = std::max<std::uint64_t>(state.columns, 1);
+    const double h = grid_row_height(state);
+    const double top = selection_at_top(state, kept_selection(state, ids), count);
+    const auto first = static_cast<std::uint64_t>(std::floor(top / h));
+    const auto end = static_cast<std::uint64_t>(std::ceil((top + std::max(state.viewport_height, 1.0)) / h));
+    std::vector<std::uint64_t> missing;
+    for (std::uint64_t index = first * columns; index < std::min(count, end * columns); index += storage::PAGE) {
+        const std::uint64_t page = index / storage::PAGE;
+        if (!incoming.pages.contains(page) && std::ranges::find(missing, page) == missing.end()) missing.push_back(page);
+    }
+    // The last row in view may reach into one page more than the steps above met.
+    if (const std::uint64_t last = std::min(count, end * columns); last > first * columns) {
+        const std::uint64_t page = (last - 1) / storage::PAGE;
+        if (!incoming.pages.contains(page) && std::ranges::find(missing, page) == missing.end()) missing.push_back(page);
+    }
+    return missing;
+}
+
 struct Apply {
     UiState& state;
 
     void operator()(backend::db_result::QueryDone& done) const {
         if (!state.db || done.generation != state.db->generation) return;  // an older query's answer
-        if (state.grid_model) keep_selection(*done.ids);
-        const std::uint64_t count = done.ids ? done.ids->size() : 0;
-        if (state.grid_model)
-            grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, done.generation, state.columns);
-        state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
-        state.result_known = true;
+        if (!done.ids) done.ids = std::make_shared<const std::vector<std::int64_t>>();
         logging::target("velto::ui").info(
             "browse took {} ms", std::chrono::duration_cast<std::chrono::milliseconds>(done.elapsed).count());
-        state.scroll_y = state.scroll_target = 0;
-        relayout_grid(state);
-        state.game_count = count;
-        place_selection_at_top();
-        update_visible_range(state, false);
-        update_visible_range(state, true);
+        state.incoming_result = IncomingResult{std::move(done), {}};
+        if (!show_incoming_when_ready()) request_incoming_pages(state);
     }
     void operator()(backend::db_result::Page& page) const {
+        if (state.incoming_result && page.generation == state.incoming_result->done.generation) {
+            state.incoming_result->pages.emplace(page.page, std::move(page.rows));
+            show_incoming_when_ready();
+            return;
+        }
         // A page belongs to the ids the model holds, which until the newest query's answer is
-        // applied are still an older result's.
+        // shown are still an older result's.
         if (!state.grid_model || page.generation != state.grid_model->generation) return;
         if (state.grid_model->pages.contains(page.page)) return;
         grid_model::grid_model_apply_page(*state.grid_model, page.page, std::move(page.rows), state.keep_pages);
         update_visible_range(state, true);
     }
 
-    /// The selected game keeps its place in the new list where it is in it; else the first game.
-    void keep_selection(const std::vector<std::int64_t>& new_ids) const {
-        const auto& old_ids = *state.grid_model->ids;
-        std::uint64_t selection = 0;
-        if (state.selection < state.grid_model->count && state.selection < old_ids.size()) {
-            const auto found = std::ranges::find(new_ids, old_ids[state.selection]);
-            if (found != new_ids.end()) selection = static_cast<std::uint64_t>(found - new_ids.begin());
+    /// Shows the incoming result once its rows in view have their games, in one reset of the grid.
+    bool show_incoming_when_ready() const {
+        if (state.grid_model && !incoming_pages_missing(state).empty()) return false;
+        IncomingResult incoming = std::move(*state.incoming_result);
+        state.incoming_result.reset();
+        backend::db_result::QueryDone& done = incoming.done;
+        const std::uint64_t count = done.ids->size();
+        if (state.grid_model) {
+            state.selection = kept_selection(state, *done.ids);
+            grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, done.generation, state.columns,
+                                           std::move(incoming.pages));
         }
-        state.selection = selection;
+        state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
+        state.result_known = true;
+        if (state.footer_notice && state.footer_notice->read_error) state.footer_notice.reset();
+        state.scroll_y = state.scroll_target = 0;
+        relayout_grid(state);
+        state.game_count = count;
+        place_selection_at_top();
+        update_visible_range(state, false);
+        update_visible_range(state, true);
+        return true;
     }
 
     /// Scrolls so that the selected game's row is the top row, as far as the content allows.
     void place_selection_at_top() const {
-        MainWindow* window = state.window.upgrade();
-        const double h = window ? std::max<double>(window->state().grid_row_height(), 1.0) : 1.0;
         const std::uint64_t columns = std::max<std::uint64_t>(state.columns, 1);
         state.viewport_height = std::max(state.viewport_height, 1.0);
-        state.content_height = static_cast<double>((state.game_count + columns - 1) / columns) * h;
-        const double position = std::min(std::max(state.content_height - state.viewport_height, 0.0),
-                                          static_cast<double>(state.selection / columns) * h);
+        state.content_height = static_cast<double>((state.game_count + columns - 1) / columns) * grid_row_height(state);
+        const double position = selection_at_top(state, state.selection, state.game_count);
         state.scroll_y = state.scroll_target = position;
-        if (window) window->state().set_grid_viewport_y(-position);
+        if (MainWindow* window = state.window.upgrade()) window->state().set_grid_viewport_y(-position);
     }
     void operator()(backend::db_result::Lists& lists) const {
         const std::uint64_t platforms = state.filter_lists.platforms.size();
@@ -98,7 +151,18 @@ struct Apply {
         if (state.details_arrived) state.details_arrived(state, details);
     }
     void operator()(backend::db_result::Error& error) const {
+        if (error.details_game_id) {
+            logging::target("velto::ui").error("details of game {} could not be read: {}", *error.details_game_id,
+                                               error.message);
+            if (state.details_failed) state.details_failed(state, *error.details_game_id, error.message);
+            return;
+        }
         logging::target("velto::ui").error("library query failed: {}", error.message);
+        // The grid keeps what it showed; the footer says why nothing new came, and a library that never
+        // answered says so in place of the empty notice.
+        state.footer_notice = UiState::FooterNotice{"Could not read the library: " + error.message, state.selection,
+                                                    state.game_count, true};
+        if (!state.result_known) state.library_error = std::move(error.message);
     }
     void operator()(backend::db_result::SettingWriteFailed& failed) const {
         logging::target("velto::ui").error("Couldn't save that setting: {} ({})", failed.message, failed.key);
@@ -162,6 +226,14 @@ void image_results_ready() {
         if (image_queue_has_results(queue) && ui_proxy_ready()) post_to_ui(&image_results_ready);
         update_visible_range(state, true);
     });
+}
+
+void request_incoming_pages(UiState& state) {
+    if (!state.db || !state.incoming_result) return;
+    const backend::db_result::QueryDone& done = state.incoming_result->done;
+    if (done.generation != state.db->generation) return;  // a newer query's answer takes its place
+    backend::db_request_pages(*state.db, done.generation,
+                              grid_model::build_page_jobs(incoming_pages_missing(state), *done.ids));
 }
 
 void request_library_query(UiState& state) {

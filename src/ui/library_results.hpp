@@ -14,8 +14,12 @@ struct UiState;
 void post_page_result(backend::DbResult result);
 
 /// Applies one answer: a query answer or a page only when it belongs to the newest query, the lists
-/// always; errors are logged. Does nothing after shut-down.
+/// always; errors are logged. Does nothing after shut-down. A query's answer goes to the grid only
+/// once the pages of its rows in view have arrived: until then the grid shows the last result.
 void library_page_loaded(backend::DbResult result);
+
+/// Asks for the pages that the incoming result's rows in view still need, if one is held back.
+void request_incoming_pages(UiState& state);
 
 /// Counts `evicted_bytes` of covers that left the grid's cache and, once the state's
 /// `collect_after_evicted_bytes` (16 MiB) of them have, posts a collection of the window's script

@@ -27,6 +27,7 @@ void main_view_focus_cover_picker(MainWindow& window) { call(window, "focus_cove
 void main_view_focus_found_programs(MainWindow& window) { call(window, "focus_found_programs"); }
 void main_view_focus_grid(MainWindow& window) { call(window, "focus_grid"); }
 void main_view_focus_settings(MainWindow& window) { call(window, "focus_settings"); }
+void main_view_focus_search(MainWindow& window) { call(window, "focus_search"); }
 
 double scrolled_offset(double offset, double amount, double area, double content) {
     double lower = std::min(area - content, 0.0);
@@ -37,12 +38,18 @@ double scrolled_offset(double offset, double amount, double area, double content
 }
 
 void main_view_scroll_details_by(MainWindow& window, float amount) {
-    QQuickItem* area = window.find_item("detailsDescriptionArea");
-    if (area == nullptr) return;
-    // The flickable's contentY is the offset turned positive.
-    const double offset = -area->property("contentY").toDouble();
-    const double moved = scrolled_offset(offset, amount, area->height(), area->property("contentHeight").toDouble());
-    area->setProperty("contentY", -moved);
+    // The description scrolls first; in a panel too low for its texts, what it cannot take moves the
+    // texts above the buttons, so every line comes into view.
+    double rest = amount;
+    for (const char* name : {"detailsDescriptionArea", "detailsScroll"}) {
+        QQuickItem* area = window.find_item(name);
+        if (area == nullptr || rest == 0) continue;
+        // The flickable's contentY is the offset turned positive.
+        const double offset = -area->property("contentY").toDouble();
+        const double moved = scrolled_offset(offset, rest, area->height(), area->property("contentHeight").toDouble());
+        area->setProperty("contentY", -moved);
+        rest -= offset - moved;
+    }
 }
 
 }  // namespace velto::ui

@@ -17,6 +17,8 @@ void main_view_focus_cover_picker(MainWindow& window);
 void main_view_focus_found_programs(MainWindow& window);
 /// Gives the keyboard focus to the settings dialog's key scope.
 void main_view_focus_settings(MainWindow& window);
+/// Gives the keyboard focus to the Manage search field with its text selected, to be typed over.
+void main_view_focus_search(MainWindow& window);
 /// Gives the keyboard focus back to the game grid.
 void main_view_focus_grid(MainWindow& window);
 

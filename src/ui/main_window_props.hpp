@@ -119,6 +119,7 @@
     X(plain,     bool,               editor_has_game, ) \
     X(plain,     QString,            editor_game_title, ) \
     X(plain,     QString,            editor_status, ) \
+    X(plain,     bool,               editor_form_loaded, true) \
     X(alias,     QString,            editor_title_text, ) \
     X(alias,     QString,            editor_year_text, ) \
     X(alias,     QString,            editor_series_text, ) \

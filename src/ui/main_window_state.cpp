@@ -30,8 +30,8 @@ MainWindowState::MainWindowState(QObject* parent) : QObject(parent) {
             VELTO_MAIN_WINDOW_PROPS(VELTO_MW_COUNT)
 #undef VELTO_MW_COUNT
             return count;
-        }() == 157,
-        "the window has 157 public properties");
+        }() == 158,
+        "the window has 158 public properties");
     recompute();
     connect(this, &MainWindowState::play_mode_changed, this, &MainWindowState::recompute);
     connect(this, &MainWindowState::grid_art_choice_changed, this, &MainWindowState::recompute);
@@ -66,7 +66,8 @@ void MainWindowState::recompute() {
                                         .art_style = grid_art_choice_,
                                         .window_width = window_width_,
                                         .window_height = window_height_,
-                                        .grid_visible_width = grid_viewport_width_});
+                                        .grid_visible_width = grid_viewport_width_,
+                                        .grid_visible_height = grid_viewport_height_});
     update_content_width(m.body_width);
     update_show_tile_captions(m.show_tile_captions);
     update_grid_tile_width(m.tile_width);
@@ -128,6 +129,27 @@ void MainWindowState::follow_descriptions() {
     follow(found, &MainWindowState::found_index_changed, &MainWindowState::found_first_row_changed,
            &MainWindowState::found_count_changed, &MainWindowState::found_add_label_changed);
     rows(found_programs_, found);
+}
+
+QVariantMap MainWindowState::fit_top_bar(qreal room, bool play, qreal title, qreal chooser, qreal clock,
+                                         const QList<qreal>& labels) const {
+    const TopBarFit fit = ::velto::ui::fit_top_bar(
+        {.room = room, .play = play, .title = title, .chooser = chooser, .clock = clock, .labels = {labels.begin(), labels.end()}});
+    return {{QStringLiteral("fits"), fit.fits},           {QStringLiteral("search"), fit.search},
+            {QStringLiteral("show_search"), fit.show_search}, {QStringLiteral("show_clock"), fit.show_clock},
+            {QStringLiteral("show_title"), fit.show_title},   {QStringLiteral("text_scale"), fit.text_scale},
+            {QStringLiteral("padding"), fit.padding},     {QStringLiteral("label_cap"), fit.label_cap},
+            {QStringLiteral("chooser"), fit.chooser}};
+}
+
+QVariantMap MainWindowState::play_bands(qreal body_height, qreal home_height, qreal home_fixed_height, int art_style,
+                                        qreal window_height) const {
+    const PlayBands bands = ::velto::ui::play_bands({.body_height = body_height,
+                                                     .home_height = home_height,
+                                                     .home_fixed_height = home_fixed_height,
+                                                     .art_style = art_style,
+                                                     .window_height = window_height});
+    return {{QStringLiteral("hero_height"), bands.hero_height}, {QStringLiteral("home_scale"), bands.home_scale}};
 }
 
 QString MainWindowState::key_text(int key, const QString& text) const {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -154,6 +155,14 @@ public:
 
     /// The key text that the handlers expect for a Qt key and the event's own text.
     Q_INVOKABLE QString key_text(int key, const QString& text) const;
+    /// The Play hero's height ("hero_height", 0 when it is left out) and the home cards' scale
+    /// ("home_scale") for a body this high; the arguments are the binding's inputs.
+    /// How the top bar's cells fit `room` (see `TopBarFit`): "fits", "search", "show_search",
+    /// "show_clock", "padding", "label_cap" and "chooser", for the widths its texts measure.
+    Q_INVOKABLE QVariantMap fit_top_bar(qreal room, bool play, qreal title, qreal chooser, qreal clock,
+                                        const QList<qreal>& labels) const;
+    Q_INVOKABLE QVariantMap play_bands(qreal body_height, qreal home_height, qreal home_fixed_height, int art_style,
+                                       qreal window_height) const;
 
     /// Inputs of the computed properties: the window's size and the game grid's visible size.
     void set_window_size(qreal width, qreal height);

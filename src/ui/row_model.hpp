@@ -48,7 +48,7 @@ private:
 
 /// The rows of one record type.
 template <class Row>
-class RowModel final : public RowListModel {
+class RowModel : public RowListModel {
 public:
     explicit RowModel(QObject* parent = nullptr) : RowListModel(Row::staticMetaObject, parent) {}
 

@@ -22,7 +22,9 @@ void UiTimer::stop() { timer_->stop(); }
 bool UiTimer::active() const { return timer_->isActive(); }
 
 UiState::~UiState() {
-    // C++ would release the fields in reverse; shut-down relies on this order instead.
+    // C++ would release the fields in reverse; shut-down relies on this order instead. The play
+    // sessions go first: each writes the time played so far and its thread is joined.
+    play_sessions.reset();
     window = MainWindowWeak();
     grid_model.reset();
     db.reset();

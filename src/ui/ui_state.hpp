@@ -56,11 +56,19 @@ struct QueryResult {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
 };
 
+/// The newest query's answer, held back while the pages of its first rows in view load: the grid
+/// keeps showing the last result until then, and goes over to the new one in one step.
+struct IncomingResult {
+    backend::db_result::QueryDone done;
+    std::map<std::uint64_t, std::vector<storage::GameRow>> pages;
+};
+
 /// One program of the found-programs checklist, ticked for adding or not.
 struct FoundProgramChoice {
     std::string title;
     std::filesystem::path path;
     bool ticked = true;
+    bool needs_wine = false;  ///< listed with a note, and never ticked: it could not start
     bool operator==(const FoundProgramChoice&) const = default;
 };
 
@@ -117,6 +125,7 @@ struct UiState {
     storage::SortOrder sort_order = storage::SortOrder::TitleAscending;
     FilterLists filter_lists;
     QueryResult query_result;
+    std::optional<IncomingResult> incoming_result;
     storage::AppSettings app_settings;
     // The Steam, Downloads and More art pages: the panel's state and status line, the art run's
     // half-second tick and its last grid refresh, the missing-picture counts (none until counted),
@@ -151,6 +160,8 @@ struct UiState {
     std::optional<std::filesystem::path> watch_folder;  ///< where that game's process is looked for
     launch::OpenLink open_link = nullptr;               ///< set at start-up; tests hand in their own
     launch::RunProgram run_program = nullptr;
+    /// The games being played now; closing Velto records each one's time so far.
+    std::unique_ptr<launch::PlaySessions> play_sessions = std::make_unique<launch::PlaySessions>();
 
     // The game grid's layout and scroll, in pixels and grid rows.
     double scroll_y = 0;
@@ -217,6 +228,18 @@ struct UiState {
     /// garbage, and how many make it collect again (see `release_evicted_covers`).
     std::uint64_t covers_evicted_since_collection = 0;
     std::uint64_t collect_after_evicted_bytes = 16 * 1024 * 1024;
+    /// A one-off message the footer shows in place of the count and the hints. It stays while the
+    /// selection and the number of games are the ones it was shown with; a library read error also
+    /// goes once the library answers a query again.
+    struct FooterNotice {
+        std::string text;
+        std::uint64_t selection = 0;
+        std::uint64_t game_count = 0;
+        bool read_error = false;
+    };
+    std::optional<FooterNotice> footer_notice;
+    /// Why the library could not be read, while no query result was ever shown.
+    std::optional<std::string> library_error;
     /// Run after each database answer has been applied, so the screens can show it.
     void (*library_result_applied)(UiState&) = nullptr;
     /// Run when the database thread could not write a setting, so the settings show what was kept.
@@ -243,6 +266,8 @@ struct UiState {
     std::shared_ptr<screens::EditorState> editor;
     /// Run with each game's details as they arrive, before `library_result_applied`.
     void (*details_arrived)(UiState&, const backend::db_result::Details&) = nullptr;
+    /// Run when a game's details could not be read, with the game and the reason.
+    void (*details_failed)(UiState&, std::int64_t game_id, const std::string& message) = nullptr;
 
     UiState() = default;
     UiState(const UiState&) = delete;

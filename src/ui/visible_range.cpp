@@ -3,8 +3,11 @@
 #include "ui/visible_range.hpp"
 
 #include "ui/grid_scroll.hpp"
+#include "ui/library_results.hpp"
 #include "ui/ready.hpp"
 #include "ui/ui_state.hpp"
+
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +31,28 @@ double row_height(UiState& state) {
     return window ? std::max<double>(window->state().grid_row_height(), 1.0) : 1.0;
 }
 
-/// What one walk over the rows asks for.
+/// What one walk over the rows asks for, and the box the covers are drawn in.
 struct Needs {
     std::vector<std::uint64_t> pages;
     std::vector<ImageRequest> covers;
+    std::uint32_t cover_width = 0;
+    std::uint32_t cover_height = 0;
 };
+
+/// The selected tile is drawn this much larger than the others.
+constexpr double SELECTED_TILE_ZOOM = 1.04;
+
+/// The grid's cover box in device pixels, at the selected tile's zoom; zeros before the window is laid out.
+void measure_cover_box(UiState& state, Needs& needs) {
+    MainWindow* window = state.window.upgrade();
+    if (!window) return;
+    const double ratio = std::max(window->quick_window().effectiveDevicePixelRatio(), 1.0) * SELECTED_TILE_ZOOM;
+    const double width = window->state().grid_tile_width() * ratio;
+    const double height = window->state().grid_tile_height() * ratio;
+    if (!(width >= 1) || !(height >= 1) || width > 1e6 || height > 1e6) return;
+    needs.cover_width = static_cast<std::uint32_t>(std::ceil(width));
+    needs.cover_height = static_cast<std::uint32_t>(std::ceil(height));
+}
 
 void walk_row(UiState& state, GridModel& model, std::int64_t row, bool visible, std::uint64_t c, Needs& needs) {
     const std::uint64_t columns = state.columns;
@@ -47,7 +67,7 @@ void walk_row(UiState& state, GridModel& model, std::int64_t row, bool visible, 
         }
         if (visible) grid_model::grid_model_touch_cover(model, game->id);
         if (game->thumb && state.play_mode && !model.covers.contains(game->id))
-            needs.covers.push_back({*game->thumb, game->id, model.cover_generation});
+            needs.covers.push_back({*game->thumb, game->id, model.cover_generation, needs.cover_width, needs.cover_height});
     }
 }
 
@@ -87,6 +107,7 @@ void update_visible_range(UiState& state, bool force) {
     state.keep_pages = {keep_from / storage::PAGE, (keep_to + storage::PAGE - 1) / storage::PAGE};
 
     Needs needs;
+    measure_cover_box(state, needs);
     for (std::int64_t row = first; row < end; ++row) walk_row(state, model, row, true, c, needs);
     for (std::int64_t row = end; row < hi; ++row) walk_row(state, model, row, false, c, needs);
     for (std::int64_t row = first - 1; row >= lo; --row) walk_row(state, model, row, false, c, needs);
@@ -99,7 +120,9 @@ void update_visible_range(UiState& state, bool force) {
         for (std::uint64_t i = std::min(c, static_cast<std::uint64_t>(first) * ucolumns); i < to && ready; ++i)
             ready = !wanted.contains((*ids)[i]);
     }
-    if (state.db)
+    // The database thread loads one result's pages at a time: a result waiting to be shown comes first.
+    if (state.incoming_result) request_incoming_pages(state);
+    else if (state.db)
         backend::db_request_pages(*state.db, model.generation, grid_model::build_page_jobs(needs.pages, *ids));
     if (state.image_workers) image_queue_set_requests(*state.image_workers->queue, std::move(needs.covers));
 

@@ -462,5 +462,44 @@ TEST_F(DbThreadTest, DetailsWithArtDecodeWhatTheyCanAndThumbKindPrefersBanners) 
     EXPECT_EQ(page.rows[0].thumb, "thumbs/b.jpg");
 }
 
+// The query indexes: absent after a first open, made by the index thread once the first screen is read.
+bool query_indexes_made(const std::filesystem::path& path) {
+    auto conn = storage::open_library_read_only(path);
+    return conn && storage::query_indexes_present(*conn).value_or(false);
+}
+
+TEST_F(DbThreadTest, TheIndexThreadMakesTheQueryIndexesAfterTheFirstScreenWithoutChangingAnswers) {
+    ASSERT_FALSE(query_indexes_made(path_)) << "opening the library made them";
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    auto writer = storage::open_library_db(path_);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(db_start_indexer(*db, std::move(*writer), std::chrono::hours(1)));
+    sink.wait_for(1);
+    db_submit_query(*db, {}, SortOrder::MostPlayed);
+    const auto before = as<db_result::QueryDone>(sink.wait_for(2)[1]);
+    db_request_pages(*db, before.generation, {{0, {first_game_}}});
+    sink.wait_for(3);
+    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    while (!query_indexes_made(path_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(query_indexes_made(path_));
+    db_submit_query(*db, {}, SortOrder::MostPlayed);
+    const auto after = as<db_result::QueryDone>(sink.wait_for(4)[3]);
+    ASSERT_TRUE(before.ids && after.ids);
+    EXPECT_EQ(*before.ids, *after.ids);
+    EXPECT_EQ(static_cast<std::int64_t>(before.ids->size()), visible_games_);
+}
+
+TEST_F(DbThreadTest, StoppingBeforeTheFirstScreenEndsTheIndexThreadWithoutItsWrites) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    auto writer = storage::open_library_db(path_);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(db_start_indexer(*db, std::move(*writer), std::chrono::hours(1)));
+    db_thread_stop(*db);
+    EXPECT_FALSE(db->indexer.joinable());
+    EXPECT_FALSE(query_indexes_made(path_));
+}
+
 }  // namespace
 }  // namespace velto::backend

@@ -1,8 +1,11 @@
 // Links and folders go to the desktop opener as one argument; programs run in their own folder.
 #include "launch/links.hpp"
+#include "support/manual_clock.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <fstream>
 #include <sstream>
@@ -15,17 +18,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::EnvGuard;
 using testing::TempDir;
+using testing::write_script;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void write_script(const fs::path& path, const std::string& body) {
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms::owner_all);
 }
 
 class OpenerTest : public ::testing::Test {
@@ -113,7 +112,7 @@ TEST(RunProgram, RunsInItsFolderAndWaits) {
     fs::create_directories(dir / "game");
     const fs::path game = dir / "game" / "start.sh";
     write_script(game, "pwd > ran-in\nprintf '%s' \"$#\" > arguments\nsleep 0.2\nexit 0\n");
-    auto ran = run_program_and_wait(game);
+    auto ran = run_program_and_wait(game, {});
     ASSERT_TRUE(ran) << ran.error();
     EXPECT_GE(*ran, 200ms);
     EXPECT_EQ(read_file(dir / "game" / "ran-in"), fs::canonical(dir / "game").string() + "\n");
@@ -123,10 +122,43 @@ TEST(RunProgram, RunsInItsFolderAndWaits) {
     fs::remove(dir / "game" / "ran-in");
     const fs::path here = fs::current_path();
     fs::current_path(dir.path());
-    auto relative = run_program_and_wait("game/start.sh");
+    auto relative = run_program_and_wait("game/start.sh", {});
     fs::current_path(here);
     ASSERT_TRUE(relative) << relative.error();
     EXPECT_TRUE(fs::exists(dir / "game" / "ran-in"));
+}
+
+// A launcher that starts the game and exits at once; the game hands over to a helper that leaves
+// for a session of its own (as a daemon does) and ends last. The run lasts until that helper ended.
+TEST(RunProgram, LastsUntilEverythingItStartedHasEnded) {
+    TempDir dir;
+    write_script(dir / "helper.sh", "sleep 1\necho ended > helper-ended\n");
+    write_script(dir / "game.sh", "setsid ./helper.sh &\nsleep 0.2\n");
+    write_script(dir / "launcher.sh", "./game.sh &\nexit 0\n");
+    auto ran = run_program_and_wait(dir / "launcher.sh", {});
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(read_file(dir / "helper-ended"), "ended\n");
+    EXPECT_GE(*ran, 1s);
+}
+
+// Velto closing while the game runs: the wait ends, the time so far counts, and the game runs on.
+TEST(RunProgram, AStopEndsTheWaitButNotTheGame) {
+    TempDir dir;
+    write_script(dir / "game.sh", "echo $$ > pid.part\nmv pid.part pid\nwhile [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    testing::ManualClock clock;
+    platform::StopFlag stop;
+    std::optional<RunResult> ran;
+    std::thread session([&] { ran = run_program_and_wait(dir / "game.sh", {.now = clock.now(), .stop = &stop}); });
+    // Bounded: the script starts in a moment; the limit only ends a run that went wrong.
+    for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(10ms);
+    clock.set(70s);
+    stop.raise();
+    session.join();
+    ASSERT_TRUE(ran && *ran) << (ran ? ran->error() : "no result");
+    EXPECT_EQ(**ran, 70s);
+    const pid_t game = std::stoi(read_file(dir / "pid"));
+    EXPECT_EQ(::kill(game, 0), 0) << "the game was ended with the wait";
+    std::ofstream(dir / "quit") << "";
 }
 
 TEST(RunProgram, FailuresAreSentences) {
@@ -135,17 +167,38 @@ TEST(RunProgram, FailuresAreSentences) {
     write_script(dir / "broken.sh", "");
     fs::permissions(dir / "broken.sh", fs::perms::owner_read);
 
-    auto missing = run_program_and_wait(dir / "gone.sh");
+    auto missing = run_program_and_wait(dir / "gone.sh", {});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "Velto can't find " + (dir / "gone.sh").string() + " any more. Was it moved or deleted?");
 
-    auto quick = run_program_and_wait(dir / "fails.sh");
+    auto quick = run_program_and_wait(dir / "fails.sh", {});
     ASSERT_FALSE(quick);
     EXPECT_EQ(quick.error(), "It closed straight away. Try starting it outside Velto once.");
 
-    auto not_runnable = run_program_and_wait(dir / "broken.sh");
+    auto not_runnable = run_program_and_wait(dir / "broken.sh", {});
     ASSERT_FALSE(not_runnable);
     EXPECT_EQ(not_runnable.error(), "Couldn't start it: Permission denied");
+}
+
+TEST(RunProgram, AWindowsProgramStartsThroughWineFromPath) {
+    TempDir dir;
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "game");
+    const fs::path game = dir / "game" / "Game.EXE";
+    std::ofstream(game, std::ios::binary) << "MZ";
+    const std::string path_value = (dir / "bin").string();
+    EnvGuard path_guard{"PATH", path_value.c_str()};
+
+    auto no_wine = run_program_and_wait(game, {});
+    ASSERT_FALSE(no_wine);
+    EXPECT_EQ(no_wine.error(), "Game.EXE is a Windows program. Install Wine to start it.");
+
+    // A stand-in for Wine records where it ran and what it was given.
+    write_script(dir / "bin" / "wine", "pwd > ran-in\nprintf '%s\\n' \"$#\" \"$@\" > arguments\n");
+    auto ran = run_program_and_wait(game, {});
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(read_file(dir / "game" / "ran-in"), fs::canonical(dir / "game").string() + "\n");
+    EXPECT_EQ(read_file(dir / "game" / "arguments"), "1\n" + game.string() + "\n");
 }
 
 TEST(RunProgram, ShortFailedRunsDoNotCount) {

@@ -67,7 +67,11 @@ public:
                     return running_;
                 },
             .now = [this] { return WatchClock::time_point(elapsed_); },
-            .sleep = [this](WatchClock::duration d) { elapsed_ += d; },
+            .sleep =
+                [this](WatchClock::duration d) {
+                    elapsed_ += d;
+                    return false;
+                },
         };
     }
     WatchClock::duration elapsed() const { return elapsed_; }
@@ -114,7 +118,11 @@ TEST(SessionWatch, AClockThatGoesBackCountsAsNoTime) {
     const WatchSystem system{
         .running_programs = [&]() -> const std::vector<fs::path>& { return ++calls <= 1 ? game : none; },
         .now = [&] { return t; },
-        .sleep = [&](WatchClock::duration) { t -= 1s; },
+        .sleep =
+            [&](WatchClock::duration) {
+                t -= 1s;
+                return false;
+            },
     };
     EXPECT_EQ(watch_game_session("/games/Foo", 120s, 2s, system), WatchClock::duration::zero());
 }
@@ -126,13 +134,14 @@ TEST(SessionWatch, MeasuresARealGame) {
     // Watched through a link to the folder: the process list names the real folder.
     fs::create_directory_symlink(dir / "Game", dir / "Linked");
 
+    const platform::StopFlag stop;
     ASSERT_TRUE(platform::start_detached({(dir / "Game" / "bin" / "game").string(), "0.6"}));
-    const auto played = watch_game_session(dir / "Linked", 2s, 50ms);
+    const auto played = watch_game_session(dir / "Linked", 2s, 50ms, system_watch(WatchClock::now, stop));
     ASSERT_TRUE(played.has_value());
     EXPECT_GE(*played, 400ms);
     EXPECT_LT(*played, 3s);
 
-    EXPECT_EQ(watch_game_session(dir / "Game", 200ms, 50ms), std::nullopt);
+    EXPECT_EQ(watch_game_session(dir / "Game", 200ms, 50ms, system_watch(WatchClock::now, stop)), std::nullopt);
 }
 
 }  // namespace

@@ -3,12 +3,22 @@
 #include "launch/sessions.hpp"
 #include "storage/games.hpp"
 #include "storage/library.hpp"
+#include "platform/process_list.hpp"
 #include "support/fixture_library.hpp"
+#include "support/manual_clock.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <fstream>
+#include <thread>
+
+extern char** environ;
 
 namespace velto::launch {
 namespace {
@@ -16,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempDir;
+using testing::write_script;
 
 TEST(Sessions, MinutesRoundToTheNearest) {
     struct Case {
@@ -88,6 +99,74 @@ TEST_F(RecordTest, AFailedRecordIsOnlyLogged) {
     std::ofstream(not_a_library) << "these are not the games you are looking for, and no database either";
     EXPECT_FALSE(record_play_session_job(not_a_library, 1800000000, 5, 1));
     EXPECT_EQ(played(1).second, 50);
+}
+
+// Bounded waits on what other processes and threads do: the limit only ends a run that went wrong.
+template <class Condition>
+bool eventually(Condition done) {
+    for (int i = 0; i < 2000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+// Velto closes 70 s into a game, whether it runs the game's program itself or watches a game that
+// a launcher started: the session is written up to that moment before the stop returns, and the
+// window hears nothing more of it.
+TEST_F(RecordTest, ClosingRecordsTheGamesBeingPlayed) {
+    const fs::path quit = dir / "quit";
+    write_script(dir / "own.sh", "touch started\nwhile [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    fs::create_directories(dir / "Watched");
+    fs::copy_file("/bin/sleep", dir / "Watched" / "watched-game");
+
+    struct Case {
+        const char* name;
+        std::int64_t game;
+        bool own_program;
+    };
+    const Case cases[] = {{"a program Velto runs", 5, true}, {"a game a launcher started", 1, false}};
+    pid_t watched = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [last_before, minutes_before] = played(c.game);
+        const std::int64_t closed_after = unix_seconds_now();
+        testing::ManualClock clock;
+        bool told = false;
+        {
+            PlaySessions sessions({.wait_limit = 60s, .poll = 50ms, .now = clock.now()});
+            if (c.own_program) {
+                ASSERT_TRUE(sessions.run(c.game, dir / "own.sh", &run_program_and_wait, library,
+                                         [&](SessionEnd) { told = true; }));
+                ASSERT_TRUE(eventually([&] { return fs::exists(dir / "started") && clock.reads() >= 1; }));
+            } else {
+                const std::string program = (dir / "Watched" / "watched-game").string();
+                char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+                ASSERT_EQ(::posix_spawn(&watched, program.c_str(), nullptr, nullptr, argv, environ), 0);
+                ASSERT_TRUE(eventually([&] {
+                    platform::ProcessList list;
+                    list.refresh();
+                    return std::ranges::count(list.executables(), fs::canonical(dir / "Watched") / "watched-game") > 0;
+                }));
+                ASSERT_TRUE(sessions.watch(c.game, dir / "Watched", library, [&](SessionEnd) { told = true; }));
+                // Read at the start and at the first sighting, which the first look makes.
+                ASSERT_TRUE(eventually([&] { return clock.reads() >= 2; }));
+            }
+            EXPECT_TRUE(sessions.running(c.game));
+            clock.set(70s);
+            sessions.stop();
+            EXPECT_FALSE(sessions.running(c.game));
+            const auto [last_after, minutes_after] = played(c.game);
+            EXPECT_EQ(minutes_after, minutes_before.value_or(0) + 1);
+            EXPECT_GE(last_after.value_or(0), closed_after);
+        }
+        EXPECT_FALSE(told);
+    }
+    std::ofstream(quit) << "";
+    if (watched > 0) {
+        ::kill(watched, SIGTERM);
+        ::waitpid(watched, nullptr, 0);
+    }
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ TEST(StartGame, WhatPlayAndInstallDo) {
          StartOutcome{.game = 7, .status = "Steam is opening its install window."}, {"steam://run/1"}},
         {"Install through GOG Galaxy", {link("goggalaxy://openGameView/2", INSTALL), 7, "Foo", folder}, {},
          StartOutcome{.game = 7, .status = "GOG Galaxy is opening its install window."}, {"goggalaxy://openGameView/2"}},
+        {"Play while the game's session runs only says so", {program, 7, "Foo", folder, true}, {},
+         StartOutcome{.game = 7, .status = "Foo is already running."}, {}},
+        {"so does Play through a link", {link("steam://run/1", PLAY), 7, "", folder, true}, {},
+         StartOutcome{.game = 7, .status = "This game is already running."}, {}},
+        {"Install is no start of the game", {link("steam://run/1", INSTALL), 7, "Foo", folder, true}, {},
+         StartOutcome{.game = 7, .status = "Steam is opening its install window."}, {"steam://run/1"}},
         {"a link that cannot be opened records nothing", {link("steam://run/1", PLAY), 7, "Foo", folder},
          "Steam isn't installed on this computer, so Velto can't start this game.",
          StartOutcome{.game = 7, .status = "Steam isn't installed on this computer, so Velto can't start this game."},
@@ -68,10 +74,10 @@ TEST(StartGame, WhatPlayAndInstallDo) {
     }
 }
 
-TEST(StartGame, WhatTheEndOfARunDoes) {
+TEST(StartGame, WhatTheEndOfASessionDoes) {
     struct Case {
         const char* name;
-        LaunchResult result;
+        SessionEnd end;
         bool details_shows_game;
         FinishOutcome outcome;
     };
@@ -79,17 +85,17 @@ TEST(StartGame, WhatTheEndOfARunDoes) {
         {"a message on the game's screen", std::unexpected(std::string("Couldn't start it: x")), true,
          {.status = "Couldn't start it: x"}},
         {"a message for a screen that moved on", std::unexpected(std::string("Couldn't start it: x")), false, {}},
-        {"the watcher never saw it", std::optional<Clock::duration>(), true, {}},
-        {"29 s: recorded as 0, greeted with a minute", std::optional<Clock::duration>(29s), true,
-         {.record_minutes = 0, .welcome_minutes = 1, .raise_window = true}},
-        {"90 s on a screen that moved on", std::optional<Clock::duration>(90s), false,
-         {.record_minutes = 2, .raise_window = true}},
-        {"an hour", std::optional<Clock::duration>(3600s), true,
-         {.record_minutes = 60, .welcome_minutes = 60, .raise_window = true}},
+        {"never seen, or not written", std::optional<std::uint32_t>(), true, {}},
+        {"too short for a minute: greeted without one", std::optional<std::uint32_t>(0), true,
+         {.recorded = true, .welcome_minutes = 0, .raise_window = true}},
+        {"2 minutes on a screen that moved on", std::optional<std::uint32_t>(2), false,
+         {.recorded = true, .raise_window = true}},
+        {"an hour", std::optional<std::uint32_t>(60), true,
+         {.recorded = true, .welcome_minutes = 60, .raise_window = true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(finish_launch(c.result, c.details_shows_game), c.outcome);
+        EXPECT_EQ(finish_launch(c.end, c.details_shows_game), c.outcome);
     }
 }
 
@@ -97,6 +103,7 @@ TEST(StartGame, Texts) {
     EXPECT_EQ(launch_overlay_text("Foo"), "Starting Foo…");
     EXPECT_EQ(launch_overlay_text(""), "Starting …");
     EXPECT_EQ(welcome_back_text("12 min"), "Welcome back. You played for 12 min.");
+    EXPECT_EQ(welcome_back_text(std::nullopt), "Welcome back.");
 }
 
 }  // namespace

@@ -116,6 +116,25 @@ TEST_F(ImageDecodeTest, FormatComesFromContentThenFromName) {
     EXPECT_EQ(missing.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
+TEST_F(ImageDecodeTest, ACoverIsDecodedDownToTheBoxItCovers) {
+    write_file(dir / "cover.jpg", picture_bytes(filled_picture(400, 600, QColor(200, 40, 40), QImage::Format_RGB32), "JPEG", 90));
+    struct Case {
+        std::uint32_t box_width, box_height, width, height;
+    };
+    for (const Case& c : {Case{200, 300, 200, 300}, Case{100, 300, 200, 300}, Case{300, 100, 300, 450},
+                          Case{800, 900, 400, 600}, Case{0, 0, 400, 600}, Case{225, 0, 400, 600}}) {
+        SCOPED_TRACE(::testing::Message() << c.box_width << " x " << c.box_height);
+        const auto decoded = decode_cover_file_within(dir / "cover.jpg", c.box_width, c.box_height);
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(decoded->width, c.width);
+        EXPECT_EQ(decoded->height, c.height);
+        EXPECT_NEAR((*decoded->pixels)[0], 200, 8);
+    }
+    // The limits are the file's own: a box does not let a file over them through.
+    write_file(dir / "wide.jpg", picture_bytes(filled_picture(4100, 8, QColor(1, 2, 3), QImage::Format_RGB32), "JPEG", 50));
+    EXPECT_FALSE(decode_cover_file_within(dir / "wide.jpg", 100, 100));
+}
+
 TEST_F(ImageDecodeTest, ColourLayoutsComeOutPacked) {
     // A grey JPEG spreads grey over the three channels.
     const QImage grey_picture = filled_picture(7, 3, QColor(128, 128, 128), QImage::Format_Grayscale8);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace velto::media {
 namespace {
@@ -49,7 +51,7 @@ protected:
         trailer_thread_main(job(), [&](TrailerFrame&& frame) {
             frames.push_back(std::move(frame));
             if (frames.size() == static_cast<std::size_t>(passes) * 8) counter_->fetch_add(1);
-        }, endpoints());
+        }, endpoints(), stop_);
         return frames;
     }
     std::string all_lines() const {
@@ -62,6 +64,7 @@ protected:
     std::filesystem::path video_ = dir_ / "source.mp4";
     std::shared_ptr<std::atomic<std::uint64_t>> counter_ = std::make_shared<std::atomic<std::uint64_t>>(5);
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> lines_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(50);
+    platform::StopSignal stop_;
     velto::testing::HttpTestServer server_;
 };
 
@@ -124,7 +127,7 @@ TEST_F(TrailerTest, MovedOnSelectionStoresTheFileButShowsNothing) {
     const auto started = job();
     counter_->fetch_add(1);
     std::vector<TrailerFrame> frames;
-    trailer_thread_main(started, [&](TrailerFrame&& f) { frames.push_back(std::move(f)); }, endpoints());
+    trailer_thread_main(started, [&](TrailerFrame&& f) { frames.push_back(std::move(f)); }, endpoints(), stop_);
     EXPECT_TRUE(frames.empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(steam::trailer_cache_path(dir_.path(), APP)));
 }
@@ -164,6 +167,45 @@ TEST_F(TrailerTest, ShortOrOversizedFramesAreDroppedAndCounted) {
     counter_->fetch_add(1);
     EXPECT_FALSE(pacer(DecodedFrame{std::vector<std::uint8_t>(64, 7), 4, 4}));
     EXPECT_EQ(shown.size(), 1U);
+}
+
+// Closing Velto while a trailer downloads from a server that takes its time: the request ends at
+// once and no file is stored, neither then nor when the server answers later.
+TEST_F(TrailerTest, AStopEndsADownloadUnderWayAndStoresNothing) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false;
+    bool released = false;
+    const std::string video = read_file(video_);
+    velto::testing::HttpTestServer slow([&](const HttpTestRequest&) {
+        std::unique_lock guard(lock);
+        asked = true;
+        changed.notify_all();
+        // Far longer than a stop takes; a stop that did not end the request gets the video.
+        changed.wait_for(guard, std::chrono::seconds(20), [&] { return released; });
+        return HttpTestResponse::text(200, video);
+    });
+    server_.route("/IStoreBrowseService/GetItems/v1/",
+                  {.status = 200, .headers = {}, .body = store_answer("730/micro.mp4")});
+    const steam::TrailerEndpoints endpoints{server_.url(), slow.url("/videos")};
+    std::thread thread([&] { trailer_thread_main(job(), nullptr, endpoints, stop_); });
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return asked; });
+    }
+    // What closing Velto does: a new generation and the stop signal.
+    counter_->fetch_add(1);
+    stop_.request();
+    thread.join();
+    {
+        std::lock_guard guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    const auto cached = steam::trailer_cache_path(dir_.path(), APP);
+    EXPECT_FALSE(std::filesystem::exists(cached));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
 }
 
 TEST(TrailerSwitch, NoTrailersStartsNoThread) {

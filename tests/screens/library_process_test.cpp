@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -31,8 +32,14 @@ using ui::testing::wait_until;
 class LibraryProcessTest : public ::testing::Test {
 protected:
     void start(bool play) {
-        ASSERT_TRUE(bench::generate_library(dir.path() / storage::LIBRARY_FILE_NAME,
-                                            {.games = GAMES, .version = storage::LIBRARY_VERSION, .seed = 5}));
+        generate();
+        launch(play);
+        ASSERT_TRUE(wait_until([&] { return ui().result_known && ui().game_count > GAMES / 2; }));
+    }
+    void generate() {
+        ASSERT_TRUE(bench::generate_library(library(), {.games = GAMES, .version = storage::LIBRARY_VERSION, .seed = 5}));
+    }
+    void launch(bool play) {
         app::StartOptions options;
         options.data_dir = dir.path();
         options.play = play;
@@ -43,10 +50,30 @@ protected:
         QQuickWindow& window = started->window->quick_window();
         window.requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(wait_until([&] { return ui().result_known && ui().game_count > GAMES / 2; }));
     }
     void TearDown() override {
         if (started) app::stop_app(*started);
+    }
+
+    std::filesystem::path library() const { return dir.path() / storage::LIBRARY_FILE_NAME; }
+    /// Changes the library file behind Velto's back, as a damaged or foreign copy would.
+    void damage(const char* sql) {
+        auto conn = storage::open_library_db(library());
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(conn->execute_batch(sql));
+    }
+    QQuickItem* focused() { return window().activeFocusItem(); }
+    QQuickItem* find(const char* name) {
+        QQuickItem* found = started->window->find_item(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(const char* name) {
+        QQuickItem* it = find(name);
+        if (it != nullptr) QTest::mouseClick(&window(), Qt::LeftButton, {}, it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
+    }
+    void type(const QString& text) {
+        for (const QChar letter : text) QTest::keyClick(&window(), letter.toLatin1());
     }
 
     ui::UiState& ui() { return started->state->state; }
@@ -120,6 +147,93 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
     EXPECT_TRUE(wait_until([&] { return ui().selection == 1 + columns; })) << ui().selection;
     EXPECT_EQ(props().footer_text(), QStringLiteral("%1 of %2").arg(columns + 2).arg(ui().game_count));
     EXPECT_TRUE(ui().input_from_controller);
+}
+
+TEST_F(LibraryProcessTest, SlashPutsTheFocusInTheSearchWithItsTextSelected) {
+    start(false);
+    QQuickItem* field = find("searchField");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(focused(), field);
+    QTest::keyClick(&window(), '/');
+    ASSERT_EQ(focused(), field);
+    type(QStringLiteral("qq"));
+    ASSERT_TRUE(wait_until([&] { return ui().library_query.search == "qq"; }));
+
+    // Back to the table, and "/" again: the text is selected, so what is typed replaces it.
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    ASSERT_NE(focused(), field);
+    QTest::keyClick(&window(), '/');
+    ASSERT_EQ(focused(), field);
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("qq"));
+    QTest::keyClick(&window(), 'a');
+    EXPECT_TRUE(wait_until([&] { return ui().library_query.search == "a"; })) << ui().library_query.search;
+}
+
+TEST_F(LibraryProcessTest, ALibraryThatCannotBeReadSaysSoAndTheGridKeepsWhatItShowed) {
+    start(false);
+    const int shown = props().view_game_count();
+    // The search index goes missing under the running program: the next search cannot be answered.
+    damage("DROP TABLE game_fts");
+    QTest::keyClick(&window(), '/');
+    type(QStringLiteral("zz"));
+    ASSERT_TRUE(wait_until([&] { return props().footer_text().startsWith(QStringLiteral("Could not read the library: ")); }))
+        << props().footer_text().toStdString();
+    EXPECT_GT(props().footer_text().size(), QStringLiteral("Could not read the library: ").size());
+    EXPECT_EQ(props().view_game_count(), shown);
+    EXPECT_TRUE(props().empty_title().isEmpty()) << "the grid shows games, so no notice covers it";
+}
+
+TEST_F(LibraryProcessTest, ALibraryThatNeverAnsweredShowsTheErrorInPlaceOfTheEmptyNotice) {
+    generate();
+    // A sort title that is not text: the library opens, but its list cannot be read.
+    damage("UPDATE games SET sort_title = x'00ff' WHERE id = (SELECT min(id) FROM games)");
+    launch(false);
+    ASSERT_TRUE(wait_until([&] { return !props().empty_title().isEmpty(); }));
+    EXPECT_EQ(props().empty_title(), QStringLiteral("Velto could not read this library"));
+    EXPECT_FALSE(props().empty_hint().isEmpty());
+    EXPECT_EQ(props().footer_text(), QStringLiteral("Could not read the library: ") + props().empty_hint());
+    EXPECT_FALSE(ui().result_known);
+}
+
+TEST_F(LibraryProcessTest, AboutTakesTheFocusSoKeysGoToItAndOneEscapeClosesIt) {
+    start(false);
+    click("searchField");
+    ASSERT_EQ(focused(), find("searchField"));
+    click("aboutButton");
+    ASSERT_TRUE(wait_until([&] { return props().panel_open(); }));
+    EXPECT_EQ(focused(), find("aboutOverlayFocus"));
+    type(QStringLiteral("x"));
+    EXPECT_TRUE(props().search_field_text().isEmpty()) << "the search behind the panel is not typed into";
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_FALSE(props().panel_open());
+}
+
+TEST_F(LibraryProcessTest, EveryTextFieldTellsAScreenReaderItsName) {
+    QAccessible::setActive(true);
+    start(false);
+    ASSERT_TRUE(wait_until([&] { return props().editor_has_game(); }));
+    std::vector<QQuickItem*> all{window().contentItem()};
+    int fields = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (QQuickItem* child : all[i]->childItems()) all.push_back(child);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(all[i]);
+        // The fields a person can reach in Manage mode with the settings closed.
+        if (element == nullptr || element->role() != QAccessible::EditableText || !all[i]->isVisible()) continue;
+        ++fields;
+        EXPECT_FALSE(element->text(QAccessible::Name).isEmpty()) << all[i]->objectName().toStdString();
+    }
+    EXPECT_EQ(fields, 10) << "the search field and the editor's nine";
+    const struct {
+        const char* item;
+        const char* name;
+    } named[] = {{"searchField", "Search games"}, {"editorTitleField", "Title"},     {"editorYearField", "Year"},
+                 {"editorTagsField", "Tags"},      {"editorDescriptionField", "Description"},
+                 {"editorHoursField", "Hours to beat"}, {"editorNotesField", "Notes"}};
+    for (const auto& n : named) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(find(n.item));
+        ASSERT_NE(element, nullptr) << n.item;
+        EXPECT_EQ(element->text(QAccessible::Name), QString::fromUtf8(n.name)) << n.item;
+    }
 }
 
 }  // namespace

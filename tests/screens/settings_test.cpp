@@ -473,6 +473,18 @@ TEST_F(SettingsLibraryTest, NonGamesAreHiddenOnlyOnceTheWriteSucceeded) {
     EXPECT_TRUE(state().add_games_status().isEmpty());
 }
 
+TEST_F(SettingsLibraryTest, ACountThatFailsSaysWhyInsteadOfNone) {
+    {
+        storage::Connection conn = library();
+        ASSERT_TRUE(conn.execute_batch("ALTER TABLE games RENAME TO games_gone;"));
+    }
+    open("Library");
+    ASSERT_TRUE(wait_until([&] { return !state().non_games_note().isEmpty(); }));
+    EXPECT_TRUE(state().non_games_note().startsWith(QStringLiteral("Couldn't count the soundtracks, tools and demos: ")))
+        << state().non_games_note().toStdString();
+    EXPECT_TRUE(ui_state().non_game_ids.empty());
+}
+
 TEST_F(SettingsLibraryTest, ASettingTheDatabaseCouldNotKeepIsTakenBack) {
     ui::UiState& s = ui_state();
     {

@@ -10,8 +10,32 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+// The files this process flushes to the disk while the recording is on, by the name each had
+// then: a stand-in at the edge of the machine that passes every call on to the system.
+namespace {
+std::mutex flushed_lock;
+std::vector<std::filesystem::path> flushed;
+std::atomic<bool> recording_flushes{false};
+}  // namespace
+
+extern "C" int fdatasync(int fd) {
+    if (recording_flushes.load()) {
+        std::error_code error;
+        auto name = std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", fd), error);
+        std::lock_guard guard(flushed_lock);
+        flushed.push_back(std::move(name));
+    }
+    static const auto system_call = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return system_call(fd);
+}
 
 namespace velto::steam {
 namespace {
@@ -226,6 +250,22 @@ TEST_F(ArtFilesTest, MediaRowsNeverLoseAStoredPicture) {
         EXPECT_EQ(conn.query_value<std::optional<std::string>>("SELECT path FROM media_assets").value().value(), c.path);
         EXPECT_EQ(count("SELECT count(*) FROM media_assets WHERE kind = 'cover' AND fetched_at > 0"), 1);
     }
+}
+
+// A power cut after the row is committed never leaves it naming an empty file: the picture and
+// its thumbnail are on the disk under their ".part" names before they move into place.
+TEST_F(ArtFilesTest, FilesAreFlushedBeforeTheyMoveIntoPlace) {
+    recording_flushes = true;
+    const auto saved = save_steam_art(data, {1, 440, ArtKind::Cover}, test::jpeg_bytes(60, 90));
+    recording_flushes = false;
+    ASSERT_TRUE(saved) << saved.error();
+    std::vector<std::filesystem::path> folders;
+    for (const auto& name : flushed) {
+        EXPECT_EQ(name.extension(), ".part") << name;
+        folders.push_back(name.parent_path());
+    }
+    const auto folder = [&](const char* relative) { return std::filesystem::canonical(data / relative); };
+    EXPECT_EQ(folders, (std::vector{folder("media/steam/440"), folder("thumbs/cover")}));
 }
 
 TEST_F(ArtFilesTest, ImportedArtAndChosenCoversAreSavedAndRecorded) {

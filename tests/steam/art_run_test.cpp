@@ -1,14 +1,17 @@
 // The art run on a real library against a loopback picture server, store and SteamGridDB: what is
-// missing, the order of the sources, the look-ups in chunks, transactions of 25, the pacer, a
-// refused key and a stop.
+// missing, the order of the sources, the look-ups in chunks, transactions of at most 25 that never
+// wait on a download, a chosen cover that the run keeps, the pacer, a refused key and a stop.
 #include "steam/art_run.hpp"
 
 #include "art_fixture.hpp"
+#include "storage/play_sessions.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace velto::steam {
@@ -39,6 +42,9 @@ protected:
     std::expected<void, std::string> run(std::vector<ArtJob> jobs, const Sleeper& sleep) {
         return run_art_download(http(), data, library, std::move(jobs), progress, sources, sleep, endpoints,
                                 server_.url("/grid"));
+    }
+    std::int64_t jobs_game(std::uint32_t app) {
+        return count(fmt::format("SELECT game_id FROM launch_targets WHERE source_key = '{}'", app));
     }
     std::optional<std::string> text(const std::string& sql) {
         return conn.query_value<std::optional<std::string>>(sql).value().value_or(std::nullopt);
@@ -134,7 +140,7 @@ TEST_F(ArtRunTest, ARateLimitedLookUpIsTriedThreeTimesThenPlainNamesAreUsed) {
     EXPECT_EQ(targets(picture(1000, "library_600x900_2x.jpg")).size(), 1u);
 }
 
-TEST_F(ArtRunTest, ResultsAreCommittedEveryTwentyFive) {
+TEST_F(ArtRunTest, ResultsAreCommittedInTransactionsOfAtMostTwentyFive) {
     auto jobs = covers_of(60);
     ArtQueue queue;
     for (auto& item : build_art_queue(jobs, {}, endpoints)) queue.items.push_back(std::move(item));
@@ -152,8 +158,89 @@ TEST_F(ArtRunTest, ResultsAreCommittedEveryTwentyFive) {
     const Sleeper sleep = sleeper.sleeper();
     run_art_workers(queue, {http(), sleep, data, sources, cache, progress, pacer, server_.url("/grid")}, conn);
     sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
-    EXPECT_EQ(commits.done, (std::vector<std::uint64_t>{25, 50, 60}));
+    ASSERT_FALSE(commits.done.empty());
+    EXPECT_EQ(commits.done.back(), 60u);
+    for (std::size_t i = 0; i < commits.done.size(); ++i)
+        EXPECT_LE(commits.done[i] - (i == 0 ? 0 : commits.done[i - 1]), 25u) << "commit " << i;
     EXPECT_EQ(count("SELECT count(*) FROM media_assets WHERE path IS NULL"), 60);
+}
+
+// A server that holds chosen requests until the test lets them go (or a long while passes, so a
+// broken run still ends).
+class HeldPictures {
+public:
+    std::function<HttpTestResponse(const test::HttpTestRequest&)> hold(std::string body) {
+        return [this, body = std::move(body)](const test::HttpTestRequest&) {
+            std::unique_lock guard(lock_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait_for(guard, 20s, [this] { return released_; });
+            return HttpTestResponse::text(200, body);
+        };
+    }
+    void wait_for_held(int count) {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [&] { return held_ >= count; });
+    }
+    void release() {
+        {
+            std::lock_guard guard(lock_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool released_ = false;
+};
+
+// While workers wait on a slow server, the results already in are committed: the play session
+// that the session watcher writes meanwhile is recorded, well inside the busy time-out.
+TEST_F(ArtRunTest, AnotherWriterIsNeverKeptWaitingByTheDownloads) {
+    const std::string cover = test::jpeg_bytes(60, 90);
+    auto jobs = covers_of(3);
+    HeldPictures server;
+    on(picture(1000, "library_600x900_2x.jpg"), HttpTestResponse::text(200, cover));
+    on(picture(1001, "library_600x900_2x.jpg"), server.hold(cover));
+    on(picture(1002, "library_600x900_2x.jpg"), server.hold(cover));
+    std::thread run_thread([&] { EXPECT_TRUE(run(std::move(jobs), sleeper.sleeper())); });
+    server.wait_for_held(2);
+    while (progress.done.load() < 1) std::this_thread::yield();
+
+    const auto played = storage::record_play_session(conn, jobs_game(1000), 1'700'000'000, 5);
+    server.release();
+    run_thread.join();
+    ASSERT_TRUE(played.has_value()) << played.error().message;
+    EXPECT_EQ(count("SELECT play_minutes FROM games WHERE last_played = 1700000000"), 5);
+    EXPECT_EQ(count("SELECT count(*) FROM media_assets WHERE path IS NOT NULL"), 3);
+}
+
+// A cover the person picks while the run is still downloading that game's cover stays, file and
+// row, when the run's download arrives.
+TEST_F(ArtRunTest, ACoverChosenDuringTheRunIsKept) {
+    const std::string found = test::jpeg_bytes(60, 90, Qt::darkCyan);
+    const std::string chosen = test::jpeg_bytes(60, 90, Qt::red);
+    auto jobs = covers_of(1);
+    HeldPictures server;
+    on(picture(1000, "library_600x900_2x.jpg"), server.hold(found));
+    on("/chosen.jpg", HttpTestResponse::text(200, chosen));
+    std::thread run_thread([&] { EXPECT_TRUE(run(std::move(jobs), sleeper.sleeper())); });
+    server.wait_for_held(1);
+    ASSERT_TRUE(save_chosen_cover(http(), data, conn, jobs_game(1000), 1000, server_.url("/chosen.jpg")));
+    server.release();
+    run_thread.join();
+
+    EXPECT_EQ(progress.done, 1u);
+    EXPECT_EQ(text("SELECT source_url FROM media_assets"), server_.url("/chosen.jpg"));
+    EXPECT_EQ(testing::read_file(data / "media/steam/1000/cover.jpg"), chosen);
+    const QImage thumb(QString::fromStdString((data / "thumbs/cover/1000.jpg").string()));
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_GT(thumb.pixelColor(200, 300).red(), 200);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "media"))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }
 
 TEST_F(ArtRunTest, SteamGridDbRequestsArePacedAndARefusedKeyIsNotAskedAgain) {
@@ -169,10 +256,14 @@ TEST_F(ArtRunTest, SteamGridDbRequestsArePacedAndARefusedKeyIsNotAskedAgain) {
         on(path, [&](const test::HttpTestRequest& request) { return handlers_.at("/grid/api/v2/grids/steam/1000")(request); });
     }
     sources.steamgriddb_key = "KEY";
+    // Each request leaves at least 250 ms after the one before it set off, so the k-th to arrive came
+    // no sooner than k × 250 ms after the run began. Measured from the start and not between two
+    // arrivals, a request slowed on its way by a busy machine cannot make the gaps look short.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(run(covers_of(3), sleep_for));
     ASSERT_EQ(arrivals.size(), 3u);
     std::ranges::sort(arrivals);
-    for (std::size_t i = 1; i < arrivals.size(); ++i) EXPECT_GE(arrivals[i] - arrivals[i - 1], 245ms);
+    for (std::size_t k = 1; k < arrivals.size(); ++k) EXPECT_GE(arrivals[k] - start, k * 250ms) << k;
 
     conn.execute("DELETE FROM media_assets").value();
     arrivals.clear();

@@ -171,6 +171,42 @@ TEST_F(GameDataTest, SaveWritesSharedInfoAndThePersonalFields) {
     EXPECT_EQ(personal(fixture::SAM, 1), (Personal{.hidden = true}));
 }
 
+// A save writes only the fields it names, and a person's own fields go to the person named, not to
+// whoever is current when the save runs.
+TEST_F(GameDataTest, ASaveWritesOnlyItsFieldsForItsPerson) {
+    const SharedInfo shared_before = shared(1);
+    const auto mine_before = personal(fixture::ME, 1);
+    GameEdits edits;
+    edits.title = "Not written";
+    edits.release_year = 2001;
+    edits.developer = std::nullopt;  // named fields write their value, also an empty one
+    edits.favorite = true;
+    edits.notes = "Sam's note";
+    edits.stars = 2;
+    edits.profile_id = fixture::SAM;
+    edits.fields.reset();
+    for (const GameField field : {GameField::ReleaseYear, GameField::Developer, GameField::Notes, GameField::Stars})
+        edits.fields.set(bit(field));
+    EXPECT_EQ(save_game_edits(conn, 1, edits).value(), 1);
+    SharedInfo expected = shared_before;
+    expected.release_year = 2001;
+    expected.developer = std::nullopt;
+    EXPECT_EQ(shared(1), expected);
+    EXPECT_EQ(personal(fixture::ME, 1), mine_before);
+    EXPECT_EQ(personal(fixture::SAM, 1), (Personal{.hidden = true, .stars = 2, .notes = "Sam's note"}));
+
+    // No field at all still tells whether the game is there; a person who is gone gets nothing.
+    edits.fields.reset();
+    EXPECT_EQ(save_game_edits(conn, 1, edits).value(), 1);
+    EXPECT_EQ(save_game_edits(conn, 999, edits).value(), 0);
+    const auto rows = row_count();
+    edits.fields.set(bit(GameField::Favorite));
+    edits.profile_id = 77;
+    EXPECT_EQ(save_game_edits(conn, 2, edits).value(), 1);
+    EXPECT_EQ(row_count(), rows);
+    EXPECT_EQ(shared(1), expected);
+}
+
 TEST_F(GameDataTest, SavingAGameThatIsGoneWritesNothing) {
     const auto before = row_count();
     GameEdits edits;

@@ -1,6 +1,7 @@
 // The library file: creation, migration from every earlier version, backups, connections, search index.
 #include "storage/library.hpp"
 #include "storage/migrations.hpp"
+#include "storage/query.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,29 @@ TEST(LibraryFile, CurrentLibraryIsOpenedWithoutChanges) {
     Connection conn = value_of(open_library_db(path));
     EXPECT_EQ(value_of(conn.query_value<std::int64_t>("PRAGMA schema_version")), schema_version);
     EXPECT_EQ(sqlite3_total_changes(conn.raw()), 0);
+}
+
+// A writer in the middle of a transaction (the art run, the database thread) never keeps another
+// part of Velto from opening the library, with or without the query indexes; one that went missing
+// is made again.
+TEST(LibraryFile, OpeningWaitsForNoWriterOnceTheIndexesExist) {
+    TempDir dir;
+    const auto path = dir / "library.db";
+    Connection writer = value_of(open_library_db(path));
+    ASSERT_TRUE(writer.execute_batch("BEGIN IMMEDIATE; INSERT INTO profiles (name) VALUES ('Sam')"));
+    auto opened = open_library_db(path);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message;
+    ASSERT_TRUE(writer.execute_batch("COMMIT"));
+
+    ASSERT_TRUE(storage::create_query_indexes(writer));
+    ASSERT_TRUE(writer.execute_batch("BEGIN IMMEDIATE; INSERT INTO profiles (name) VALUES ('Ann')"));
+    auto again = open_library_db(path);
+    ASSERT_TRUE(again.has_value()) << again.error().message;
+    ASSERT_TRUE(writer.execute_batch("COMMIT"));
+
+    ASSERT_TRUE(writer.execute_batch("DROP INDEX games_by_review"));
+    ASSERT_TRUE(storage::create_query_indexes(writer));
+    EXPECT_EQ(count(writer, "SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_review'"), 1);
 }
 
 TEST(LibraryFile, ReadOnlyConnectionReadsButNeverWrites) {

@@ -197,6 +197,7 @@ protected:
     }
 
     static void expect_same_ids_for_every_shape() {
+        SearchWordCache cache;  // one for the whole run, as the database thread keeps it
         for (const Shape& s : shapes()) {
             for (std::size_t o = 0; o < SORT_ORDER_COUNT; ++o) {
                 const auto order = static_cast<SortOrder>(o);
@@ -205,6 +206,9 @@ protected:
                 auto now = query_library_ids(*conn_, s.query, order);
                 ASSERT_TRUE(now) << now.error().message;
                 EXPECT_EQ(*now->ids, first);
+                auto cached = query_library_ids(*conn_, s.query, order, &cache);
+                ASSERT_TRUE(cached) << cached.error().message;
+                EXPECT_EQ(*cached->ids, first) << "with the search word cache";
                 // Only the shapes made to find nothing may come back empty, so that there are rows to compare.
                 EXPECT_EQ(first.empty(), s.finds_nothing);
             }

@@ -255,5 +255,66 @@ TEST_F(QueryTest, InterruptIsReportedAsSuch) {
     EXPECT_TRUE(query_library_ids(*conn_, {}, SortOrder::TitleAscending)) << "the next query runs normally";
 }
 
+TEST_F(QueryTest, OneLetterSearchesFromTheCacheMatchTheLibraryAndFollowItsChanges) {
+    SearchWordCache cache;
+    const auto cached = [&](const std::string& text) {
+        auto result = query_library_ids(*conn_, searching(text), SortOrder::TitleAscending, &cache);
+        EXPECT_TRUE(result) << result.error().message;
+        return result ? *result->ids : Ids{};
+    };
+    // Every query twice: once filling the cache, once reading from it.
+    for (const char* text : {"s", "S", "a", "z", "ō", "s a", "su m", "super"}) {
+        SCOPED_TRACE(text);
+        const Ids expected = ids(searching(text));
+        EXPECT_EQ(cached(text), expected);
+        EXPECT_EQ(cached(text), expected);
+    }
+    EXPECT_TRUE(cache.games.contains("\"s\"*"));
+    EXPECT_FALSE(cache.games.contains("\"S\"*")) << "upper and lower case share one entry";
+
+    // A game given a title with a word starting with "s" changes the full-text index: the cached
+    // set gives way.
+    const Ids before = ids(searching("s"));
+    const Ids all = ids({});
+    const auto outside = std::ranges::find_if(all, [&](std::int64_t id) { return std::ranges::find(before, id) == before.end(); });
+    ASSERT_NE(outside, all.end());
+    ASSERT_TRUE(conn_->execute_batch("UPDATE games SET title = 'Sunrise Valley' WHERE id = " + std::to_string(*outside)));
+    const Ids after = cached("s");
+    EXPECT_EQ(after, ids(searching("s")));
+    EXPECT_NE(std::ranges::find(after, *outside), after.end());
+}
+
+TEST_F(QueryTest, FillingTheSearchWordCacheReadsEveryFirstLetterOnce) {
+    SearchWordCache cache;
+    int steps = 0;
+    for (;;) {
+        auto more = fill_search_word_cache(*conn_, cache);
+        ASSERT_TRUE(more) << more.error().message;
+        ++steps;
+        if (!*more) break;
+    }
+    EXPECT_EQ(steps, 36);
+    EXPECT_EQ(cache.games.size(), 36u);
+    EXPECT_FALSE(*fill_search_word_cache(*conn_, cache));
+    auto result = query_library_ids(*conn_, searching("m"), SortOrder::TitleAscending, &cache);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result->ids, ids(searching("m")));
+}
+
+TEST(QueryIndexesTest, OpeningLeavesThemToTheBackgroundAndEachIsMadeOnce) {
+    testing::TempDir dir;
+    auto conn = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    EXPECT_FALSE(*query_indexes_present(*conn));
+    EXPECT_TRUE(create_query_indexes(*conn, [] { return true; }));
+    EXPECT_FALSE(*query_indexes_present(*conn)) << "cancelled before the first";
+    ASSERT_TRUE(create_query_indexes(*conn));
+    EXPECT_TRUE(*query_indexes_present(*conn));
+    EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_for_filters'")
+                  ->value_or(0),
+              1);
+    EXPECT_TRUE(create_query_indexes(*conn)) << "a second run finds them all";
+}
+
 }  // namespace
 }  // namespace velto::storage

@@ -17,6 +17,17 @@ void touch(const std::filesystem::path& path) {
     std::ofstream(path, std::ios::binary) << "MZ";
 }
 
+/// A file that starts with `content`, with or without the execute bits.
+void write_file(const std::filesystem::path& path, std::string_view content, bool executable) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, executable ? perms::owner_all | perms::group_exec | perms::others_exec
+                                                  : perms::owner_read | perms::owner_write);
+}
+
+constexpr std::string_view ELF = "\x7f" "ELF\x02\x01\x01";
+
 TEST(LocalGames, TellsProgramsFromOtherFiles) {
     testing::TempDir dir;
     std::filesystem::create_directories(dir / "Foo.app");
@@ -37,6 +48,48 @@ TEST(LocalGames, TellsProgramsFromOtherFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(is_game_program(dir / c.name), c.expected);
+    }
+}
+
+TEST(LocalGames, LinuxProgramsCountByTheirExecuteBitAndTheirFirstBytes) {
+    testing::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string_view content;
+        bool executable;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Celeste", ELF, true, true},                // an extensionless ELF program
+        {"start.sh", "#!/bin/sh\nexec ./x\n", true, true},
+        {"Game.bin", ELF, true, true},
+        {"Celeste2", ELF, false, false},             // no execute bit
+        {"notes", "just text", true, false},         // executable but neither ELF nor a script
+        {"UnityPlayer.so", ELF, true, false},        // shared libraries carry the bit too
+        {"libsteam_api.so.1", ELF, true, false},
+        {"uninstall.sh", "#!/bin/sh\n", true, false},  // the names that are not games stay out
+        {"updater", ELF, true, false},
+        {"short", "#", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / c.name, c.content, c.executable);
+        EXPECT_EQ(is_game_program(dir / c.name), c.expected);
+    }
+    std::filesystem::create_directories(dir / "folder");
+    EXPECT_FALSE(is_game_program(dir / "folder"));
+}
+
+TEST(LocalGames, AWindowsProgramNeedsWineOnlyWhereThereIsNone) {
+    testing::TempDir dir;
+    write_file(dir / "Linux Game" / "LinuxGame", ELF, true);
+    touch(dir / "Windows Game" / "WinGame.EXE");
+    for (const bool wine : {true, false}) {
+        SCOPED_TRACE(wine);
+        auto found = find_programs(dir.path(), wine);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, (std::vector<FoundProgram>{{"LinuxGame", dir / "Linux Game" / "LinuxGame", false},
+                                                     {"WinGame", dir / "Windows Game" / "WinGame.EXE", !wine}}));
     }
 }
 
@@ -69,7 +122,7 @@ TEST(LocalGames, AFolderOfSixHundredProgramsGivesTheFirstFiveHundredByName) {
         std::snprintf(name, sizeof name, "game%03d.exe", i);
         touch(dir / name);
     }
-    auto found = find_programs(dir.path());
+    auto found = find_programs(dir.path(), true);
     ASSERT_TRUE(found);
     ASSERT_EQ(found->size(), 500u);
     EXPECT_EQ(found->front().title, "game000");
@@ -89,7 +142,7 @@ TEST(LocalGames, WalksFourLevelsDownSkippingDotEntriesAndSortsByTitle) {
     touch(dir / "Mac.app" / "Contents" / "inner.exe");
     touch(dir / "notes.txt");
 
-    auto found = find_programs(dir.path());
+    auto found = find_programs(dir.path(), true);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, (std::vector<FoundProgram>{
                           {"Alpha", dir / "b" / "Alpha.exe"},
@@ -104,10 +157,10 @@ TEST(LocalGames, WalksFourLevelsDownSkippingDotEntriesAndSortsByTitle) {
 TEST(LocalGames, AnUnreadableFolderIsAnErrorAndAnEmptyOneSaysSo) {
     testing::TempDir dir;
     const auto missing = dir / "missing";
-    auto scan = find_programs(missing);
+    auto scan = find_programs(missing, true);
     ASSERT_FALSE(scan);
     EXPECT_EQ(folder_scan_notice(missing, scan), "Couldn't look in " + missing.string() + ": No such file or directory");
-    EXPECT_EQ(folder_scan_notice(dir.path(), find_programs(dir.path())),
+    EXPECT_EQ(folder_scan_notice(dir.path(), find_programs(dir.path(), true)),
               "Didn't find any games in " + dir.path().string() + ". Velto looks for programs up to four folders deep.");
 }
 
@@ -133,17 +186,19 @@ TEST_F(LocalImportTest, AddsEachPathOnce) {
     EXPECT_EQ(import_local_programs(conn, programs).value(), 0u);
     EXPECT_EQ(keys(), (std::vector<std::string>{"/g/one.exe One PC owned installed", "/g/two.exe Two PC owned installed",
                                                 "/g/three.exe Three PC owned installed"}));
-    EXPECT_EQ(programs_added_notice(0u), "Those are already in your library.");
-    EXPECT_EQ(programs_added_notice(1u), "Added 1 game. Find it under the Local store.");
-    EXPECT_EQ(programs_added_notice(2u), "Added 2 games. Find them under the Local store.");
+    EXPECT_EQ(programs_added_notice(0u, 3), "Those are already in your library.");
+    EXPECT_EQ(programs_added_notice(0u, 1), "That game is already in your library.");
+    EXPECT_EQ(programs_added_notice(1u, 2), "Added 1 game. Find it under the Local store.");
+    EXPECT_EQ(programs_added_notice(2u, 2), "Added 2 games. Find them under the Local store.");
 }
 
 TEST_F(LocalImportTest, TheAddJobOpensTheLibraryAndReportsWhatHappened) {
-    EXPECT_EQ(programs_added_notice(add_found_programs(dir / "library.db", {{"One", "/g/one.exe"}})),
+    EXPECT_EQ(programs_added_notice(add_found_programs(dir / "library.db", {{"One", "/g/one.exe"}}), 1),
               "Added 1 game. Find it under the Local store.");
-    const std::string notice = programs_added_notice(add_found_programs(dir / "missing" / "library.db", {{"One", "/g/1.exe"}}));
-    EXPECT_TRUE(notice.starts_with("Couldn't add them, and nothing was changed: ")) << notice;
-    EXPECT_GT(notice.size(), std::string_view("Couldn't add them, and nothing was changed: ").size());
+    const std::string notice =
+        programs_added_notice(add_found_programs(dir / "missing" / "library.db", {{"One", "/g/1.exe"}}), 1);
+    EXPECT_TRUE(notice.starts_with("Couldn't add it, and nothing was changed: ")) << notice;
+    EXPECT_GT(notice.size(), std::string_view("Couldn't add it, and nothing was changed: ").size());
 }
 
 TEST_F(LocalImportTest, PathsThatAreNotTextAreKeptByteForByte) {
@@ -163,7 +218,7 @@ TEST_F(LocalImportTest, AFailureOnTheThirdProgramLeavesNoneOfTheList) {
                                    " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
     auto added = import_local_programs(conn, {{"1", "/g/1.exe"}, {"2", "/g/2.exe"}, {"3", "/g/3.exe"}});
     ASSERT_FALSE(added);
-    EXPECT_EQ(programs_added_notice(added), "Couldn't add them, and nothing was changed: refused by the test");
+    EXPECT_EQ(programs_added_notice(added, 3), "Couldn't add them, and nothing was changed: refused by the test");
     EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM games").value(), 0);
 }
 

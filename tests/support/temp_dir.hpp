@@ -38,4 +38,7 @@ private:
 /// The bytes of the file at `path`; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 
+/// Writes a shell script of `body` to `path` that its owner may run.
+void write_script(const std::filesystem::path& path, const std::string& body);
+
 }  // namespace velto::testing

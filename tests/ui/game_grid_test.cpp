@@ -141,12 +141,17 @@ protected:
         return found;
     }
 
-    /// The instantiated rows of the grid, by their row index.
+    /// The rows of the grid that have items in view, by their row index; a row item waiting in the
+    /// list's pool for reuse stays where its last row was, out of view.
     static std::map<int, QQuickItem*> rows_of(QQuickItem* grid) {
         std::map<int, QQuickItem*> rows;
-        auto* content = list_of(grid)->property("contentItem").value<QQuickItem*>();
-        for (QQuickItem* child : content->childItems())
-            if (QVariant index = child->property("row_index"); index.isValid()) rows[index.toInt()] = child;
+        QQuickItem* list = list_of(grid);
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        const qreal top = list->property("contentY").toReal();
+        for (QQuickItem* child : content->childItems()) {
+            const bool in_view = child->y() + child->height() > top && child->y() < top + list->height();
+            if (QVariant index = child->property("row_index"); index.isValid() && in_view) rows[index.toInt()] = child;
+        }
         return rows;
     }
 

@@ -2,6 +2,7 @@
 // generated library whose cover files the test writes; and the image queue's own rules.
 #include "library_generator.hpp"
 #include "storage/library.hpp"
+#include "storage/query.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ui_proxy.hpp"
@@ -208,6 +209,68 @@ TEST_F(GridPipelineTest, ASortChangeMidScrollKeepsEveryCachedRowAtItsOwnPosition
     });
 }
 
+/// Counts every applied answer after which the grid shows a new result whose rows in view lack their games.
+struct HalfBuiltWatch {
+    static inline std::uint64_t shown_generation = 0;
+    static inline int half_built = 0;
+    static inline int results_shown = 0;
+
+    static void check(UiState& s) {
+        if (s.grid_model->generation == shown_generation) return;
+        shown_generation = s.grid_model->generation;
+        ++results_shown;
+        const std::uint64_t end = std::min(s.grid_model->count, s.range_end * s.columns);
+        for (std::uint64_t i = s.range_first * s.columns; i < end; ++i)
+            if (!grid_model_cached_row(*s.grid_model, i)) return void(++half_built);
+    }
+};
+
+TEST_F(GridPipelineTest, ANewResultReplacesTheGridOnlyWithItsRowsInViewAndTheNewestQueryWins) {
+    start(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(false); }, 20000));
+    HalfBuiltWatch::shown_generation = cell->state.grid_model->generation;
+    HalfBuiltWatch::half_built = HalfBuiltWatch::results_shown = 0;
+    cell->state.library_result_applied = &HalfBuiltWatch::check;
+    const auto newest_shown = [&] {
+        bool shown = false;
+        with_ui_state([&](UiState& s) { shown = s.grid_model->generation == s.db->generation; });
+        return shown && rows_in_view_filled(false);
+    };
+
+    // One keystroke at a time, each waited for; then a word typed without waiting, a letter at a time.
+    for (const char* search : {"s", "", "iron", ""}) {
+        with_ui_state([&](UiState& s) {
+            s.library_query.search = search;
+            request_library_query(s);
+        });
+        ASSERT_TRUE(QTest::qWaitFor(newest_shown, 20000)) << search;
+    }
+    for (const char* search : {"k", "ki", "kin", "king"}) {
+        with_ui_state([&](UiState& s) {
+            s.library_query.search = search;
+            request_library_query(s);
+        });
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor(newest_shown, 20000));
+    EXPECT_EQ(HalfBuiltWatch::half_built, 0) << "of " << HalfBuiltWatch::results_shown << " results shown";
+    EXPECT_GE(HalfBuiltWatch::results_shown, 5);
+
+    // The grid holds the last word's games, in order.
+    auto read = storage::open_library_read_only(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(read);
+    storage::LibraryQuery king;
+    king.search = "king";
+    auto expected = storage::query_library_ids(*read, king, storage::SortOrder::TitleAscending);
+    ASSERT_TRUE(expected);
+    ASSERT_FALSE(expected->ids->empty());
+    with_ui_state([&](UiState& s) {
+        EXPECT_EQ(*s.grid_model->ids, *expected->ids);
+        EXPECT_EQ(s.game_count, expected->ids->size());
+        EXPECT_FALSE(s.incoming_result);
+    });
+}
+
 TEST_F(GridPipelineTest, AnEmptyResultIsReady) {
     StdoutCapture out;
     start(40, "no game is called this");
@@ -245,6 +308,34 @@ TEST(ImageQueueTest, NewestResultsFirstAndParkedWorkersResume) {
     EXPECT_EQ(result[0].outcome.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
     image_queue_shutdown(*queue);
     worker.join();
+}
+
+TEST(ImageQueueTest, CoversAreDecodedForTheirBoxAndGamesOfOneFileShareItsPixels) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "thumbs");
+    QImage picture(400, 600, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "thumbs/a.jpg").string()), "JPEG"));
+    std::filesystem::create_hard_link(dir / "thumbs/a.jpg", dir / "thumbs/b.jpg");
+    std::filesystem::copy_file(dir / "thumbs/a.jpg", dir / "thumbs/c.jpg");
+
+    auto workers = start_image_workers(dir.path(), 1, nullptr);
+    ASSERT_TRUE(workers);
+    ImageQueue& queue = *(*workers)->queue;
+    image_queue_set_requests(queue, {{"thumbs/a.jpg", 1, 0, 200, 300}, {"thumbs/b.jpg", 2, 0, 200, 300},
+                                     {"thumbs/c.jpg", 3, 0, 200, 300}, {"thumbs/a.jpg", 4, 0, 0, 0}});
+    std::vector<ImageResult> results;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (ImageResult& result : image_queue_take_results(queue, RESULTS_PER_TURN)) results.push_back(std::move(result));
+        return results.size() == 4;
+    }, 20000));
+    std::ranges::sort(results, {}, &ImageResult::game_id);
+    for (const ImageResult& result : results) ASSERT_TRUE(result.outcome) << result.outcome.error();
+    EXPECT_EQ(results[0].outcome->width, 200u);
+    EXPECT_EQ(results[0].outcome->height, 300u);
+    EXPECT_EQ(results[0].outcome->pixels, results[1].outcome->pixels) << "a link to the same file shares its pixels";
+    EXPECT_NE(results[0].outcome->pixels, results[2].outcome->pixels) << "a copy is a file of its own";
+    EXPECT_EQ(results[3].outcome->width, 400u) << "another box is another decode";
 }
 
 TEST(ImageQueueTest, ReleasingTheWorkersWaitsForTheDecodesInFlight) {

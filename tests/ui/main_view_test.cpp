@@ -101,12 +101,13 @@ TEST_F(MainViewTest, TopBarCellsInBothModes) {
     EXPECT_EQ(clock.x(), scene_rect("searchArea").right() + 10);
     EXPECT_EQ(scene_rect("listTitleButton").x(), clock.right() + 10);
 
-    // The smallest window: the search field narrows to 100 and the buttons to cut captions, so the row
-    // ends inside the window.
+    // Narrower than the cells' natural widths: the buttons' padding and the search field down to 100
+    // give way, then the captions, so that the row still ends inside the window.
     state().set_play_mode(false);
     resize(640, 420);
-    EXPECT_EQ(scene_rect("searchArea").width(), 100);
-    EXPECT_LE(scene_rect("aboutButton").right(), 630);
+    EXPECT_GE(scene_rect("searchArea").width(), 100);
+    EXPECT_LT(scene_rect("searchArea").width(), 110);
+    EXPECT_LE(scene_rect("aboutButton").right(), 630.5);
 }
 
 TEST_F(MainViewTest, ToolbarButtonsSendTheirCommands) {
@@ -149,11 +150,11 @@ TEST_F(MainViewTest, SearchFieldKeysHandTheFocusToTheGrid) {
     QTest::keyClick(&window->quick_window(), Qt::Key_Left);
     EXPECT_EQ(focused(), field);
     EXPECT_TRUE(calls().empty());
-    // The field answers assistive technology with its text and placeholder, under no name.
+    // The field answers assistive technology with its text and placeholder, named as its placeholder reads.
     QAccessible::setActive(true);
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
     EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("portal"));
-    EXPECT_EQ(access->text(QAccessible::Name), QString());
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Search games"));
     EXPECT_EQ(field->property("placeholderText").toString(), QStringLiteral("Search games"));
 }
 
@@ -292,7 +293,8 @@ TEST_F(MainViewTest, GridAndEditorInputsAndCallbacks) {
     state().set_view_game_count(300);
     state().set_grid_art_choice(3);
     state().set_play_mode(true);
-    lay_out();
+    // A window high enough for a full row of DVD cases under the hero band: the tiles' own sizes.
+    resize(1920, 1080);
     EXPECT_EQ(grid->property("art_style").toInt(), 3);
     EXPECT_EQ(grid->property("tile_width").toReal(), 216);
     EXPECT_EQ(grid->property("cover_height").toReal(), 304);

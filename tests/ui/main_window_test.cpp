@@ -37,7 +37,8 @@ constexpr const char* PROPERTY_NAMES =
     "show_tile_captions grid_tile_width grid_tile_height grid_tile_gap grid_margin grid_row_height "
     "grid_viewport_width grid_viewport_height grid_viewport_y details_game_index grid_first_visible_index "
     "view_game_count table_width sort_column sort_column_title platform_filter_entries editor_has_game "
-    "editor_game_title editor_status editor_title_text editor_year_text editor_series_text editor_developer_text "
+    "editor_game_title editor_status editor_form_loaded editor_title_text editor_year_text editor_series_text "
+    "editor_developer_text "
     "editor_publisher_text editor_tags_text editor_description_text editor_hours_text editor_notes_text "
     "editor_favorite_checked editor_status_index editor_stars_index settings_open settings_section "
     "settings_in_section settings_row settings_focus_line key_field_focus_request key_field_focus_serial "
@@ -87,6 +88,7 @@ TEST_F(WindowTest, PropertiesHaveTheirNamesKindsAndInitialValues) {
     // Every property starts at its type's default except these, in Manage mode on a 1280 px window.
     const std::map<std::string, QVariant> initial = {
         {"home_row_focus", -1},
+        {"editor_form_loaded", true},
         {"art_button_label", QStringLiteral("Find missing art")},
         {"content_width", 1280.0},
         {"show_tile_captions", true},

@@ -221,7 +221,7 @@ TEST_F(WindowTest, AccessibilityRolesNamesAndActions) {
     } cases[] = {
         {"mainView", QAccessible::Grouping, "Velto"},
         {"titleText", QAccessible::StaticText, "Velto"},
-        {"searchField", QAccessible::EditableText, nullptr},
+        {"searchField", QAccessible::EditableText, "Search games"},
         {"listTitleButton", QAccessible::Button, "Show: All games"},
         {"sortButton", QAccessible::Button, "Sort: Title A-Z"},
         {"randomButton", QAccessible::Button, "Surprise me"},
@@ -231,8 +231,8 @@ TEST_F(WindowTest, AccessibilityRolesNamesAndActions) {
         {"aboutButton", QAccessible::Button, "About"},
         {"gameGridList", QAccessible::List, nullptr},
         {"editorHeading", QAccessible::StaticText, nullptr},
-        {"editorTitleField", QAccessible::EditableText, nullptr},
-        {"editorNotesField", QAccessible::EditableText, nullptr},
+        {"editorTitleField", QAccessible::EditableText, "Title"},
+        {"editorNotesField", QAccessible::EditableText, "Notes"},
         {"editorStatusBox", QAccessible::ComboBox, nullptr},
         {"editorFavoriteBox", QAccessible::CheckBox, "Favorite"},
         {"editorSaveButton", QAccessible::Button, "Save"},
@@ -259,7 +259,7 @@ TEST_F(WindowTest, AccessibilityRolesNamesAndActions) {
         {"coverPickerHeading", QAccessible::StaticText, "Change cover"},
         {"foundOverlayFocus", QAccessible::Grouping, "Games found"},
         {"foundAddButton", QAccessible::Button, "Add 1 game"},
-        {"foundHint", QAccessible::StaticText, "A: tick or untick · B: back without adding"},
+        {"foundHint", QAccessible::StaticText, "Space: tick or untick · Escape: back without adding"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);

@@ -123,7 +123,7 @@ TEST_F(SettingsPagesTest, LibraryPageShowsTheFolderCountAndStatus) {
 
     QQuickItem* count = item("libraryCountLine");
     for (const auto& [n, line] : std::vector<std::pair<int, const char*>>{
-             {0, "This view shows 0 games."}, {1, "This view shows 1 games."}, {12345, "This view shows 12345 games."}}) {
+             {0, "This view shows 0 games."}, {1, "This view shows 1 game."}, {12345, "This view shows 12345 games."}}) {
         state().set_view_game_count(n);
         EXPECT_EQ(text_of(count).toStdString(), line);
         EXPECT_EQ(name_of(count).toStdString(), line);

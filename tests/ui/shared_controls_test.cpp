@@ -190,13 +190,11 @@ TEST_F(ControlsTest, ToolbarButtonSizesAndHover) {
     EXPECT_NEAR(play_caption->x(), (200 - play_caption->width()) / 2, 0.5);
     EXPECT_NEAR(play_caption->y(), (52 - play_caption->height()) / 2, 0.5);
 
-    // A layout short of room narrows it to about two letters of its caption plus 20, and the caption
-    // is cut with "…"; it never gets lower than the caption plus 10.
+    // In a layout it is never smaller than its caption plus 20 by 10 px.
     QQuickItem* laid = laid_out(QStringLiteral(
         "RowLayout { width: 5; height: 5; ToolbarButton { objectName: \"b\"; label: \"About\"; Layout.preferredWidth: 1; Layout.preferredHeight: 1 } }"));
-    expect_rounded_up(laid->width(), 26 + 20);
+    expect_rounded_up(laid->width(), part(laid, "caption")->implicitWidth() + 20);
     expect_rounded_up(laid->height(), part(laid, "caption")->implicitHeight() + 10);
-    EXPECT_TRUE(part(laid, "caption")->property("truncated").toBool());
 
     // Only the fill follows the pointer.
     QQuickItem* face = part(plain, "face");

@@ -114,7 +114,9 @@ std::expected<std::unique_ptr<PictureSession>, std::string> PictureSession::star
     return session;
 }
 
-PictureSession::~PictureSession() {
+PictureSession::~PictureSession() { stop(); }
+
+void PictureSession::stop() {
     if (app_.window) app::stop_app(app_);
 }
 

@@ -67,6 +67,8 @@ public:
     /// Moves the cursor to the game at `index` of the grid, as a move of the cursor does, and has the
     /// hero read the game's details again.
     void select(std::uint64_t index);
+    /// Takes the program down as it ends a run (stop_app), leaving the data folder for the test to read.
+    void stop();
     /// Grabs the window to `<picture_dir>/<name>.png`; the path written, or the error.
     std::expected<std::filesystem::path, std::string> save(const std::string& name);
     /// Settles, saves, and reads the picture back: an error too when it is not `size` (in the

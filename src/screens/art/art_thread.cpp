@@ -4,8 +4,10 @@
 #include "screens/art/art_thread.hpp"
 
 #include "logging/logging.hpp"
+#include "platform/long_threads.hpp"
 #include "screens/art/art_menu.hpp"
 #include "screens/art/art_texts.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/settings_nav.hpp"
@@ -17,10 +19,6 @@
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
-#include <pthread.h>
-
-#include <system_error>
-#include <thread>
 
 namespace velto::screens {
 
@@ -34,26 +32,26 @@ ArtThreadStarter& starter() {
     return chosen;
 }
 
-std::expected<void, std::string> start_named_thread(std::function<void()> body) {
-    try {
-        std::thread thread([body = std::move(body)] {
-            pthread_setname_np(pthread_self(), "velto-steam-art");
-            body();
-        });
-        thread.detach();
-    } catch (const std::system_error& error) {
-        return std::unexpected(std::string(error.what()));
-    }
-    return {};
+// The thread is one of the program's long threads: closing Velto stops the run (requests and waits
+// in progress end at once, results already in are committed) and joins it before anything it
+// reaches goes.
+std::expected<void, std::string> start_long_art_thread(std::function<void()> body,
+                                                       const std::shared_ptr<steam::ArtProgress>& progress) {
+    return platform::long_threads().start("velto-steam-art", std::move(body), [progress] {
+        progress->stop.store(true);
+        progress->closing.request();
+    });
 }
 
 // What shows pictures follows the run: the grid drops its pages and rows but keeps the decoded
-// covers, so only new pictures decode, and the Play home row reads its games again.
+// covers, so only new pictures decode, the Play home row reads its games again, and the Manage
+// editor takes the store information the run filled in.
 void refresh_pictures(UiState& state) {
     if (state.grid_model) ui::grid_model::grid_model_reset(*state.grid_model, false);
     ui::update_visible_range(state, true);
     refresh_library_view(state);
     load_recent_games(state);
+    refresh_editor_record(state);
 }
 
 void queue_pending(UiState& state, bool pending) {
@@ -86,7 +84,7 @@ void start_art_thread(UiState& state, bool with_downloads) {
             ui::with_ui_state([&](UiState& s) { art_downloads_done(s, progress, std::move(result)); });
         });
     };
-    auto started = starter() ? starter()(std::move(body)) : start_named_thread(std::move(body));
+    auto started = starter() ? starter()(std::move(body)) : start_long_art_thread(std::move(body), progress);
     if (!started) {
         // The panel goes back to what it was; the run stays pending, so the next start tries again.
         logging::target("velto::ui").error("could not start the art thread: {}", started.error());

@@ -23,7 +23,61 @@ std::optional<std::string> trimmed_or_none(std::string_view text) {
     return std::string(trimmed);
 }
 
+// The form's texts, each with its field.
+constexpr std::array<std::pair<GameField, std::string EditorForm::*>, 9> TEXT_FIELDS{{
+    {GameField::Title, &EditorForm::title},
+    {GameField::ReleaseYear, &EditorForm::year},
+    {GameField::Developer, &EditorForm::developer},
+    {GameField::Publisher, &EditorForm::publisher},
+    {GameField::Series, &EditorForm::series},
+    {GameField::Tags, &EditorForm::tags},
+    {GameField::Description, &EditorForm::description},
+    {GameField::Notes, &EditorForm::notes},
+    {GameField::HoursToBeat, &EditorForm::hours},
+}};
+
+// The form's choices, each with its field.
+constexpr std::array<std::pair<GameField, std::int32_t EditorForm::*>, 2> CHOICE_FIELDS{{
+    {GameField::PlayStatus, &EditorForm::status_index},
+    {GameField::Stars, &EditorForm::stars},
+}};
+
 }  // namespace
+
+GameFields differing_fields(const EditorForm& a, const EditorForm& b) {
+    GameFields differ;
+    for (const auto& [field, member] : TEXT_FIELDS) differ[storage::bit(field)] = a.*member != b.*member;
+    for (const auto& [field, member] : CHOICE_FIELDS) differ[storage::bit(field)] = a.*member != b.*member;
+    differ[storage::bit(GameField::Favorite)] = a.favorite != b.favorite;
+    return differ;
+}
+
+EditorForm with_fields(EditorForm to, const EditorForm& from, GameFields fields) {
+    for (const auto& [field, member] : TEXT_FIELDS)
+        if (fields[storage::bit(field)]) to.*member = from.*member;
+    for (const auto& [field, member] : CHOICE_FIELDS)
+        if (fields[storage::bit(field)]) to.*member = from.*member;
+    if (fields[storage::bit(GameField::Favorite)]) to.favorite = from.favorite;
+    return to;
+}
+
+std::string_view field_caption(GameField field) {
+    switch (field) {
+    case GameField::Title: return "Title";
+    case GameField::ReleaseYear: return "Year";
+    case GameField::Developer: return "Developer";
+    case GameField::Publisher: return "Publisher";
+    case GameField::Series: return "Series";
+    case GameField::Tags: return "Tags";
+    case GameField::Description: return "Description";
+    case GameField::Favorite: return "Favorite";
+    case GameField::PlayStatus: return "Status";
+    case GameField::Stars: return "Your stars";
+    case GameField::Notes: return "Notes";
+    case GameField::HoursToBeat: return "Hours to beat";
+    }
+    return {};
+}
 
 EditorForm editor_form_from_details(const storage::GameDetails& details) {
     EditorForm form;
@@ -63,13 +117,22 @@ std::expected<std::optional<double>, std::string> parse_hours(std::string_view t
     return hours;
 }
 
-std::expected<storage::GameEdits, std::string> check_editor_form(const EditorForm& form) {
-    storage::GameEdits edits;
+CheckedFields check_editor_fields(const EditorForm& form, GameFields fields) {
+    CheckedFields checked;
+    storage::GameEdits& edits = checked.edits;
+    const auto refuse = [&](GameField field, std::string message) {
+        fields.reset(storage::bit(field));
+        checked.refused.push_back({field, std::move(message)});
+    };
     edits.title = std::string(storage::trim_white_space(form.title));
-    if (edits.title.empty()) return std::unexpected("A game needs a title.");
-    auto year = storage::parse_release_year(form.year);
-    if (!year) return std::unexpected(std::move(year.error()));
-    edits.release_year = *year;
+    if (fields[storage::bit(GameField::Title)] && edits.title.empty()) refuse(GameField::Title, "A game needs a title.");
+    if (fields[storage::bit(GameField::ReleaseYear)]) {
+        if (auto year = storage::parse_release_year(form.year)) {
+            edits.release_year = *year;
+        } else {
+            refuse(GameField::ReleaseYear, std::move(year.error()));
+        }
+    }
     edits.developer = trimmed_or_none(form.developer);
     edits.publisher = trimmed_or_none(form.publisher);
     edits.series = trimmed_or_none(form.series);
@@ -79,11 +142,22 @@ std::expected<storage::GameEdits, std::string> check_editor_form(const EditorFor
         edits.status = std::string(STATUS_KEYS[static_cast<std::size_t>(form.status_index - 1)]);
     if (form.stars >= 1 && form.stars <= 5) edits.stars = form.stars;
     edits.favorite = form.favorite;
-    auto hours = parse_hours(form.hours);
-    if (!hours) return std::unexpected(std::move(hours.error()));
-    edits.hours_to_beat = *hours;
+    if (fields[storage::bit(GameField::HoursToBeat)]) {
+        if (auto hours = parse_hours(form.hours)) {
+            edits.hours_to_beat = *hours;
+        } else {
+            refuse(GameField::HoursToBeat, std::move(hours.error()));
+        }
+    }
     edits.notes = trimmed_or_none(form.notes);
-    return edits;
+    edits.fields = fields;
+    return checked;
+}
+
+std::expected<storage::GameEdits, std::string> check_editor_form(const EditorForm& form) {
+    CheckedFields checked = check_editor_fields(form, GameFields().set());
+    if (!checked.refused.empty()) return std::unexpected(std::move(checked.refused.front().message));
+    return std::move(checked.edits);
 }
 
 }  // namespace velto::screens

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto::screens {
 
@@ -31,6 +32,34 @@ struct EditorForm {
     bool operator==(const EditorForm&) const = default;
 };
 
+using storage::GameField;
+using storage::GameFields;
+
+/// The fields in which two forms differ.
+GameFields differing_fields(const EditorForm& a, const EditorForm& b);
+
+/// `to` with the values of `fields` taken from `from`.
+EditorForm with_fields(EditorForm to, const EditorForm& from, GameFields fields);
+
+/// The caption of a field in the editor: "Title", "Year", "Hours to beat" and so on.
+std::string_view field_caption(GameField field);
+
+/// A field whose text a save can't take, and the message that says what to change.
+struct FieldRefusal {
+    GameField field = GameField::Title;
+    std::string message;
+};
+
+/// What the check of some of the form's fields gives: the record a save of the fields that passed
+/// writes (only they are in its `fields`), and the fields refused, in the order title, year, hours.
+struct CheckedFields {
+    storage::GameEdits edits;
+    std::vector<FieldRefusal> refused;
+};
+
+/// Checks the form's `fields` and collects what a save of them writes.
+CheckedFields check_editor_fields(const EditorForm& form, GameFields fields);
+
 /// The form that shows a game's stored details.
 EditorForm editor_form_from_details(const storage::GameDetails& details);
 
@@ -41,8 +70,8 @@ std::string hours_text(double hours);
 /// 10,000, or the message to show.
 std::expected<std::optional<double>, std::string> parse_hours(std::string_view text);
 
-/// Checks the form in the order title, year, hours and gives what a save writes, or the message that
-/// says what to change.
+/// Checks the whole form in the order title, year, hours and gives what a save writes, or the
+/// message of the first field refused.
 std::expected<storage::GameEdits, std::string> check_editor_form(const EditorForm& form);
 
 }  // namespace velto::screens

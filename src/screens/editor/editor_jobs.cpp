@@ -11,31 +11,47 @@
 
 #include <fmt/format.h>
 
+#include <future>
+#include <memory>
+
 namespace velto::screens {
 
 namespace {
 
-void game_edits_saved(std::int64_t game_id, const PendingSave& save, const std::expected<int, std::string>& outcome);
+using storage::PERSONAL_FIELDS;
+
+void game_edits_saved(std::int64_t game_id, const std::expected<int, std::string>& outcome);
 
 void start_save(UiState& state, std::int64_t game_id, PendingSave save) {
-    editor_state(state).saves[game_id].running = true;
     const std::filesystem::path library = state.library_path();
     storage::GameEdits edits = save.edits;  // the job's own copy, taken before `save` moves on
-    ui::start_job([library, game_id, edits = std::move(edits)] { return save_game_edits_job(library, game_id, edits); },
-                  [game_id, save = std::move(save)](std::expected<int, std::string> outcome) {
-                      game_edits_saved(game_id, save, outcome);
-                  });
+    auto written = std::make_shared<std::promise<void>>();
+    editor_state(state).saves[game_id].running = RunningSave{std::move(save), written->get_future().share()};
+    ui::start_job(
+        [library, game_id, edits = std::move(edits), written] {
+            auto outcome = save_game_edits_job(library, game_id, edits);
+            written->set_value();
+            return outcome;
+        },
+        [game_id](std::expected<int, std::string> outcome) { game_edits_saved(game_id, outcome); });
 }
 
-void game_edits_saved(std::int64_t game_id, const PendingSave& save, const std::expected<int, std::string>& outcome) {
+void game_edits_saved(std::int64_t game_id, const std::expected<int, std::string>& outcome) {
     ui::with_ui_state([&](UiState& state) {
         EditorState& editor = editor_state(state);
         GameSaves& saves = editor.saves[game_id];
-        saves.running = false;
+        if (!saves.running) return;
+        const PendingSave save = std::move(saves.running->save);
+        saves.running.reset();
         const bool saved = outcome && *outcome == 1;
         // Only a save that committed makes its values the stored ones; a failed one leaves the form
-        // unsaved, so Revert and the next save still see the difference.
-        if (saved && editor.form_game == game_id) editor.stored = save.form;
+        // unsaved, so Revert and the next save still see the difference. The personal fields count
+        // only while the form shows the person they were saved for.
+        if (saved && editor.form_game == game_id && editor.stored) {
+            GameFields fields = save.edits.fields;
+            if (save.edits.profile_id.value_or(editor.stored_profile) != editor.stored_profile) fields &= ~PERSONAL_FIELDS;
+            editor.stored = with_fields(*editor.stored, save.form, fields);
+        }
         if (saved && state.grid_model) {
             ui::grid_model::grid_model_reset(*state.grid_model, false);
             ui::update_visible_range(state, true);
@@ -45,12 +61,15 @@ void game_edits_saved(std::int64_t game_id, const PendingSave& save, const std::
         const bool showing = window && state.editor_has_game && state.editor_game_id == game_id;
         if (showing) {
             window->state().set_editor_status(QString::fromStdString(save_outcome_message(outcome)));
-            if (saved) window->state().set_editor_game_title(QString::fromStdString(save.edits.title));
+            if (saved && save.edits.fields.test(storage::bit(GameField::Title)))
+                window->state().set_editor_game_title(QString::fromStdString(save.edits.title));
         }
+        // Details read for the picked game before this commit may be on their way to an empty form.
+        if (saved && showing && editor.form_game != game_id) refresh_editor_record(state);
 
-        if (saves.queued) {
-            PendingSave next = std::move(*saves.queued);
-            saves.queued.reset();
+        if (!saves.queued.empty()) {
+            PendingSave next = std::move(saves.queued.front());
+            saves.queued.erase(saves.queued.begin());
             if (showing) window->state().set_editor_status(QStringLiteral("Saving…"));
             return start_save(state, game_id, std::move(next));
         }
@@ -74,7 +93,16 @@ std::expected<int, std::string> save_game_edits_job(const std::filesystem::path&
 void submit_game_edits(UiState& state, std::int64_t game_id, PendingSave save) {
     GameSaves& saves = editor_state(state).saves[game_id];
     if (saves.running) {
-        saves.queued = std::move(save);
+        // The newer form holds the older one's values in the fields it did not change, so checking
+        // both forms' fields on it gives the two saves as one.
+        if (!saves.queued.empty() && saves.queued.back().edits.profile_id == save.edits.profile_id) {
+            PendingSave& waiting = saves.queued.back();
+            CheckedFields joined = check_editor_fields(save.form, waiting.edits.fields | save.edits.fields);
+            joined.edits.profile_id = save.edits.profile_id;
+            waiting = PendingSave{std::move(save.form), std::move(joined.edits)};
+            return;
+        }
+        saves.queued.push_back(std::move(save));
         return;
     }
     start_save(state, game_id, std::move(save));

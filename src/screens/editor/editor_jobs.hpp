@@ -22,8 +22,8 @@ struct PendingSave;
 std::expected<int, std::string> save_game_edits_job(const std::filesystem::path& library, std::int64_t game_id,
                                                     const storage::GameEdits& edits);
 
-/// Saves `save` for `game_id` now, or, while a save of that game runs, keeps it as the one to save
-/// next (replacing a form that waited already).
+/// Saves `save` for `game_id` now, or, while a save of that game runs, keeps it to save next
+/// (joined with a form of the same person that waited already, the newer values winning).
 void submit_game_edits(ui::UiState& state, std::int64_t game_id, PendingSave save);
 
 /// The text the editor shows for a save's outcome.

@@ -68,7 +68,8 @@ void open_found_programs(UiState& state, std::vector<stores::FoundProgram> progr
     state.found_programs.clear();
     state.found_programs.reserve(programs.size());
     for (stores::FoundProgram& program : programs) {
-        state.found_programs.push_back({std::move(program.title), std::move(program.path), true});
+        const bool startable = !program.needs_wine;
+        state.found_programs.push_back({std::move(program.title), std::move(program.path), startable, !startable});
     }
     state.found_focus = 0;
     state.overlay = {ui::OverlayKind::FoundPrograms, 0};
@@ -90,8 +91,9 @@ void refresh_found_programs(UiState& state) {
     for (std::uint64_t i = first; i < count && i < first + shown; ++i) {
         const ui::FoundProgramChoice& program = state.found_programs[i];
         // The path is shown as text; bytes that are not UTF-8 show as replacement characters.
-        rows.push_back({QString::fromStdString(program.path.string()), QString::fromStdString(program.title),
-                        program.ticked});
+        QString path = QString::fromStdString(program.path.string());
+        if (program.needs_wine) path += QStringLiteral("  ·  Needs Wine to start, and Wine isn't installed");
+        rows.push_back({std::move(path), QString::fromStdString(program.title), program.ticked});
     }
     ui::MainWindowState& props = window->state();
     props.set_found_programs(std::move(rows));
@@ -106,7 +108,8 @@ void toggle_found_program(UiState& state, std::int64_t index) {
     const std::uint64_t count = state.found_programs.size();
     state.found_focus = std::min(static_cast<std::uint64_t>(index), count);
     if (state.found_focus < count) {
-        state.found_programs[state.found_focus].ticked = !state.found_programs[state.found_focus].ticked;
+        ui::FoundProgramChoice& program = state.found_programs[state.found_focus];
+        program.ticked = !program.ticked && !program.needs_wine;
         return refresh_found_programs(state);
     }
     // The Add button: the ticked programs are taken before leaving empties the list.

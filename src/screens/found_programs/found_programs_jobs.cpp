@@ -3,6 +3,7 @@
 
 #include "screens/found_programs/found_programs.hpp"
 #include "screens/library/library_view.hpp"
+#include "platform/process.hpp"
 #include "storage/library.hpp"
 #include "ui/jobs.hpp"
 #include "ui/ui_state.hpp"
@@ -26,20 +27,22 @@ void folder_scanned(UiState& state, const std::filesystem::path& folder, Scan sc
     open_found_programs(state, std::move(*scan));
 }
 
-void found_programs_added(UiState& state, const storage::Result<std::size_t>& added) {
+void found_programs_added(UiState& state, const storage::Result<std::size_t>& added, std::size_t asked) {
     if (added) {
         // "PC" and "Local" may be new to the filters.
         if (state.db) backend::db_request_lists(*state.db);
         request_library_query(state);
     }
-    ui::show_notice(state, stores::programs_added_notice(added));
+    ui::show_notice(state, stores::programs_added_notice(added, asked));
 }
 
 }  // namespace
 
 void scan_folder(UiState& state, std::filesystem::path folder) {
     ui::show_notice(state, fmt::format("Looking in {}…", folder.string()));
-    ui::start_job([folder] { return std::pair(folder, stores::find_programs(folder)); },
+    ui::start_job([folder] {
+        return std::pair(folder, stores::find_programs(folder, platform::find_on_path("wine").has_value()));
+    },
                   [](std::pair<std::filesystem::path, Scan> scanned) {
                       ui::with_ui_state([&](UiState& s) { folder_scanned(s, scanned.first, std::move(scanned.second)); });
                   });
@@ -47,11 +50,12 @@ void scan_folder(UiState& state, std::filesystem::path folder) {
 
 void add_found_programs(UiState& state, std::vector<stores::FoundProgram> programs) {
     ui::show_notice(state, "Adding…");
+    const std::size_t asked = programs.size();
     ui::start_job([path = state.library_path(), programs = std::move(programs)] {
         return stores::add_found_programs(path, programs);
     },
-                  [](storage::Result<std::size_t> added) {
-                      ui::with_ui_state([&](UiState& s) { found_programs_added(s, added); });
+                  [asked](storage::Result<std::size_t> added) {
+                      ui::with_ui_state([&](UiState& s) { found_programs_added(s, added, asked); });
                   });
 }
 

@@ -54,13 +54,15 @@ void start_game(UiState& state, const launch::StartRequest& request, StartedFrom
         logging::target("velto::ui").error("games cannot be started: the launch functions were never set");
         return;
     }
-    const auto outcome = launch::start_or_install_game(request, state.open_link);
+    launch::StartRequest checked = request;
+    checked.session_running = request.details_game && state.play_sessions && state.play_sessions->running(*request.details_game);
+    const auto outcome = launch::start_or_install_game(checked, state.open_link);
     if (!outcome) return;
     const std::int64_t game = outcome->game;
     if (outcome->record_start) record_play_session(state.data_dir, game, 0);
     if (outcome->overlay_title) show_launch_overlay(state, *outcome->overlay_title);
-    if (outcome->program) start_launch_game_job(*outcome->program, state.run_program, game, from);
-    if (outcome->watch_folder) start_session_watch(game, *outcome->watch_folder, from);
+    if (outcome->program) start_program_session(state, game, *outcome->program, from);
+    if (outcome->watch_folder) start_session_watch(state, game, *outcome->watch_folder, from);
     if (outcome->status) show_start_text(state, game, from, *outcome->status);
 }
 
@@ -73,18 +75,18 @@ void show_launch_overlay(UiState& state, std::string_view title) {
         state.launch_overlay_timer->start(false, LAUNCH_OVERLAY_TIME, [] { ui::with_ui_state(ui::launch_overlay_timeout); });
 }
 
-void finish_launch(UiState& state, std::int64_t game, const launch::LaunchResult& result, StartedFrom from) {
+void finish_launch(UiState& state, std::int64_t game, const launch::SessionEnd& end, StartedFrom from) {
     if (state.launch_overlay_timer) state.launch_overlay_timer->stop();
     ui::MainWindow* window = state.window.upgrade();
     if (window) window->state().set_launch_overlay_on(false);
 
-    const launch::FinishOutcome outcome = launch::finish_launch(result, details_show(state, game) || from == StartedFrom::Play);
+    const launch::FinishOutcome outcome = launch::finish_launch(end, details_show(state, game) || from == StartedFrom::Play);
     if (outcome.status) show_start_text(state, game, from, *outcome.status);
-    if (outcome.record_minutes) record_play_session(state.data_dir, game, *outcome.record_minutes);
+    if (outcome.recorded) play_session_recorded(state, game);
     if (outcome.raise_window && window) ui::bring_window_to_front(*window);
     if (outcome.welcome_minutes) {
         const auto played = ui::format_play_time(static_cast<std::int64_t>(*outcome.welcome_minutes));
-        show_start_text(state, game, from, launch::welcome_back_text(played.value_or("")));
+        show_start_text(state, game, from, launch::welcome_back_text(played));
     }
 }
 

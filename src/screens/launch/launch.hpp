@@ -27,15 +27,16 @@ enum class StartedFrom { Details, Play };
 std::optional<std::int64_t> game_to_start(const UiState& state);
 
 /// Carries out a start whose action and title are known: opens the link at once, or runs the
-/// program on a job; shows the overlay and the status texts and starts the recording and the watch.
+/// program in a play session; shows the overlay and the status texts and starts the recording and
+/// the watch. While a session of the game runs, Play only says so.
 void start_game(UiState& state, const launch::StartRequest& request, StartedFrom from);
 
 /// "Starting {title}…" over the whole window, for 30 seconds at the most.
 void show_launch_overlay(UiState& state, std::string_view title);
 
-/// The end of a start: hides the overlay, shows a message, or records the time played, brings the
-/// window back and greets the player.
-void finish_launch(UiState& state, std::int64_t game, const launch::LaunchResult& result, StartedFrom from);
+/// The end of a session: hides the overlay, shows a message, or, once the time played is written,
+/// refreshes what shows it, brings the window back and greets the player with the minutes written.
+void finish_launch(UiState& state, std::int64_t game, const launch::SessionEnd& end, StartedFrom from);
 
 /// Shows a text of a start of `game`: on the details screen when it shows the game, on the status
 /// line for a start from Play mode, and nowhere otherwise.

@@ -78,23 +78,31 @@ void play_start_prepared(UiState& state, std::int64_t game, PreparedStart prepar
     start_game(state, {prepared->action, game, prepared->title, prepared->watch_folder}, StartedFrom::Play);
 }
 
-void start_launch_game_job(std::filesystem::path program, launch::RunProgram run, std::int64_t game, StartedFrom from) {
-    ui::start_job([program = std::move(program), run] { return launch::launch_game_job(program, run); },
-                  [game, from](const launch::RunResult& ran) {
-                      if (ran) return launch_finished(game, launch::LaunchResult(*ran), from);
-                      launch_finished(game, launch::LaunchResult(std::unexpect, ran.error()), from);
-                  });
+namespace {
+
+launch::PlaySessions::Done session_done(std::int64_t game, StartedFrom from) {
+    return [game, from](launch::SessionEnd end) {
+        ui::post_to_ui([game, from, end = std::move(end)] { launch_finished(game, end, from); });
+    };
 }
 
-void start_session_watch(std::int64_t game, std::filesystem::path folder, StartedFrom from) {
+}  // namespace
+
+void start_program_session(UiState& state, std::int64_t game, std::filesystem::path program, StartedFrom from) {
+    if (!state.play_sessions) return;
+    auto started = state.play_sessions->run(game, std::move(program), state.run_program, state.library_path(),
+                                            session_done(game, from));
+    if (!started) finish_launch(state, game, std::unexpected(fmt::format("Couldn't start it: {}", started.error())), from);
+}
+
+void start_session_watch(UiState& state, std::int64_t game, std::filesystem::path folder, StartedFrom from) {
     // A failure is logged there; an overlay already shown goes by its own timer.
-    (void)launch::start_session_watch_thread(std::move(folder), [game, from](std::optional<launch::WatchClock::duration> played) {
-        ui::post_to_ui([game, from, played] { launch_finished(game, launch::LaunchResult(played), from); });
-    });
+    if (state.play_sessions)
+        (void)state.play_sessions->watch(game, std::move(folder), state.library_path(), session_done(game, from));
 }
 
-void launch_finished(std::int64_t game, const launch::LaunchResult& result, StartedFrom from) {
-    ui::with_ui_state([&](UiState& state) { finish_launch(state, game, result, from); });
+void launch_finished(std::int64_t game, const launch::SessionEnd& end, StartedFrom from) {
+    ui::with_ui_state([&](UiState& state) { finish_launch(state, game, end, from); });
 }
 
 void record_play_session(const std::filesystem::path& data_dir, std::int64_t game, std::uint32_t minutes) {

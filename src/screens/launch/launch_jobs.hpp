@@ -1,6 +1,6 @@
-// What starting a game leaves running: reading the focused game's copies in Play mode, the job
-// that runs a game's own program, the watch of a game started through its launcher, and the
-// recording of the time played, each with its continuation on the UI thread.
+// What starting a game leaves running: reading the focused game's copies in Play mode, the play
+// session of a game's own program or of a game started through its launcher, and the recording of
+// a start, each with its continuation on the UI thread.
 #pragma once
 
 #include "launch/start.hpp"
@@ -37,15 +37,17 @@ void prepare_play_start(UiState& state, std::int64_t game);
 /// The continuation: shows why the game cannot start, or starts it.
 void play_start_prepared(UiState& state, std::int64_t game, PreparedStart prepared);
 
-/// Runs the game's own program on a job; the run comes back to `launch_finished`.
-void start_launch_game_job(std::filesystem::path program, launch::RunProgram run, std::int64_t game, StartedFrom from);
+/// Runs the game's own program in a play session until it and everything it started have ended;
+/// the session comes back to `launch_finished` once its minutes are written. When the session's
+/// thread cannot be made, the start ends with that message.
+void start_program_session(UiState& state, std::int64_t game, std::filesystem::path program, StartedFrom from);
 
-/// Watches the game's folder on the thread "velto-watch-game"; the session comes back to
-/// `launch_finished`. When the thread cannot be made, that is logged and nothing is measured.
-void start_session_watch(std::int64_t game, std::filesystem::path folder, StartedFrom from);
+/// Watches the game's folder in a play session; the session comes back to `launch_finished` once
+/// its minutes are written. When the thread cannot be made, that is logged and nothing is measured.
+void start_session_watch(UiState& state, std::int64_t game, std::filesystem::path folder, StartedFrom from);
 
-/// A start's result on the UI thread, handed to `finish_launch`; dropped once the state is gone.
-void launch_finished(std::int64_t game, const launch::LaunchResult& result, StartedFrom from);
+/// A session's end on the UI thread, handed to `finish_launch`; dropped once the state is gone.
+void launch_finished(std::int64_t game, const launch::SessionEnd& end, StartedFrom from);
 
 /// Notes on a job that `game` was played now, adding `minutes` to its play time.
 void record_play_session(const std::filesystem::path& data_dir, std::int64_t game, std::uint32_t minutes);

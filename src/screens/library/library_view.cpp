@@ -3,10 +3,12 @@
 
 #include "screens/editor/editor.hpp"
 #include "screens/library/play_hero.hpp"
+#include "ui/grid_scroll.hpp"
 #include "ui/library_results.hpp"
 #include "ui/qstring.hpp"
 #include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
+#include "ui/visible_range.hpp"
 
 #include <fmt/format.h>
 
@@ -44,23 +46,30 @@ std::string chooser_label(const UiState& state) {
     return "All platforms";
 }
 
+// While the editor holds edits it can't save, the table's selection stays on the editor's game (as
+// long as the list shows it), so the two never show different games.
+void keep_selection_on_editor_game(UiState& state) {
+    if (!state.grid_model) return;
+    const auto index = ui::grid_model::grid_model_index_of(*state.grid_model, state.editor_game_id);
+    if (!index || *index == state.selection) return;
+    state.selection = *index;
+    ui::scroll_selection_into_view(state);
+    ui::update_visible_range(state, false);
+}
+
 // The Manage editor follows the selection: the edits of the game it leaves are saved, and a new game
 // asks for its details.
-void follow_selection_in_editor(UiState& state, ui::MainWindow* window) {
+void follow_selection_in_editor(UiState& state) {
     const std::uint64_t ids = state.grid_model ? ui::grid_model::grid_model_ids(*state.grid_model).second : 0;
     const bool has = state.selection < ids;
     const std::int64_t id = has ? (*state.grid_model->ids)[state.selection] : 0;
     const bool changed = has ? !(state.editor_has_game && id == state.editor_game_id) : state.editor_has_game;
     if (!changed) return;
-    if (!save_edits_before_leaving(state)) return;  // the editor stays on the game it can't save
+    if (!save_edits_before_leaving(state)) return keep_selection_on_editor_game(state);
     state.editor_has_game = has;
     state.editor_game_id = id;
-    if (has) {
-        if (window) window->state().set_editor_game_title(QStringLiteral("Loading…"));
-        if (state.db) backend::db_request_details(*state.db, id);
-    } else if (window) {
-        window->state().set_editor_has_game(false);
-    }
+    editor_game_bound(state);
+    if (has && state.db) backend::db_request_details(*state.db, id);
 }
 
 }  // namespace
@@ -125,6 +134,7 @@ void request_library_query(UiState& state) {
 void refresh_library_view(UiState& state) {
     ui::MainWindow* window = state.window.upgrade();
     if (!window) return;
+    if (!state.play_mode) follow_selection_in_editor(state);
     ui::MainWindowState& props = window->state();
     props.set_details_game_index(static_cast<int>(state.selection));
     props.set_view_game_count(static_cast<int>(state.game_count));
@@ -134,12 +144,23 @@ void refresh_library_view(UiState& state) {
     props.set_sort_label(QString::fromStdString(fmt::format("Sort: {}", sort.name)));
     props.set_sort_column(sort.column);
     props.set_sort_column_title(ui::to_qstring(sort.arrow));
-    const EmptyNotice notice = empty_notice(state.result_known, state.game_count, is_default_filter(state.library_query));
+    const EmptyNotice notice = !state.result_known && state.library_error
+                                   ? EmptyNotice{"Velto could not read this library", *state.library_error}
+                                   : empty_notice(state.result_known, state.game_count,
+                                                  is_default_filter(state.library_query));
     props.set_empty_title(QString::fromStdString(notice.title));
     props.set_empty_hint(QString::fromStdString(notice.hint));
-    props.set_footer_text(QString::fromStdString(footer_text(state.play_mode, count_text(state.selection, state.game_count))));
-    if (!state.play_mode) follow_selection_in_editor(state, window);
+    auto& footer_notice = state.footer_notice;
+    if (footer_notice && (footer_notice->selection != state.selection || footer_notice->game_count != state.game_count))
+        footer_notice.reset();
+    props.set_footer_text(QString::fromStdString(
+        footer_notice ? footer_notice->text : footer_text(state.play_mode, count_text(state.selection, state.game_count))));
     refresh_play_hero(state);
+}
+
+void show_footer_notice(UiState& state, std::string text) {
+    state.footer_notice = UiState::FooterNotice{std::move(text), state.selection, state.game_count};
+    refresh_library_view(state);
 }
 
 void refresh_platform_chooser(UiState& state) {

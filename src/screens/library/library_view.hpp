@@ -69,9 +69,14 @@ std::uint64_t step_show_index(std::uint64_t show_index, std::uint64_t stores, bo
 /// Submits the filter and the sort to the database thread, then updates the home row.
 void request_library_query(UiState& state);
 
-/// Rewrites the view's texts in the window, lets the Manage editor follow the selection and the
-/// Play hero follow the focus.
+/// Lets the Manage editor follow the selection (or the selection stay on the editor's game while its
+/// edits can't be saved), rewrites the view's texts in the window and lets the Play hero follow the
+/// focus.
 void refresh_library_view(UiState& state);
+
+/// Shows a one-off message in the footer in place of the count and the hints, until the selection
+/// or the number of games changes.
+void show_footer_notice(UiState& state, std::string text);
 
 /// Rebuilds the chooser's entries in the window's filter list.
 void refresh_platform_chooser(UiState& state);

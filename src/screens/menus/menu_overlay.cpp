@@ -28,21 +28,25 @@ constexpr double CARD_MARGIN = 48;
 constexpr int TITLE_PIXELS = 22;
 constexpr int HINT_PIXELS = 14;
 
-constexpr std::string_view CHOOSE_HINT = "A: choose · B: close";
-constexpr std::string_view FILTERS_HINT =
-    "Left and right change a rule · A: choose · B: close. Changes show straight away.";
-constexpr std::string_view EDIT_HINT =
-    "A types into a box with the keyboard. Left and right change status and stars. B closes; changes save as you go.";
+constexpr MenuHint CHOOSE_HINT{"A: choose · B: close", "Enter: choose · Escape: close"};
+constexpr MenuHint FILTERS_HINT{
+    "Left and right change a rule · A: choose · B: close. Changes show straight away.",
+    "Left and right change a rule · Enter: choose · Escape: close. Changes show straight away."};
+constexpr MenuHint EDIT_HINT{
+    "A types into a box with the keyboard. Left and right change status and stars. B closes; changes save as you go.",
+    "Enter types into a box. Left and right change status and stars. Escape closes; changes save as you go."};
+
+std::string_view hint_in_mode(const MenuHint& hint, bool play_mode) { return play_mode ? hint.buttons : hint.keys; }
 
 struct Heading {
     std::string title;
     std::string hint;
 };
 
-Heading heading_of(const ui::menus::MenuState& menu) {
+Heading heading_of(const ui::menus::MenuState& menu, bool play_mode) {
     if (!menu.title.empty()) return {menu.title, menu.hint};
-    if (!menu.game) return {"Filters", std::string(FILTERS_HINT)};
-    return {menu.game->title, std::string(CHOOSE_HINT)};
+    if (!menu.game) return {"Filters", std::string(hint_in_mode(FILTERS_HINT, play_mode))};
+    return {menu.game->title, std::string(hint_in_mode(CHOOSE_HINT, play_mode))};
 }
 
 /// The rows that fit in the window's card, measured with the fonts the card draws its texts in.
@@ -66,11 +70,11 @@ std::uint64_t menu_first_row(std::uint64_t selected, std::uint64_t count, std::u
     return first_row_around(selected, count, shown, 5);
 }
 
-void open_menu(UiState& state, std::string title, std::string hint, std::vector<MenuRow> rows) {
+void open_menu(UiState& state, std::string title, MenuHint hint, std::vector<MenuRow> rows) {
     state.menu = {};
     state.menu.rows = std::move(rows);
     state.menu.title = std::move(title);
-    state.menu.hint = std::move(hint);
+    state.menu.hint = hint_in_mode(hint, state.play_mode);
     state.overlay = {ui::OverlayKind::Menu, 0};
     refresh_menu_overlay(state);
     if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_menu(*window);
@@ -78,7 +82,7 @@ void open_menu(UiState& state, std::string title, std::string hint, std::vector<
 
 void refresh_menu_overlay(UiState& state) {
     const ui::menus::MenuState& menu = state.menu;
-    const Heading heading = heading_of(menu);
+    const Heading heading = heading_of(menu, state.play_mode);
     state.menu_overlay = 1;
     ui::MainWindow* window = state.window.upgrade();
     if (!window) return;
@@ -124,7 +128,7 @@ void menu_action(UiState& state, input::Action action) {
 void open_main_menu(UiState& state) {
     std::vector<MenuRow> rows;
     for (std::uint8_t entry = 0; entry < 7; ++entry) rows.emplace_back(row::MainMenuEntry{entry});
-    open_menu(state, "Menu", std::string(CHOOSE_HINT), std::move(rows));
+    open_menu(state, "Menu", CHOOSE_HINT, std::move(rows));
 }
 
 void open_edit_menu(UiState& state) {
@@ -134,7 +138,7 @@ void open_edit_menu(UiState& state) {
     rows.emplace_back(row::EditStars{});
     std::string heading;
     if (ui::MainWindow* window = state.window.upgrade()) heading = window->state().editor_game_title().toStdString();
-    open_menu(state, std::move(heading), std::string(EDIT_HINT), std::move(rows));
+    open_menu(state, std::move(heading), EDIT_HINT, std::move(rows));
 }
 
 void activate_menu_row(UiState& state, std::int64_t row) {

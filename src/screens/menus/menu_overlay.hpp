@@ -21,8 +21,15 @@ std::uint64_t menu_rows_on_screen(double card_height, double title_height, doubl
 /// the focus stays near the middle while the list can scroll, and the window stops at both ends.
 std::uint64_t menu_first_row(std::uint64_t selected, std::uint64_t count, std::uint64_t shown);
 
-/// Replaces the open menu with these rows, opens the overlay and gives it the focus.
-void open_menu(UiState& state, std::string title, std::string hint, std::vector<MenuRow> rows);
+/// A menu's hint line as it names the controller's buttons in Play mode and the keys in Manage mode.
+struct MenuHint {
+    std::string_view buttons;
+    std::string_view keys;
+};
+
+/// Replaces the open menu with these rows, opens the overlay and gives it the focus; the hint is the
+/// one of the current mode.
+void open_menu(UiState& state, std::string title, MenuHint hint, std::vector<MenuRow> rows);
 
 /// Writes the open menu into the window: heading, hint, the rows on screen, their first row and
 /// the focus.

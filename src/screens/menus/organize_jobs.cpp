@@ -2,6 +2,7 @@
 #include "screens/menus/organize_jobs.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
@@ -32,6 +33,12 @@ using ui::menus::GameMenuData;
 constexpr std::size_t TAG_CHOICES = 40;
 
 auto organize_log() { return logging::target("velto::ui::organize"); }
+
+/// A change the library did not take: logged, and said in the footer in the same words.
+void organize_failed(UiState& state, std::string_view what, const std::string& error) {
+    organize_log().warn("couldn't {}: {}", what, error);
+    show_footer_notice(state, fmt::format("Couldn't {}: {}", what, error));
+}
 
 /// Runs `work` on a read-write connection of the library.
 template <class Work>
@@ -133,7 +140,7 @@ void membership_written(UiState& state, std::int64_t collection, std::int64_t ga
     if (outcome) {
         if (state.library_query.collection_id == collection) request_library_query(state);
     } else {
-        organize_log().warn("couldn't change the collection: {}", outcome.error().message);
+        organize_failed(state, "change the collection", outcome.error().message);
     }
     auto found = state.member_writes.find(key);
     if (found == state.member_writes.end()) return;
@@ -256,7 +263,10 @@ void start_set_game_flag_job(UiState& state, std::vector<std::int64_t> game_ids,
         },
         [notice = std::move(notice)](Result<std::int64_t> outcome) mutable {
             on_ui_state([&](UiState& s) {
-                if (!outcome) return organize_log().warn("couldn't save that change: {}", outcome.error().message);
+                if (!outcome) {
+                    organize_log().warn("couldn't save that change: {}", outcome.error().message);
+                    return show_status_message(s, "Couldn't save, and nothing was changed: " + outcome.error().message);
+                }
                 reload_after_personal_change(s);
                 if (notice) ui::show_notice(s, std::move(*notice));
             });
@@ -302,10 +312,9 @@ void start_create_collection_job(UiState& state, std::string name, std::optional
         },
         [](Result<std::string> stored) {
             on_ui_state([&](UiState& s) {
-                if (!stored) return organize_log().warn("couldn't make the collection: {}", stored.error().message);
+                if (!stored) return organize_failed(s, "make the collection", stored.error().message);
                 lists_changed(s);
-                // The status line, not the footer: the lists' answer rewrites the footer at once.
-                show_status_message(s, fmt::format("Made the collection {}.", *stored));
+                show_footer_notice(s, fmt::format("Made the collection {}.", *stored));
             });
         });
 }
@@ -317,7 +326,7 @@ void start_rename_collection_job(UiState& state, std::int64_t collection, std::s
         },
         [](Result<std::string> stored) {
             on_ui_state([&](UiState& s) {
-                if (!stored) return organize_log().warn("couldn't rename the collection: {}", stored.error().message);
+                if (!stored) return organize_failed(s, "rename the collection", stored.error().message);
                 lists_changed(s);
             });
         });
@@ -330,7 +339,7 @@ void start_delete_collection_job(UiState& state, std::int64_t collection) {
         },
         [](Status outcome) {
             on_ui_state([&](UiState& s) {
-                if (!outcome) return organize_log().warn("couldn't delete the collection: {}", outcome.error().message);
+                if (!outcome) return organize_failed(s, "delete the collection", outcome.error().message);
                 lists_changed(s);
             });
         });
@@ -350,6 +359,7 @@ void reload_after_personal_change(UiState& state) {
     ui::update_visible_range(state, true);
     request_library_query(state);
     load_recent_games(state);
+    refresh_editor_record(state);
 }
 
 }  // namespace velto::screens

@@ -2,6 +2,7 @@
 #include "screens/menus/profiles.hpp"
 
 #include "logging/logging.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/menus/menu_overlay.hpp"
@@ -22,14 +23,19 @@ using storage::Connection;
 using storage::Result;
 
 constexpr std::string_view PEOPLE_TITLE = "Who's playing?";
-constexpr std::string_view PEOPLE_HINT =
-    "Each person has their own favorites, hidden games, status, stars, notes and collections. A chooses. B closes.";
+constexpr MenuHint PEOPLE_HINT{
+    "Each person has their own favorites, hidden games, status, stars, notes and collections. A chooses. B closes.",
+    "Each person has their own favorites, hidden games, status, stars, notes and collections. Enter chooses. "
+    "Escape closes."};
 
 /// What a change continuation does after it succeeded: show the menu again, or close it and greet.
 enum class After { Reopen, Greet };
 
+// Before the household changes, the editor saves what was typed for the person whose values it
+// shows; once it has changed, the editor shows the current person's.
 template <class Work>
 void start_change(UiState& state, After after, Work work) {
+    hand_over_editor_edits(state);
     ui::start_job(
         [path = state.library_path(), work = std::move(work)]() -> Result<Household> {
             auto conn = storage::open_library_db(path);
@@ -41,6 +47,7 @@ void start_change(UiState& state, After after, Work work) {
                 if (!outcome) return show_status_message(s, "Couldn't change that: " + outcome.error().message);
                 if (s.db) backend::db_request_lists(*s.db);
                 set_platform_filter(s, 0);
+                refresh_editor_record(s);
                 if (s.grid_model) ui::grid_model::grid_model_reset(*s.grid_model, false);
                 ui::update_visible_range(s, true);
                 load_recent_games(s);
@@ -96,7 +103,7 @@ void open_profile_menu(UiState& state, std::vector<storage::Profile> people, std
     rows.emplace_back(row::RenameProfile{});
     if (people.size() > 1) rows.emplace_back(row::RemoveProfile{false});
     state.profiles = std::move(people);
-    open_menu(state, std::string(PEOPLE_TITLE), std::string(PEOPLE_HINT), std::move(rows));
+    open_menu(state, std::string(PEOPLE_TITLE), PEOPLE_HINT, std::move(rows));
 }
 
 void start_profiles_load_job(UiState& state) {
@@ -108,7 +115,10 @@ void start_profiles_load_job(UiState& state) {
 
 void start_startup_profiles_load(UiState& state) {
     start_load(state, [](UiState& s, Result<Household> household) {
-        if (!household) return;
+        if (!household) {
+            logging::target("velto::ui").warn("couldn't read the people list: {}", household.error().message);
+            return show_status_message(s, "Couldn't read the people list: " + household.error().message);
+        }
         if (household->people.size() >= 2 && s.play_mode && s.overlay.tag == ui::OverlayKind::None)
             return open_profile_menu(s, std::move(household->people), household->current);
         s.profiles = std::move(household->people);

@@ -184,17 +184,22 @@ void friends_refresh_tick(UiState& state) {
 void open_steam_panel(UiState& state, std::uint8_t entry) {
     switch (entry) {
     case 2:
-        open_menu(state, std::string(WISHLIST), "Games on sale come first. A opens the game's store page in Steam. B closes.",
+        open_menu(state, std::string(WISHLIST),
+                  {"Games on sale come first. A opens the game's store page in Steam. B closes.",
+                   "Games on sale come first. Enter opens the game's store page in Steam. Escape closes."},
                   {info("Loading your wishlist…")});
         return start_wishlist_job(state);
     case 3:
-        open_menu(state, std::string(FRIENDS), "Updates every two minutes while open. B closes.", {info("Asking Steam…")});
+        open_menu(state, std::string(FRIENDS),
+                  {"Updates every two minutes while open. B closes.",
+                   "Updates every two minutes while open. Escape closes."},
+                  {info("Asking Steam…")});
         load_friends(state);
         if (state.friends_timer)
             state.friends_timer->start(true, FRIENDS_REFRESH, [] { ui::with_ui_state(friends_refresh_tick); });
         return;
     case 4:
-        open_menu(state, std::string(STATS), "B closes.", {info("Counting…")});
+        open_menu(state, std::string(STATS), {"B closes.", "Escape closes."}, {info("Counting…")});
         return start_stats_job(state);
     default: return;
     }

@@ -3,6 +3,7 @@
 #include "screens/settings/other_stores.hpp"
 
 #include "launch/links.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/settings/key_fields.hpp"
 #include "steam/art_files.hpp"
@@ -99,6 +100,7 @@ void apply_store_import_result(UiState& state, stores::StoreJobResult result) {
         request_library_query(state);
         if (state.grid_model) ui::grid_model::grid_model_reset(*state.grid_model, true);
         ui::update_visible_range(state, true);
+        refresh_editor_record(state);
     }
     set_stores_status(state, std::move(result.line));
 }

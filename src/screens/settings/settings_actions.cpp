@@ -347,7 +347,12 @@ void start_non_games_count(UiState& state) {
                 // While a hide is being written its list stays as it was taken.
                 if (s.hiding_non_games) return;
                 s.non_game_ids = ids ? std::move(*ids) : std::vector<std::int64_t>{};
-                refresh_hide_non_games_label(s);
+                if (ids) return refresh_hide_non_games_label(s);
+                logging::target("velto::ui").warn("couldn't count the soundtracks, tools and demos: {}",
+                                                  ids.error().message);
+                if (MainWindow* window = s.window.upgrade())
+                    window->state().set_non_games_note(
+                        ui::to_qstring("Couldn't count the soundtracks, tools and demos: " + ids.error().message));
             });
         });
 }

@@ -5,6 +5,7 @@
 
 #include "logging/logging.hpp"
 #include "platform/process.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
@@ -67,30 +68,12 @@ void quiet_steam_sync_done(SyncResult done) {
         }
         request_library_query(state);
         load_recent_games(state);
+        refresh_editor_record(state);
         start_steam_extras(state);
         if (added == 0) return;
         set_steam_panel_status(state, fmt::format("Added {} new games from Steam.", ui::format_count(added)));
         if (art_run_may_start(state)) start_art_thread(state, true);
     });
-}
-
-// notify-send's full path when it is on PATH.
-std::optional<std::filesystem::path> notifier() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::string_view rest(path);
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        if (!folder.empty()) {
-            std::filesystem::path candidate = std::filesystem::path(folder) / "notify-send";
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
-        }
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -107,8 +90,11 @@ std::optional<std::string> sale_notice(const std::vector<steam::WishlistItem>& n
 }
 
 void show_toast(const std::string& text) {
-    const std::optional<std::filesystem::path> program = notifier();
-    if (!program) return;
+    const std::optional<std::filesystem::path> program = platform::find_on_path("notify-send");
+    if (!program) {
+        logging::target("velto::ui::extras").warn("couldn't show a notification: notify-send is not on PATH");
+        return;
+    }
     // The text is one argument of its own; no shell sees it.
     if (!platform::capture_program_output({program->string(), "--app-name=Velto", "Velto", text}))
         logging::target("velto::ui::extras").warn("couldn't show a notification: {} could not be started", program->string());

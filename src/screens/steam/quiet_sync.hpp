@@ -37,7 +37,7 @@ void set_extras_thread_starter(ExtrasThreadStarter starter);
 std::optional<std::string> sale_notice(const std::vector<steam::WishlistItem>& newly_on_sale);
 
 /// Shows a desktop notification titled "Velto" with `text` through `notify-send` where it is on PATH,
-/// and waits for it; where it is not, nothing is shown. Never call it on the UI thread.
+/// and waits for it; where it is not, that is logged and nothing is shown. Never call it on the UI thread.
 void show_toast(const std::string& text);
 
 /// The extras thread's body: the wishlist (a sale notice as a notification when `sale_popups`, and in

@@ -7,6 +7,7 @@
 #include "launch/links.hpp"
 #include "logging/logging.hpp"
 #include "platform/keychain.hpp"
+#include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
@@ -110,6 +111,7 @@ void steam_import_done(storage::Result<steam::SteamImportCounts> done) {
             if (state.db) backend::db_request_lists(*state.db);
             request_library_query(state);
             load_recent_games(state);
+            refresh_editor_record(state);
         }
         if (!panel_is<panel::Importing>(state)) return refresh_art_menu(state);
         state.steam_panel = panel::Idle{};

@@ -16,6 +16,7 @@
 #include "ui/ui_state.hpp"
 
 #include <QImage>
+#include <QQuickItem>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -307,6 +308,53 @@ TEST_F(CoverPickerSessionTest, ThreeOfFiveCoversAreOfferedAndTheSecondSavesTheTh
                   .value()
                   .value_or(""),
               server().url("/full/3.jpg"));
+}
+
+TEST_F(CoverPickerSessionTest, TheStripKeepsTheFocusedCoverInView) {
+    open_picker(PICKER_APP);
+    ASSERT_TRUE(session->settle_until([&] { return status() != "Looking for covers…"; }));
+    const std::uint64_t generation = from_state<std::uint64_t>([](ui::UiState& s) { return s.cover_search_generation; });
+    // Twelve candidates, of which a 1280 px window shows about five.
+    ui::with_ui_state([&](ui::UiState& s) {
+        std::vector<FoundCover> found(12);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::string address = fmt::format("https://example.invalid/{}.jpg", i);
+            found[i].image = {address, address};
+            found[i].preview = media::RgbPixelBuffer{};
+        }
+        cover_candidates_loaded(s, {game, generation, std::move(found)});
+    });
+    ASSERT_EQ(session->state().cover_choices()->count(), 12);
+
+    QQuickItem* strip = session->window().find_item("coverStrip");
+    ASSERT_NE(strip, nullptr);
+    const auto focused_tile_in_view = [&](int index) -> ::testing::AssertionResult {
+        session->settle(std::chrono::milliseconds(0));
+        const QString name = QString::fromStdString(fmt::format("coverPickerTile{}", index));
+        QQuickItem* tile = nullptr;
+        std::vector<QQuickItem*> all{strip};
+        for (std::size_t i = 0; i < all.size() && tile == nullptr; ++i) {
+            if (all[i]->objectName() == name) tile = all[i];
+            for (QQuickItem* child : all[i]->childItems()) all.push_back(child);
+        }
+        if (tile == nullptr) return ::testing::AssertionFailure() << "no tile " << index;
+        const QRectF seen = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
+        const QRectF shown = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+        if (seen.contains(shown)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tile " << index << " at x " << shown.x() << " outside " << seen.x()
+                                             << " to " << seen.right();
+    };
+    EXPECT_TRUE(focused_tile_in_view(0));
+    for (int index = 1; index < 12; ++index) {
+        ui::with_ui_state([](ui::UiState& s) { cover_picker_action(s, input::Action::Right); });
+        ASSERT_EQ(session->state().cover_index(), index);
+        EXPECT_TRUE(focused_tile_in_view(index));
+    }
+    // The last one stands at the strip's right end, and going back leaves the first at its left.
+    EXPECT_DOUBLE_EQ(strip->property("contentX").toDouble(), 12 * 216 - strip->width());
+    for (int index = 10; index >= 0; --index) ui::with_ui_state([](ui::UiState& s) { cover_picker_action(s, input::Action::Left); });
+    EXPECT_TRUE(focused_tile_in_view(0));
+    EXPECT_DOUBLE_EQ(strip->property("contentX").toDouble(), 0);
 }
 
 TEST_F(CoverPickerSessionTest, LateResultsAndSavesKeepToTheirGame) {

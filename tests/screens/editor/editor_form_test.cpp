@@ -106,5 +106,37 @@ TEST(EditorForm, CheckGivesTheRecordToSaveOrWhatToChange) {
         EXPECT_EQ(check_editor_form({.title = "A", .hours = text})->hours_to_beat, hours) << text;
 }
 
+// Only the fields asked for are checked and written: a refused one leaves the save, the others stay
+// in it, and an untouched stored value that would be refused does not stop a save of another field.
+TEST(EditorForm, CheckingSomeFieldsGivesASaveOfThoseThatPass) {
+    using storage::bit;
+    const EditorForm form{.title = " ", .year = "-50", .developer = " Tidewater ", .hours = "abc", .notes = "n"};
+    const auto fields_of = [](std::initializer_list<GameField> list) {
+        GameFields fields;
+        for (const GameField field : list) fields.set(bit(field));
+        return fields;
+    };
+    const auto checked = check_editor_fields(form, fields_of({GameField::Developer, GameField::HoursToBeat,
+                                                              GameField::Notes, GameField::Title}));
+    EXPECT_EQ(checked.edits.fields, fields_of({GameField::Developer, GameField::Notes}));
+    EXPECT_EQ(checked.edits.developer, "Tidewater");
+    ASSERT_EQ(checked.refused.size(), 2u);
+    EXPECT_EQ(checked.refused[0].field, GameField::Title);
+    EXPECT_EQ(checked.refused[1].field, GameField::HoursToBeat);
+    EXPECT_EQ(checked.refused[1].message,
+              "\"abc\" isn't a number of hours. Use something like 12 or 7.5, or leave it empty.");
+    // The year of -50 was never asked for, so it is neither checked nor written.
+    EXPECT_TRUE(check_editor_fields(form, fields_of({GameField::Notes})).refused.empty());
+
+    // The fields two forms differ in, and one form's values taken into another.
+    const EditorForm other{.title = " ", .year = "1998", .developer = " Tidewater ", .hours = "abc", .notes = "m",
+                           .stars = 3, .favorite = true};
+    const GameFields differ = differing_fields(form, other);
+    EXPECT_EQ(differ, fields_of({GameField::ReleaseYear, GameField::Notes, GameField::Stars, GameField::Favorite}));
+    EXPECT_EQ(with_fields(form, other, differ), other);
+    EXPECT_EQ(with_fields(form, other, fields_of({GameField::Stars})).stars, 3);
+    EXPECT_EQ(with_fields(form, other, fields_of({GameField::Stars})).notes, "n");
+}
+
 }  // namespace
 }  // namespace velto::screens

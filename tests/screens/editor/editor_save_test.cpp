@@ -27,6 +27,7 @@ protected:
         ui::UiState& s = ui_state();
         s.data_dir = dir.path();
         s.details_arrived = &editor_details_arrived;
+        s.details_failed = &editor_details_failed;
         show_games(10, 1);
         pick(0);
     }
@@ -158,6 +159,8 @@ TEST_F(EditorSaveTest, LeavingAGameWhoseEditsCantBeSavedKeepsTheEditorOnIt) {
     EXPECT_EQ(status(), QStringLiteral("Not saved yet: \"98\" isn't a year. Use four digits, like 1998, or leave it empty."));
     EXPECT_EQ(ui_state().editor_game_id, 1);
     EXPECT_EQ(editor_state(ui_state()).form_game, 1);
+    EXPECT_EQ(ui_state().selection, 0u);  // the table stays on the game the editor shows
+    EXPECT_EQ(state().details_game_index(), 0);
     EXPECT_EQ(state().editor_year_text(), QStringLiteral("98"));
     EXPECT_EQ(ui::running_jobs(), 0u);
     EXPECT_EQ(stored(1), first);
@@ -167,6 +170,59 @@ TEST_F(EditorSaveTest, LeavingAGameWhoseEditsCantBeSavedKeepsTheEditorOnIt) {
     pick(2);
     ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 3 && saves_done(); }));
     EXPECT_EQ(stored(1).release_year, 1998);
+}
+
+// What changed in the library after the form was filled (an information run, the game menu) is not
+// overwritten by a save of another field.
+TEST_F(EditorSaveTest, ASaveWritesOnlyTheFieldsThatWereChanged) {
+    pick_and_load(0);
+    run_sql("UPDATE games SET developer = 'Written meanwhile' WHERE id = 1;"
+            "INSERT INTO profile_game (profile_id, game_id, favorite, status) VALUES (1, 1, 1, 'beaten')"
+            " ON CONFLICT DO UPDATE SET favorite = 1, status = 'beaten';");
+    state().set_editor_notes_text(QStringLiteral("Typed"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    const storage::GameDetails after = stored(1);
+    EXPECT_EQ(after.developer, "Written meanwhile");
+    EXPECT_TRUE(after.favorite);
+    EXPECT_EQ(after.status, "beaten");
+    EXPECT_EQ(after.notes, "Typed");
+}
+
+// The form's own fields belong to the person it was filled for, even when another one has become
+// current before the save runs.
+TEST_F(EditorSaveTest, ASaveGoesToThePersonWhoseValuesTheFormShows) {
+    pick_and_load(0);
+    run_sql("INSERT OR IGNORE INTO profiles (id, name) VALUES (2, 'Sam Editor');"
+            "INSERT INTO settings (key, value) VALUES ('profile', '2') ON CONFLICT (key) DO UPDATE SET value = '2';");
+    state().set_editor_notes_text(QStringLiteral("Mine"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return saves_done(); }));
+    EXPECT_EQ(stored(1).notes, std::nullopt);  // Sam's, as the library now reads for the current person
+    run_sql("UPDATE settings SET value = '1' WHERE key = 'profile';");
+    EXPECT_EQ(stored(1).notes, "Mine");
+}
+
+TEST_F(EditorSaveTest, DetailsThatCantBeReadAreSaidSoAndKeepSaveOff) {
+    pick_and_load(0);
+    show_games(15, 1);  // the library has 12 games: 13 to 15 are not in it
+    pick(13);
+    ASSERT_TRUE(settle_until([&] { return status() != QString(); }));
+    EXPECT_EQ(status(), QStringLiteral("Couldn't read this game's details: no game has the id 14"));
+    EXPECT_TRUE(state().editor_has_game());
+    EXPECT_FALSE(state().editor_form_loaded());
+    EXPECT_EQ(state().editor_title_text(), QString());  // not the values of the game before
+    state().set_editor_title_text(QStringLiteral("Typed anyway"));
+    state().save_details();
+    state().revert_details();
+    EXPECT_EQ(ui::running_jobs(), 0u);
+    EXPECT_EQ(status(), QStringLiteral("Couldn't read this game's details: no game has the id 14"));
+
+    // A game that can be read fills the form and lets Save on again.
+    pick_and_load(2);
+    EXPECT_TRUE(state().editor_form_loaded());
+    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(state().editor_title_text().toStdString(), stored(3).title);
 }
 
 TEST_F(EditorSaveTest, AFailedSaveLeavesTheFormUnsavedAndTheNextSaveGoes) {

@@ -190,6 +190,11 @@ TEST_F(FoundProgramsTest, TicksFlipByKeyAndClickAndNothingTickedAddsNothing) {
 
 TEST_F(FoundProgramsTest, AScanOpensTheChecklistAndTheTickedProgramsAreAdded) {
     ui::UiState& s = ui_state();
+    // Wine is there, so the Windows programs can start.
+    std::filesystem::create_directories(dir / "bin");
+    std::ofstream(dir / "bin" / "wine").put('x');
+    const std::string path_value = (dir / "bin").string();
+    velto::testing::EnvGuard path_guard{"PATH", path_value.c_str()};
     const std::filesystem::path folder = dir / "games";
     for (const char* name : {"beta/beta.exe", "Alpha/Alpha.exe", "zeta/zeta.exe", "alpha2/setup.exe"}) {
         std::filesystem::create_directories((folder / name).parent_path());
@@ -222,6 +227,36 @@ TEST_F(FoundProgramsTest, AScanOpensTheChecklistAndTheTickedProgramsAreAdded) {
     press(Action::Confirm);
     ASSERT_TRUE(ui::testing::wait_until([&] { return state().add_games_status() != QStringLiteral("Adding…"); }));
     EXPECT_EQ(state().add_games_status().toStdString(), "Added 1 game. Find it under the Local store.");
+}
+
+TEST_F(FoundProgramsTest, WithoutWineAWindowsProgramIsListedWithANoteAndCannotBeTicked) {
+    ui::UiState& s = ui_state();
+    const std::string path_value = (dir / "no-programs-here").string();
+    velto::testing::EnvGuard path_guard{"PATH", path_value.c_str()};
+    const std::filesystem::path folder = dir / "games";
+    std::filesystem::create_directories(folder / "Linux Game");
+    std::filesystem::create_directories(folder / "Windows Game");
+    const std::filesystem::path script = folder / "Linux Game" / "linux-game";
+    std::ofstream(script) << "#!/bin/sh\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::ofstream(folder / "Windows Game" / "windows-game.exe") << "MZ";
+
+    scan_folder(s, folder);
+    ASSERT_TRUE(ui::testing::wait_until([&] { return state().found_programs_open(); }));
+    EXPECT_EQ(shown_titles(), (std::vector<std::string>{"linux game", "windows game"}));
+    const auto rows = state().found_programs()->rows();
+    EXPECT_TRUE(rows[0].ticked);
+    EXPECT_FALSE(rows[1].ticked);
+    EXPECT_EQ(rows[1].path.toStdString(),
+              (folder / "Windows Game" / "windows-game.exe").string() + "  ·  Needs Wine to start, and Wine isn't installed");
+    press(Action::Down);
+    press(Action::Confirm);  // stays unticked: it could not start
+    EXPECT_FALSE(s.found_programs[1].ticked);
+    EXPECT_EQ(state().found_add_label(), QStringLiteral("Add 1 game"));
+    press(Action::Down);
+    press(Action::Confirm);  // Add
+    ASSERT_TRUE(ui::testing::wait_until([&] { return state().add_games_status().startsWith(QStringLiteral("Added")); }));
+    EXPECT_EQ(local_titles(), (std::vector<std::string>{"linux game"}));
 }
 
 TEST_F(FoundProgramsTest, AScanThatFindsNothingOrCannotReadSaysSoAndKeepsTheSettings) {

@@ -6,6 +6,7 @@
 
 #include "screens/launch/launch.hpp"
 #include "storage/library.hpp"
+#include "support/manual_clock.hpp"
 #include "ui/ui_state.hpp"
 
 #include <QImage>
@@ -17,6 +18,8 @@
 
 namespace velto::screens {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Half a minute is the shortest run that counts as a played minute.
 constexpr int SCRIPT_SECONDS = 30;
@@ -35,12 +38,14 @@ Played played(const std::filesystem::path& data_dir, std::int64_t game) {
             stmt->get<std::optional<std::int64_t>>(1).value_or(std::nullopt)};
 }
 
-// Makes `game` a program added from a folder, with a background and a logo of its own.
-void make_script_game(const std::filesystem::path& data_dir, std::int64_t game) {
+// Makes `game` a program added from a folder (a script of `body`, run in that folder), with a
+// background and a logo of its own.
+void make_script_game(const std::filesystem::path& data_dir, std::int64_t game,
+                      const std::string& body = "sleep " + std::to_string(SCRIPT_SECONDS) + "\n") {
     const std::filesystem::path folder = data_dir / "games" / "pocket run";
     std::filesystem::create_directories(folder);
     const std::filesystem::path script = folder / "start game.sh";
-    std::ofstream(script) << "#!/bin/sh\nsleep " << SCRIPT_SECONDS << "\n";
+    std::ofstream(script) << "#!/bin/sh\n" << body;
     std::filesystem::permissions(script, std::filesystem::perms::owner_all | std::filesystem::perms::group_read);
 
     std::filesystem::create_directories(data_dir / "art");
@@ -65,6 +70,19 @@ void make_script_game(const std::filesystem::path& data_dir, std::int64_t game) 
                               "(?1, 'logo', 'art/logo.png')", game));
 }
 
+// Return opens the focused game's details; once they are in, Return again presses Play.
+bool press_play(velto::testing::PictureSession& velto) {
+    QQuickWindow& window = velto.window().quick_window();
+    window.requestActivate();
+    QTest::keyClick(&window, Qt::Key_Return);
+    if (!velto.settle_until([&] {
+            return velto.state().details_open() && velto.state().details_play_label() == QStringLiteral("Play");
+        }))
+        return false;
+    QTest::keyClick(&window, Qt::Key_Return);
+    return true;
+}
+
 TEST(LaunchProcessTest, PlayOnTheDetailsOfTheFocusedGameStartsItAndRecordsItsTime) {
     auto session = velto::testing::PictureSession::start({.play = true, .size = {1920, 1080}});
     ASSERT_TRUE(session) << session.error();
@@ -82,14 +100,7 @@ TEST(LaunchProcessTest, PlayOnTheDetailsOfTheFocusedGameStartsItAndRecordsItsTim
     const Played before = played(data_dir, *game);
     const std::int64_t started_at = launch::unix_seconds_now();
 
-    QQuickWindow& window = velto.window().quick_window();
-    window.requestActivate();
-    // Return opens the game's details; once they are in, Return again presses Play.
-    QTest::keyClick(&window, Qt::Key_Return);
-    ASSERT_TRUE(velto.settle_until([&] {
-        return velto.state().details_open() && velto.state().details_play_label() == QStringLiteral("Play");
-    }));
-    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(press_play(velto));
     ASSERT_TRUE(velto.settle_until([&] { return velto.state().launch_overlay_on(); }));
     EXPECT_TRUE(velto.state().launch_text().startsWith(QStringLiteral("Starting ")));
     EXPECT_TRUE(velto.state().launch_text().endsWith(QStringLiteral("…")));
@@ -120,6 +131,52 @@ TEST(LaunchProcessTest, PlayOnTheDetailsOfTheFocusedGameStartsItAndRecordsItsTim
         });
         return minutes == after.minutes;
     }));
+}
+
+// Whether this process has a thread of this name now.
+bool has_thread(const std::string& name) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) return true;
+    }
+    return false;
+}
+
+// Velto closes 70 s into a game it started: the shut-down writes the time played up to that
+// moment, and the session's thread is gone before the window is.
+TEST(LaunchProcessTest, ClosingVeltoRecordsTheGameBeingPlayed) {
+    auto session = velto::testing::PictureSession::start({.play = true, .size = {1280, 720}});
+    ASSERT_TRUE(session) << session.error();
+    ASSERT_TRUE((*session)->wait_for_library());
+
+    velto::testing::ManualClock clock;
+    std::filesystem::path data_dir;
+    std::optional<std::int64_t> game;
+    ui::with_ui_state([&](ui::UiState& s) {
+        data_dir = s.data_dir;
+        game = game_to_start(s);
+        s.play_sessions = std::make_unique<launch::PlaySessions>(launch::SessionTiming{.now = clock.now()});
+    });
+    ASSERT_TRUE(game);
+    const std::filesystem::path folder = data_dir / "games" / "pocket run";
+    make_script_game(data_dir, *game, "touch started\nwhile [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    const Played before = played(data_dir, *game);
+    const std::int64_t started_at = launch::unix_seconds_now();
+
+    velto::testing::PictureSession& velto = **session;
+    ASSERT_TRUE(press_play(velto));
+    ASSERT_TRUE(velto.settle_until([&] { return std::filesystem::exists(folder / "started"); }));
+    EXPECT_TRUE(has_thread("velto-watch-gam"));
+
+    clock.set(70s);
+    velto.stop();  // the real shut-down, as after the window closed
+    EXPECT_FALSE(has_thread("velto-watch-gam"));
+    const Played after = played(data_dir, *game);
+    std::ofstream(folder / "quit") << "";
+    EXPECT_EQ(after.minutes, before.minutes.value_or(0) + 1);
+    EXPECT_GE(after.last_played.value_or(0), started_at);
 }
 
 }  // namespace

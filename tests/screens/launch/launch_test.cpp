@@ -8,12 +8,16 @@
 #include "screens/screen_entries.hpp"
 #include "storage/library.hpp"
 #include "support/fixture_library.hpp"
+#include "support/manual_clock.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/jobs.hpp"
 #include "ui/ui_proxy.hpp"
 
 #include <QTest>
 
+#include <signal.h>
+
+#include <fstream>
 #include <mutex>
 
 namespace velto::screens {
@@ -39,7 +43,7 @@ std::expected<void, std::string> record_link(std::string_view link) {
     return {};
 }
 
-launch::RunResult record_run(const std::filesystem::path& program) {
+launch::RunResult record_run(const std::filesystem::path& program, const launch::RunControl&) {
     std::lock_guard lock(calls.lock);
     calls.programs.push_back(program);
     return calls.run_result;
@@ -206,32 +210,30 @@ TEST_F(LaunchTest, WithoutAWindowTheStartStillHappens) {
     EXPECT_GE(*played(ZETA).last_played, launch::unix_seconds_now() - 5);
 }
 
-// Where the end of a run is shown, and what it records.
-TEST_F(LaunchTest, TheEndOfARun) {
+// Where the end of a session is shown: its message, or the greeting with the minutes written.
+TEST_F(LaunchTest, TheEndOfASession) {
     struct Case {
         const char* name;
-        launch::LaunchResult result;
+        launch::SessionEnd end;
         OverlayKind overlay;
         StartedFrom from;
         const char* details_status;
         const char* status_line;
-        std::optional<std::int64_t> minutes_added;  ///< none: nothing recorded
     };
     const std::string closed = "It closed straight away. Try starting it outside Velto once.";
     const Case cases[] = {
         {"a message on the game's details", std::unexpected(closed), {OverlayKind::Details, ZETA}, StartedFrom::Details,
-         closed.c_str(), "", std::nullopt},
+         closed.c_str(), ""},
         {"a message once another game shows", std::unexpected(closed), {OverlayKind::Details, 1}, StartedFrom::Details,
-         "", "", std::nullopt},
-        {"a message after a start from Play mode", std::unexpected(closed), {}, StartedFrom::Play, "", closed.c_str(),
-         std::nullopt},
-        {"never seen", std::optional<launch::Clock::duration>(), {OverlayKind::Details, ZETA}, StartedFrom::Details, "",
-         "", std::nullopt},
-        {"29 seconds: no minutes, greeted for one", std::optional<launch::Clock::duration>(29s),
-         {OverlayKind::Details, ZETA}, StartedFrom::Details, "Welcome back. You played for 1 min.", "", 0},
-        {"an hour, details closed", std::optional<launch::Clock::duration>(3600s), {}, StartedFrom::Details, "", "", 60},
-        {"90 seconds from Play mode", std::optional<launch::Clock::duration>(90s), {}, StartedFrom::Play, "",
-         "Welcome back. You played for 2 min.", 2},
+         "", ""},
+        {"a message after a start from Play mode", std::unexpected(closed), {}, StartedFrom::Play, "", closed.c_str()},
+        {"never seen, or not written", std::optional<std::uint32_t>(), {OverlayKind::Details, ZETA},
+         StartedFrom::Details, "", ""},
+        {"too short for a minute", std::optional<std::uint32_t>(0), {OverlayKind::Details, ZETA}, StartedFrom::Details,
+         "Welcome back.", ""},
+        {"an hour, details closed", std::optional<std::uint32_t>(60), {}, StartedFrom::Details, "", ""},
+        {"2 minutes from Play mode", std::optional<std::uint32_t>(2), {}, StartedFrom::Play, "",
+         "Welcome back. You played for 2 min."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,22 +241,105 @@ TEST_F(LaunchTest, TheEndOfARun) {
         state().set_details_status({});
         state().set_status_message({});
         show_launch_overlay(ui_state(), "Zeta Prime");
-        const Played before = played(ZETA);
 
-        finish_launch(ui_state(), ZETA, c.result, c.from);
+        finish_launch(ui_state(), ZETA, c.end, c.from);
         EXPECT_FALSE(state().launch_overlay_on());
         EXPECT_FALSE(ui_state().launch_overlay_timer->active());
         EXPECT_EQ(state().details_status().toStdString(), c.details_status);
         EXPECT_EQ(state().status_message().toStdString(), c.status_line);
-        ASSERT_TRUE(settle());
-        const Played after = played(ZETA);
-        if (!c.minutes_added) {
-            EXPECT_EQ(after, before);
-            continue;
-        }
-        EXPECT_EQ(after.minutes, *before.minutes + *c.minutes_added);
-        EXPECT_GE(*after.last_played, launch::unix_seconds_now() - 5);
     }
+}
+
+// Games that are small scripts run by the real program runner, timed by a clock the test moves.
+class SessionTest : public LaunchTest {
+protected:
+    void SetUp() override {
+        LaunchTest::SetUp();
+        ui_state().run_program = &launch::run_program_and_wait;
+        ui_state().play_sessions = std::make_unique<launch::PlaySessions>(launch::SessionTiming{.now = clock.now()});
+    }
+    void TearDown() override {
+        std::ofstream(quit) << "";  // every game of the test ends
+        ui_state().play_sessions.reset();
+        LaunchTest::TearDown();
+    }
+    launch::LaunchAction program(const std::string& name) {
+        return {{}, dir.path() / name, launch::PLAY};
+    }
+    // Lets the event loop run until `done` holds; the limit only ends a run that went wrong.
+    bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
+
+    velto::testing::ManualClock clock;
+    std::filesystem::path quit = dir.path() / "quit";
+};
+
+// Play on a game whose session runs says so and starts nothing; its 150 s count once.
+TEST_F(SessionTest, PlayWhileTheGameRunsOnlySaysSo) {
+    velto::testing::write_script(dir.path() / "game.sh", "echo $$ >> runs\nwhile [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    const Played before = played(ZETA);
+    show_details(ZETA, program("game.sh"));
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(until([&] { return std::filesystem::exists(dir.path() / "runs"); }));
+    start_or_install_game(ui_state());
+    EXPECT_EQ(state().details_status(), QStringLiteral("Harbor Lights is already running."));
+
+    clock.set(150s);
+    std::ofstream(quit) << "";
+    ASSERT_TRUE(until([&] { return state().details_status() == QStringLiteral("Welcome back. You played for 3 min."); }));
+    EXPECT_EQ(played(ZETA).minutes, *before.minutes + 3);
+    EXPECT_EQ(std::ranges::count(velto::testing::read_file(dir.path() / "runs"), '\n'), 1) << "the game was started twice";
+
+    // Once it has ended, Play starts it again; a run too short for a minute is greeted without one.
+    start_or_install_game(ui_state());
+    EXPECT_EQ(state().details_status(), QStringLiteral("Starting it…"));
+    ASSERT_TRUE(until([&] { return state().details_status() == QStringLiteral("Welcome back."); }));
+    EXPECT_EQ(played(ZETA).minutes, *before.minutes + 3);
+}
+
+// A launcher that starts the game and exits: the session lasts until the game has ended, and only
+// then is the player greeted, with the minutes written.
+TEST_F(SessionTest, ALauncherThatExitsIsFollowedToItsGame) {
+    velto::testing::write_script(dir.path() / "game.sh", "while [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    velto::testing::write_script(dir.path() / "launcher.sh", "./game.sh &\necho $$ > launcher.part\nmv launcher.part launcher\n");
+    const Played before = played(ZETA);
+    show_details(ZETA, program("launcher.sh"));
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(until([&] { return std::filesystem::exists(dir.path() / "launcher"); }));
+    const pid_t launcher = std::stoi(velto::testing::read_file(dir.path() / "launcher"));
+    ASSERT_TRUE(until([&] { return ::kill(launcher, 0) != 0; }));
+    QTest::qWait(300);  // what a run that ended with its launcher would have shown by now
+    EXPECT_EQ(state().details_status(), QStringLiteral("Starting it…"));
+    EXPECT_TRUE(state().launch_overlay_on());
+    EXPECT_TRUE(ui_state().play_sessions->running(ZETA));
+
+    clock.set(10min);
+    std::ofstream(quit) << "";
+    ASSERT_TRUE(until([&] { return state().details_status() == QStringLiteral("Welcome back. You played for 10 min."); }));
+    EXPECT_EQ(played(ZETA).minutes, *before.minutes + 10);
+}
+
+// Another connection holds the library's write lock longer than the busy time-out as the game
+// ends: the session is written once the lock is free, and only then is the player greeted.
+TEST_F(SessionTest, ABusyLibraryIsWrittenOnceItIsFree) {
+    velto::testing::write_script(dir.path() / "game.sh", "while [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
+    const Played before = played(ZETA);
+    auto holder = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(holder) << holder.error().message;
+    show_details(ZETA, program("game.sh"));
+    start_or_install_game(ui_state());
+    ASSERT_TRUE(until([&] { return clock.reads() >= 1; }));  // the run has noted its start
+
+    ASSERT_TRUE(holder->execute_batch("BEGIN IMMEDIATE"));
+    clock.set(150s);
+    std::ofstream(quit) << "";
+    // Held past the busy time-out (5 s): the first try has given up by then.
+    QTest::qWait(6500);
+    EXPECT_EQ(state().details_status(), QStringLiteral("Starting it…"));
+    EXPECT_TRUE(state().launch_overlay_on());
+    ASSERT_TRUE(holder->execute_batch("COMMIT"));
+
+    ASSERT_TRUE(until([&] { return state().details_status() == QStringLiteral("Welcome back. You played for 3 min."); }));
+    EXPECT_EQ(played(ZETA).minutes, *before.minutes + 3);
 }
 
 TEST_F(LaunchTest, PlayModeStartsTheFocusedGame) {

@@ -31,11 +31,11 @@ protected:
 
 TEST_F(MenuOverlayTest, TheRowsOnScreenFollowTheFocus) {
     ui::UiState& s = ui_state();
-    open_menu(s, "Numbers", "B closes.", numbered(3));
+    open_menu(s, "Numbers", {"B closes.", "Escape closes."}, numbered(3));
     EXPECT_EQ(shown_labels(), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(state().menu_first_row(), 0);
 
-    open_menu(s, "Numbers", "B closes.", numbered(30));
+    open_menu(s, "Numbers", {"B closes.", "Escape closes."}, numbered(30));
     s.menu.selected = 20;
     refresh_menu_overlay(s);
     const int first = state().menu_first_row();
@@ -48,7 +48,7 @@ TEST_F(MenuOverlayTest, TheRowsOnScreenFollowTheFocus) {
     EXPECT_EQ(state().menu_index(), 29);
     EXPECT_EQ(shown_labels().back(), "29");
 
-    open_menu(s, "Empty", "B closes.", {});
+    open_menu(s, "Empty", {"B closes.", "Escape closes."}, {});
     dispatch_input_action(s, Action::Down);
     EXPECT_TRUE(state().menu_items()->rows().empty());
     EXPECT_EQ(state().menu_index(), 0);
@@ -101,7 +101,7 @@ TEST_F(MenuOverlayTest, AMenuOpenWhileTheWindowShrinksFitsTheSmallerCard) {
 
 TEST_F(MenuOverlayTest, RowsShowTheFocusAndReportClicksInTheWholeMenu) {
     ui::UiState& s = ui_state();
-    open_menu(s, "Numbers", "B closes.", numbered(8));
+    open_menu(s, "Numbers", {"B closes.", "Escape closes."}, numbered(8));
     s.menu.rows[7] = row::RuleNeverPlayed{};
     s.menu.selected = 7;
     refresh_menu_overlay(s);
@@ -127,7 +127,7 @@ TEST_F(MenuOverlayTest, RowsShowTheFocusAndReportClicksInTheWholeMenu) {
 TEST_F(MenuOverlayTest, KeysMoveChooseAndClose) {
     ui::UiState& s = ui_state();
     for (Action closing : {Action::Back, Action::Filter, Action::Menu, Action::Quick}) {
-        open_menu(s, "Numbers", "B closes.", numbered(5));
+        open_menu(s, "Numbers", {"B closes.", "Escape closes."}, numbered(5));
         dispatch_input_action(s, Action::Up);
         EXPECT_EQ(s.menu.selected, 0u);
         dispatch_input_action(s, Action::Down);
@@ -172,7 +172,9 @@ TEST_F(MenuOverlayTest, TheMainMenuNamesTheOtherMode) {
         s.play_mode = play;
         dispatch_input_action(s, Action::Hub);
         EXPECT_EQ(state().menu_title(), QStringLiteral("Menu"));
-        EXPECT_EQ(state().menu_hint(), QStringLiteral("A: choose · B: close"));
+        // Manage mode names the keys, as its footer does.
+        EXPECT_EQ(state().menu_hint(), play ? QStringLiteral("A: choose · B: close")
+                                            : QStringLiteral("Enter: choose · Escape: close"));
         ASSERT_EQ(state().menu_items()->rows().size(), 7u);
         EXPECT_EQ(state().menu_items()->rows().front().label, play ? QStringLiteral("Switch to Manage")
                                                                    : QStringLiteral("Switch to Play"));

@@ -120,6 +120,7 @@ TEST_F(OrganizeTest, MembershipIsSetToWhatTheMenuShows) {
     finish_jobs();
     EXPECT_EQ(value(row_labelled("Couch")), "☐");
     EXPECT_FALSE(stored_member(fixture::MY_COUCH, 3));
+    EXPECT_EQ(state().footer_text(), QStringLiteral("Couldn't change the collection: full"));
     run_sql("DROP TRIGGER no_members;");
     choose("Couch");
     finish_jobs();
@@ -140,10 +141,15 @@ TEST_F(OrganizeTest, ANewCollectionFromTheGameMenuHoldsTheGame) {
     EXPECT_EQ(s.overlay.tag, OverlayKind::Keyboard);
     ASSERT_TRUE(s.text_entry.as<ui::TextEntryPurpose::NewCollection>());
     EXPECT_EQ(s.text_entry.as<ui::TextEntryPurpose::NewCollection>()->game_id, 14);
+    s.library_result_applied = &library_result_applied;  // as the program has it
     commit_text_entry(s);  // nothing typed
     finish_jobs();
-    EXPECT_EQ(state().status_message(), QStringLiteral("Made the collection New collection."));
     ASSERT_TRUE(settle_until([&] { return s.collections.size() == 3; }));
+    // The footer keeps saying so after the new lists have arrived, until the view changes.
+    EXPECT_EQ(state().footer_text(), QStringLiteral("Made the collection New collection."));
+    show_games(20);
+    refresh_library_view(s);
+    EXPECT_EQ(state().footer_text(), QStringLiteral("1 of 20"));
     const auto made = std::ranges::find(s.collections, "New collection", &storage::Collection::name);
     ASSERT_NE(made, s.collections.end());
     EXPECT_TRUE(stored_member(made->id, 14));
@@ -207,6 +213,26 @@ TEST_F(OrganizeTest, DeletingTakesTwoPressesAndGoesBackToAllPlatforms) {
     EXPECT_EQ(stored(3).title, "Beta Run");  // its games stay
     ASSERT_TRUE(settle_until([&] { return s.collections.size() == 1; }));
     EXPECT_EQ(s.chooser_index, 0u);
+}
+
+TEST_F(OrganizeTest, CollectionChangesTheLibraryRefusesAreSaidInTheFooter) {
+    ui::UiState& s = ui_state();
+    run_sql("CREATE TRIGGER no_new BEFORE INSERT ON collections BEGIN SELECT RAISE(ABORT, 'no room'); END;"
+            "CREATE TRIGGER no_rename BEFORE UPDATE ON collections BEGIN SELECT RAISE(ABORT, 'kept'); END;"
+            "CREATE TRIGGER no_delete BEFORE DELETE ON collections BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+    create_collection_job(s, "Later", std::nullopt, 14);
+    finish_jobs();
+    EXPECT_EQ(state().footer_text(), QStringLiteral("Couldn't make the collection: no room"));
+    rename_collection_job(s, fixture::MY_COUCH, "Armchair");
+    finish_jobs();
+    EXPECT_EQ(state().footer_text(), QStringLiteral("Couldn't rename the collection: kept"));
+    show_collection(fixture::MY_COUCH);
+    open_filters_menu(s);
+    choose("Delete this collection");
+    choose("Press again to delete it. Its games stay in your library.");
+    finish_jobs();
+    EXPECT_EQ(state().footer_text(), QStringLiteral("Couldn't delete the collection: locked"));
+    EXPECT_TRUE(stored_collection(fixture::MY_COUCH));
 }
 
 TEST_F(OrganizeTest, GameMenuDataArrivingOverAnotherOverlayIsDropped) {

@@ -176,6 +176,11 @@ TEST_F(ProfilesTest, AFailedReadOrChangeSaysSo) {
     finish_jobs();
     EXPECT_TRUE(state().status_message().startsWith(QStringLiteral("Couldn't read the people list: ")));
     EXPECT_FALSE(state().menu_open());
+    // At start-up too.
+    state().set_status_message({});
+    start_startup_profiles_load(s);
+    finish_jobs();
+    EXPECT_TRUE(state().status_message().startsWith(QStringLiteral("Couldn't read the people list: ")));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(SteamPanelsTest, LateResultsForAnotherPanelAreDropped) {
 }
 
 TEST_F(SteamPanelsTest, AWishlistErrorKeepsTheGamesShownAndTheFocusOnItsRow) {
-    open_menu(ui_state(), "Wishlist", "hint", {info("Loading your wishlist…")});
+    open_menu(ui_state(), "Wishlist", {"hint", "hint"}, {info("Loading your wishlist…")});
     std::vector<steam::WishlistItem> forty;
     for (std::uint32_t i = 1; i <= 40; ++i) forty.push_back({i, "Game " + std::to_string(i)});
     show_wishlist(ui_state(), forty, std::nullopt);
@@ -109,12 +109,14 @@ TEST_F(SteamPanelsTest, TheFriendsListRefreshesWhileOpenAndTheTimerStopsAfter) {
     show_friends(ui_state(), std::vector<steam::SteamFriend>{});
     EXPECT_EQ(rows(), std::vector<MenuRow>{info("No friends to show yet.")});
 
-    friends_refresh_tick(ui_state());  // open: asks again
-    EXPECT_EQ(ui::running_jobs(), 1U);
+    // Open: asks again, and the answer (still no key) replaces the list. Seen from its answer, not from
+    // the count of running jobs, which a quick job on a busy machine leaves before it is read.
+    friends_refresh_tick(ui_state());
     ASSERT_TRUE(jobs_done());
+    EXPECT_EQ(rows(), std::vector<MenuRow>{info("Add your Steam Web API key under Settings > Steam first.")});
     EXPECT_TRUE(ui_state().friends_timer->active());
 
-    open_menu(ui_state(), "Stats", "B closes.", {info("Counting…")});  // another menu replaces it
+    open_menu(ui_state(), "Stats", {"B closes.", "Escape closes."}, {info("Counting…")});  // another menu replaces it
     friends_refresh_tick(ui_state());
     EXPECT_FALSE(ui_state().friends_timer->active());
     EXPECT_EQ(ui::running_jobs(), 0U) << "no read starts after the panel closed";

@@ -326,7 +326,9 @@ TEST_F(SteamConnectTest, NewSalesOnTheWishlistReachTheStatusLineAndANotification
         const bool notified = c.sale_popups && c.notifier_on_path;
         EXPECT_EQ(velto::testing::read_file(dir.path() / "notified"), notified ? "--app-name=Velto\nVelto\n" + c.notice + "\n" : "");
     }
-    EXPECT_EQ(logs.count("couldn't show a notification"), 0u);
+    // Only the pop-up that found no notify-send says so, once.
+    EXPECT_EQ(logs.count("couldn't show a notification"), 1u);
+    EXPECT_EQ(logs.count("couldn't show a notification: notify-send is not on PATH"), 1u);
 }
 
 TEST_F(SteamConnectTest, AGameStillOnSaleIsNotAnnouncedAgain) {
