@@ -35,22 +35,25 @@ void scroll_selection_into_view(UiState& state) {
     target = std::min(std::max(target, 0.0), bottom);
     state.scroll_target = target;
     const bool gliding = state.scroll_timer && state.scroll_timer->active();
-    if (state.reduced_motion || std::abs(target - state.scroll_y) > 3 * v) {
-        state.scroll_y = target;
-    } else if (state.input_repeated || gliding) {
-        // The glide trails the target; moves faster than it closes the distance would leave the
-        // selected row below or above the view. The row shows now, and only the rest glides.
+    if (state.reduced_motion || std::abs(target - state.scroll_y) > 3 * v) state.scroll_y = target;
+    const double before = state.scroll_y;
+    if (state.input_repeated || gliding) {
+        // A held key, or moves faster than the glide closes the distance, would leave the selected row
+        // below or above the view: the row shows now, and only the rest glides.
         const double shows_row_from = std::min(std::max(top + h - v, 0.0), bottom);
         const double shows_row_to = std::max(std::min(top, bottom), shows_row_from);
         state.scroll_y = std::clamp(state.scroll_y, shows_row_from, shows_row_to);
+    } else {
+        // A single move shows at least half the selected row at once, so its focus frame is drawn in
+        // every frame, and glides the rest of the way.
+        state.scroll_y = std::clamp(state.scroll_y, std::min(top + h / 2 - v, target), std::max(top + h / 2, target));
     }
-    if (std::abs(target - state.scroll_y) < SNAP) {
+    const bool snapped = std::abs(target - state.scroll_y) < SNAP;
+    if (snapped || state.scroll_y != before) {
         if (window) window->state().set_grid_viewport_y(static_cast<float>(-state.scroll_y));
         update_visible_range(state, false);
-        return;
     }
-    if (window) window->state().set_grid_viewport_y(static_cast<float>(-state.scroll_y));
-    if (!state.scroll_timer || gliding) return;  // the running glide takes the new target
+    if (snapped || !state.scroll_timer || gliding) return;  // the running glide takes the new target
     state.scroll_started = std::chrono::steady_clock::now();
     state.scroll_timer->start(true, GLIDE_TICK, [] { with_ui_state(grid_scroll_animation_tick); });
 }
