@@ -21,9 +21,11 @@ Item {
     signal clicked()
     signal context_requested()
 
-    // One cell: one line of 13 px text, cut with an ellipsis at its column's width.
+    // One cell: one line of 13 px text, cut with an ellipsis 8 px short of its column's width, so
+    // that neighbouring cells never run together.
     component TableCellText: Text {
         height: parent.height
+        rightPadding: horizontalAlignment === Text.AlignLeft ? 8 : 0
         font.pixelSize: 13
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
