@@ -412,6 +412,10 @@ TEST_F(PlayFit, EveryMoveKeepsTheFocusAndTheControlsInTheWindow) {
         moves(Action::Right, 10, "right along the home row");
         moves(Action::Left, 10, "left along the home row");
         moves(Action::Down, 1, "back down to the grid");
+        // Tab and Shift+Tab step through the platforms; each new grid keeps its selection in view.
+        moves(Action::NextTab, 2, "Tab to the next platform");
+        moves(Action::Down, 2, "down that platform's grid");
+        moves(Action::PreviousTab, 2, "Shift+Tab back");
 
         open(Action::Details, [&] { return details(); });
         EXPECT_TRUE(focus_inside(window()));
