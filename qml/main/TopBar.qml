@@ -24,7 +24,7 @@ Item {
     // them smaller, so the drawn texts cannot tell.
     // The row's layout gives each cell whole pixels, rounding its width up: the fit counts them so.
     readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, bar.natural_width(titleMetrics, title.text),
-        chooser.active && chooser.item ? (chooser.item as PlayPlatformChooser).natural_width : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
+        chooser.active ? bar.chooser_width(chooser.item) : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
         [bar.natural_width(captionMetrics, listButton.label), bar.natural_width(captionMetrics, sortButton.label),
          bar.natural_width(captionMetrics, randomButton.label), bar.natural_width(captionMetrics, hubButton.label),
          bar.natural_width(captionMetrics, modeButton.label), bar.natural_width(captionMetrics, settingsButton.label),
@@ -36,6 +36,8 @@ Item {
     // Escape, Return or Down in the search field: the keyboard focus goes back to the game grid.
     signal grid_focus_requested()
 
+    // The loaded chooser's text width at its own size; the Loader knows it only as an object.
+    function chooser_width(item) { return item ? item.natural_width : 0 }
     // A text's width at its own size, as the row's layout counts it.
     function natural_width(metrics: FontMetrics, text: string): real { return text === "" ? 0 : Math.ceil(metrics.advanceWidth(text)) }
 

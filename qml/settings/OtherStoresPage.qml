@@ -16,7 +16,7 @@ Item {
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
     // The control under the cursor, which the dialog keeps in view.
-    readonly property Item cursor_item: [epicButton, epicField, gogButton, gogField, findButton, updateButton, signOutButton][page.cursor_row] ?? null
+    readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 7 ? [epicButton, epicField, gogButton, gogField, findButton, updateButton, signOutButton][page.cursor_row] : null
 
     implicitWidth: Math.max(signInRow.implicitWidth, actionsRow.implicitWidth)
     implicitHeight: column.implicitHeight

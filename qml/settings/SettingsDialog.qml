@@ -31,8 +31,10 @@ FocusScope {
     // scroll in it, so that Close stays in the window.
     readonly property real body_height: Math.max(dialog.inner_height - titleText.height - dialog.footer_height - 32, 0)
     // The page shown, if any.
-    readonly property var shown_page: appearance.item ?? accessibility.item ?? library.item ?? steam.item ?? downloads.item
-                                       ?? otherStores.item ?? controller.item ?? sound.item ?? moreArt.item ?? null
+    // Read from the slot of the current section: a chain over all slots' items was not bound again
+    // when a slot's page arrived.
+    readonly property Item shown_page: [appearance, accessibility, library, steam, downloads, moreArt, sound, controller,
+                                        otherStores][MainWindow.settings_section]?.item ?? null
 
     // A page comes in at its top.
     onShown_pageChanged: {

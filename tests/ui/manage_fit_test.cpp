@@ -185,12 +185,8 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
                 s.settle(std::chrono::milliseconds(40));
                 const QVariant cursor = area->property("shown_item");
                 auto* shown = cursor.value<QQuickItem*>();
-                // The Library page names no control under its cursor yet: its rows are walked for the
-                // window's bounds only.
-                if (shown == nullptr) {
-                    press(window, Qt::Key_Down);
-                    continue;
-                }
+                // Every row names the control under the cursor, which the page keeps in view.
+                ASSERT_NE(shown, nullptr) << "row " << last_row << " names no control";
                 EXPECT_TRUE(within(shown_rect(shown), scene_rect(area)) && !shown_rect(shown).isEmpty())
                     << "row " << last_row << " " << shown->objectName().toStdString();
                 // Tall rows show their top at least; a row narrower than the view shows whole.
