@@ -66,6 +66,19 @@ std::filesystem::path temporary_path(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
+// Waits until what was written to `path` (a file or a folder's entries) is on the disk.
+std::expected<void, std::string> flush_to_disk(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno_text(errno));
+    const int flushed = ::fdatasync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (flushed != 0) return std::unexpected(errno_text(error));
+    return {};
+}
+
+// Writes `bytes` to a new file at `path` and starts putting them on the disk without waiting:
+// the flush before the file is moved into place then has little left to wait for.
 std::expected<void, std::string> write_all(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(errno_text(errno));
@@ -79,13 +92,7 @@ std::expected<void, std::string> write_all(const std::filesystem::path& path, st
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    // On the disk before it is moved into place: a row is never recorded for a file that a power
-    // cut could still leave empty.
-    if (::fdatasync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(errno_text(error));
-    }
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0) return std::unexpected(errno_text(errno));
     return {};
 }
@@ -149,11 +156,14 @@ std::expected<void, std::string> download_save_register(HttpGet& http, storage::
     if (!*body) return std::unexpected(std::string(PICTURE_GONE));
     auto pending = prepare(**body);
     if (!pending) return std::unexpected(pending.error());
+    if (auto flushed = pending->flush(); !flushed) return std::unexpected(flushed.error());
     // Files and row under the write lock, so an art run under way sees the row and keeps the files.
     auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
     if (!tx) return std::unexpected(tx.error().message);
     if (auto stored = store_art(conn, job, address, *pending, ArtWrite::Replace); !stored)
         return std::unexpected(stored.error());
+    if (auto flushed = flush_art_folders(pending->data(), std::span(&pending->saved(), 1)); !flushed)
+        return std::unexpected(flushed.error());
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error().message);
     return {};
 }
@@ -224,6 +234,12 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
     auto part = write_part(target, bytes);
     if (!part) return std::unexpected(part.error());
+    // On the disk before it is moved into place, so the name never stands for an empty file.
+    if (auto flushed = flush_to_disk(*part); !flushed) {
+        std::error_code ignored;
+        std::filesystem::remove(*part, ignored);
+        return flushed;
+    }
     return move_into_place(*part, target);
 }
 
@@ -251,11 +267,20 @@ void PendingArt::discard() noexcept {
 }
 
 void PendingArt::add(std::filesystem::path written, std::string_view target) {
-    moves_.push_back({std::move(written), data_ / target});
+    moves_.push_back({std::move(written), data_ / target, false});
+}
+
+std::expected<void, std::string> PendingArt::flush() {
+    for (Move& move : moves_) {
+        if (move.flushed) continue;
+        if (auto flushed = flush_to_disk(move.written); !flushed) return flushed;
+        move.flushed = true;
+    }
+    return {};
 }
 
 std::expected<void, std::string> PendingArt::place() {
-    std::expected<void, std::string> placed;
+    std::expected<void, std::string> placed = flush();
     for (const Move& move : moves_) {
         if (placed) {
             placed = move_into_place(move.written, move.target);
@@ -266,6 +291,34 @@ std::expected<void, std::string> PendingArt::place() {
     }
     moves_.clear();
     return placed;
+}
+
+std::expected<void, std::string> flush_art_files(std::span<PendingArt* const> pending) {
+    // Started in parallel, the flushes share the file system's journal commits instead of waiting
+    // for one each.
+    std::vector<std::expected<void, std::string>> outcomes(pending.size());
+    {
+        std::vector<std::jthread> flushers;
+        flushers.reserve(pending.size());
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            flushers.emplace_back([&outcomes, &pending, i] { outcomes[i] = pending[i]->flush(); });
+    }
+    for (auto& outcome : outcomes)
+        if (!outcome) return outcome;
+    return {};
+}
+
+std::expected<void, std::string> flush_art_folders(const std::filesystem::path& data, std::span<const SavedArt> placed) {
+    std::vector<std::filesystem::path> folders;
+    for (const SavedArt& art : placed) {
+        folders.push_back((data / art.path).parent_path());
+        if (art.thumb_path) folders.push_back((data / *art.thumb_path).parent_path());
+    }
+    std::ranges::sort(folders);
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const auto& folder : folders)
+        if (auto flushed = flush_to_disk(folder); !flushed) return flushed;
+    return {};
 }
 
 std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,

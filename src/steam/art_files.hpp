@@ -13,6 +13,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,8 +84,8 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
 /// error's text on failure.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
-/// A picture and its thumbnail written under ".part" names and flushed to the disk, not yet in
-/// place. Files that were never placed are removed when it goes.
+/// A picture and its thumbnail written under ".part" names, not yet in place. Files that were
+/// never placed are removed when it goes.
 class PendingArt {
 public:
     PendingArt() = default;
@@ -95,9 +96,14 @@ public:
 
     /// Where the files go, relative to the data folder.
     const SavedArt& saved() const { return saved_; }
+    const std::filesystem::path& data() const { return data_; }
     /// Adds a written file and the relative path it goes to.
     void add(std::filesystem::path written, std::string_view target);
-    /// Moves the files into place, the picture first; the error's text when a move failed.
+    /// Waits until the files written are on the disk; the error's text when one can't be.
+    std::expected<void, std::string> flush();
+    /// Flushes what is not flushed yet, then moves the files into place, the picture first: a name
+    /// never stands for a file that a power cut could leave empty or partial. The error's text
+    /// when a flush or a move failed.
     std::expected<void, std::string> place();
 
 private:
@@ -106,11 +112,20 @@ private:
     struct Move {
         std::filesystem::path written;
         std::filesystem::path target;
+        bool flushed = false;
     };
     SavedArt saved_;
     std::filesystem::path data_;
     std::vector<Move> moves_;
 };
+
+/// Flushes the files of all `pending` pictures to the disk at once, which costs about what one
+/// flush costs rather than one for each file.
+std::expected<void, std::string> flush_art_files(std::span<PendingArt* const> pending);
+
+/// Flushes the folders that the `placed` pictures were moved into, so their names survive a power
+/// cut; done before their rows are committed.
+std::expected<void, std::string> flush_art_folders(const std::filesystem::path& data, std::span<const SavedArt> placed);
 
 /// Checks that `bytes` are a PNG or JPEG picture within the decoding limits and writes them, as
 /// received, for data/media/<folder>/<kind>.<ext> and, for covers and banners, the centred, filled

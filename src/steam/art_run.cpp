@@ -156,9 +156,10 @@ void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRu
     }
 }
 
-// Counts and records one result. `writable` is false when no write transaction could be had: a
-// picture is then dropped rather than moved into place without the look at its row.
-void apply(storage::Connection& conn, ArtProgress& progress, ArtResult& result, bool writable) {
+// Counts and records one result; the picture it placed, if any. `writable` is false when no write
+// transaction could be had: a picture is then dropped rather than moved into place without the
+// look at its row.
+std::optional<SavedArt> apply(storage::Connection& conn, ArtProgress& progress, ArtResult& result, bool writable) {
     switch (result.outcome.kind) {
         case ArtOutcome::Kind::Saved: progress.saved.fetch_add(1); break;
         case ArtOutcome::Kind::NoPicture: progress.missing.fetch_add(1); break;
@@ -168,14 +169,40 @@ void apply(storage::Connection& conn, ArtProgress& progress, ArtResult& result, 
             progress.failed.fetch_add(1);
             break;
     }
+    std::optional<SavedArt> placed;
     if (result.outcome.kind == ArtOutcome::Kind::Saved && writable) {
-        if (auto stored = store_art(conn, result.job, result.source_url, result.files, ArtWrite::FillEmpty); !stored)
-            log().error("could not record art: {}", stored.error());
+        auto stored = store_art(conn, result.job, result.source_url, result.files, ArtWrite::FillEmpty);
+        if (!stored) log().error("could not record art: {}", stored.error());
+        if (stored && *stored) placed = result.outcome.saved;
     } else if (writable) {
         if (auto recorded = register_art(conn, result.job, result.source_url, result.outcome); !recorded)
             log().error("could not record art: {}", recorded.error().message);
     }
     progress.done.fetch_add(1);
+    return placed;
+}
+
+// Records a batch of results in one transaction. The pictures' files are flushed to the disk
+// together before the write lock is taken; once they are moved into place, their folders are
+// flushed before the commit, so no committed row names a file that a power cut could take back.
+void record_batch(storage::Connection& conn, const std::filesystem::path& data, ArtProgress& progress,
+                  std::vector<ArtResult>& batch) {
+    std::vector<PendingArt*> files;
+    for (ArtResult& result : batch)
+        if (result.outcome.kind == ArtOutcome::Kind::Saved) files.push_back(&result.files);
+    const auto flushed = flush_art_files(files);
+    if (!flushed) log().error("could not record art: {}", flushed.error());
+    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    if (!tx) log().error("could not record art: {}", tx.error().message);
+    std::vector<SavedArt> placed;
+    for (ArtResult& result : batch)
+        if (auto art = apply(conn, progress, result, tx.has_value() && flushed.has_value())) placed.push_back(std::move(*art));
+    if (!tx) return;
+    if (auto folders = flush_art_folders(data, placed); !folders) {
+        log().error("could not record art: {}", folders.error());
+        return;  // rolled back: the rows wait for a later run
+    }
+    if (auto committed = tx->commit(); !committed) log().error("could not record art: {}", committed.error().message);
 }
 
 // The store's asset names of every app, in chunks of 50; apps whose chunk failed are left out.
@@ -244,16 +271,11 @@ void run_art_workers(ArtQueue& queue, const ArtRunContext& context, storage::Con
             const auto wait = results.receive_for(std::chrono::hours(1), result);
             if (wait == ResultChannel::Wait::Closed) break;
             if (!result) continue;
-            auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
-            if (!tx) log().error("could not record art: {}", tx.error().message);
-            int batch = 0;
+            std::vector<ArtResult> batch;
             do {
-                apply(conn, context.progress, *result, tx.has_value());
-            } while (++batch < ART_COMMIT_EVERY && (result = results.try_receive()));
-            if (tx) {
-                if (auto committed = tx->commit(); !committed)
-                    log().error("could not record art: {}", committed.error().message);
-            }
+                batch.push_back(std::move(*result));
+            } while (batch.size() < ART_COMMIT_EVERY && (result = results.try_receive()));
+            record_batch(conn, context.data, context.progress, batch);
         }
     }
     workers.clear();

@@ -3,6 +3,7 @@
 #include "steam/art_files.hpp"
 
 #include "art_fixture.hpp"
+#include "steam/art_run.hpp"
 #include "support/picture_bytes.hpp"
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
@@ -18,23 +20,42 @@
 #include <thread>
 #include <vector>
 
-// The files this process flushes to the disk while the recording is on, by the name each had
-// then: a stand-in at the edge of the machine that passes every call on to the system.
+// The files and folders this process flushes to the disk while the recording is on, by the name
+// each had then, and the files it renames, in the order they happened: stand-ins at the edge of
+// the machine that pass every call on to the system.
 namespace {
+struct FileEvent {
+    enum Kind { Flush, Rename, Commit } kind;
+    std::filesystem::path path;  ///< Flush: what was flushed; Rename: the new name
+    std::filesystem::path from;  ///< Rename: the old name
+};
 std::mutex flushed_lock;
 std::vector<std::filesystem::path> flushed;
+std::vector<FileEvent> file_events;
 std::atomic<bool> recording_flushes{false};
+
+void record(FileEvent event) {
+    std::lock_guard guard(flushed_lock);
+    if (event.kind == FileEvent::Flush) flushed.push_back(event.path);
+    file_events.push_back(std::move(event));
+}
 }  // namespace
 
 extern "C" int fdatasync(int fd) {
     if (recording_flushes.load()) {
         std::error_code error;
-        auto name = std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", fd), error);
-        std::lock_guard guard(flushed_lock);
-        flushed.push_back(std::move(name));
+        record({FileEvent::Flush, std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", fd), error), {}});
     }
     static const auto system_call = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
     return system_call(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto system_call = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    const int renamed = system_call(from, to);
+    if (renamed == 0 && recording_flushes.load())
+        record({FileEvent::Rename, std::filesystem::canonical(to), std::filesystem::weakly_canonical(from)});
+    return renamed;
 }
 
 namespace velto::steam {
@@ -285,6 +306,50 @@ TEST_F(ArtFilesTest, ImportedArtAndChosenCoversAreSavedAndRecorded) {
     EXPECT_EQ(conn.query_value<std::string>("SELECT path || ' ' || thumb_path || ' ' || source_url FROM media_assets "
                                             "WHERE kind = 'cover'").value(),
               "media/steam/440/cover.png thumbs/cover/440.jpg " + server_.url("/chosen.png"));
+}
+
+// A power cut never leaves a committed row of the art run naming a file that is empty, partial or
+// not there: each picture is flushed under its ".part" name before it moves into place, and the
+// folder it moved into is flushed before the row is committed.
+TEST_F(ArtFilesTest, TheArtRunFlushesFilesThenTheirFoldersBeforeEachCommit) {
+    on("/IStoreBrowseService/GetItems/v1/", test::json_answer(R"({"response":{"store_items":[]}})"));
+    std::vector<ArtJob> jobs;
+    for (int n = 0; n < 40; ++n) {
+        const auto app = static_cast<std::uint32_t>(2000 + n);
+        jobs.push_back({add_game(fmt::format("Game {:02}", n), std::to_string(app)), app, ArtKind::Cover});
+        on(fmt::format("/pictures/store_item_assets/steam/apps/{}/library_600x900_2x.jpg", app),
+           HttpTestResponse::text(200, test::jpeg_bytes(60, 90)));
+    }
+    ArtQueue queue;
+    for (auto& item : build_art_queue(jobs, {}, endpoints)) queue.items.push_back(std::move(item));
+    sqlite3_commit_hook(conn.raw(), [](void*) { record({FileEvent::Commit, {}, {}}); return 0; }, nullptr);
+    ArtProgress progress;
+    const LocalArtSources sources;
+    const SteamCacheIndex cache;
+    ArtPacer pacer;
+    const Sleeper sleep = [](std::chrono::milliseconds) {};
+    file_events.clear();
+    recording_flushes = true;
+    run_art_workers(queue, {http(), sleep, data, sources, cache, progress, pacer, server_.url("/grid")}, conn);
+    recording_flushes = false;
+    sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
+    ASSERT_EQ(count("SELECT count(*) FROM media_assets WHERE path IS NOT NULL"), 40);
+
+    std::size_t renames = 0;
+    for (std::size_t at = 0; at < file_events.size(); ++at) {
+        const FileEvent& moved = file_events[at];
+        if (moved.kind != FileEvent::Rename) continue;
+        ++renames;
+        const auto flush_of = [&](const std::filesystem::path& path) {
+            return [&path](const FileEvent& e) { return e.kind == FileEvent::Flush && e.path == path; };
+        };
+        const auto before = file_events.begin() + static_cast<std::ptrdiff_t>(at);
+        EXPECT_TRUE(std::any_of(file_events.begin(), before, flush_of(moved.from))) << moved.from << " moved unflushed";
+        const auto commit = std::find_if(before, file_events.end(), [](const FileEvent& e) { return e.kind == FileEvent::Commit; });
+        EXPECT_TRUE(std::any_of(before, commit, flush_of(moved.path.parent_path())))
+            << "the row of " << moved.path << " was committed before its folder was flushed";
+    }
+    EXPECT_EQ(renames, 80u);  // each cover and its thumbnail
 }
 
 }  // namespace
