@@ -224,6 +224,38 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
     EXPECT_EQ(props.grid_viewport_y(), -list->property("contentY").toReal());
 }
 
+TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
+    fill(250, 5);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 100; table_mode: false; tile_width: 150; tile_spacing: 28; selected_index: 203"));
+    // Jumps far down, a step of part of a row, and back to the top. A jump makes the rows it shows
+    // before it lets the rows it leaves go, so the second jump is the first to reuse row items, and
+    // the last hands the top rows, the selected game's among them, to items that showed others.
+    for (const double y : {-2000.0, -4000.0, -4150.0, 0.0}) {
+        SCOPED_TRACE(y);
+        props.set_grid_viewport_y(y);
+        layout(grid);
+        const auto rows = rows_of(grid);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& [index, row] : rows) {
+            const std::vector<QQuickItem*> tiles = tiles_of(row);
+            ASSERT_EQ(tiles.size(), 5u);
+            for (int column = 0; column < 5; ++column) {
+                const int game = index * 5 + column;
+                SCOPED_TRACE(game);
+                QQuickItem* tile = tiles[static_cast<std::size_t>(column)];
+                QAccessibleInterface* body = QAccessible::queryAccessibleInterface(find(tile, "tileBody"));
+                ASSERT_NE(body, nullptr);
+                EXPECT_EQ(body->text(QAccessible::Name),
+                          QStringLiteral("Game %1, PC · %2, not installed").arg(game).arg(2000 + game % 20));
+                EXPECT_EQ(find(tile, "coverBox")->isVisible(), game % 2 == 0);
+                EXPECT_EQ(find(tile, "selectionRing")->isVisible(), game == 203);
+                // A tile handed the selected game shows its zoom at once, and one handed another game none.
+                EXPECT_EQ(tile->property("zoom").toReal(), game == 203 ? 1.04 : 1.0);
+            }
+        }
+    }
+}
+
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100"));
     QMetaObject::invokeMethod(grid, "take_focus");
