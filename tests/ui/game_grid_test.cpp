@@ -293,7 +293,9 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
         {"selected odd", true, false, false, 5, true, "Halo", "No", MUTED, "", selected, 2},
         {"selected even", true, true, false, 4, true, "Halo", "Yes", INSTALLED, "", selected, 2},
     };
-    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    // The texts as text elements draw them; the software renderer's own drawing of them is held to
+    // theirs below.
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32; painted_texts: false }"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<GameRow> row;
@@ -322,7 +324,7 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
 
 TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
     QQuickItem* cells = make(QStringLiteral(
-        "GameTableCells { width: 1000; height: 32; column_widths: [250, 0, 60, 130, 130, 70, 70, 80, 80, 30] }"));
+        "GameTableCells { width: 1000; height: 32; painted_texts: false; column_widths: [250, 0, 60, 130, 130, 70, 70, 80, 80, 30] }"));
     cells->setProperty("tile", QVariant::fromValue(build_game_tile(0, game_row(1, std::string(200, 'W')), {})));
     const std::pair<const char*, double> expected[] = {
         {"titleCell", 12},       {"platformCell", 262},   {"yearCell", 262},     {"developerCell", 322},
@@ -335,6 +337,62 @@ TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
     }
     EXPECT_EQ(find(cells, "titleCell")->width(), 250);
     EXPECT_TRUE(find(cells, "titleCell")->property("truncated").toBool());  // one line, cut with "…"
+    bool cut = false;
+    QMetaObject::invokeMethod(find(cells, "cellsLayout"), "truncated", Q_RETURN_ARG(bool, cut), Q_ARG(int, 0));
+    EXPECT_TRUE(cut) << "the software renderer's drawing cuts it too";
+}
+
+// With the software renderer the layout item draws the ten texts itself; every pixel must be what
+// ten text elements draw, for cut, centred, empty and non-Latin texts and any column widths.
+TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
+    struct Case {
+        const char* name;
+        std::optional<GameRow> row;
+        std::vector<double> widths;
+    };
+    const auto game = [](std::string title, std::string developer, bool installed, bool favorite) {
+        GameRow row = game_row(7, std::move(title));
+        row.developer = std::move(developer);
+        row.publisher = "Devolver Digital";
+        row.store = "steam";
+        row.release_year = 2018;
+        row.play_minutes = 754;
+        row.installed = installed;
+        row.favorite = favorite;
+        return row;
+    };
+    const std::vector<double> even = {250, 100, 60, 130, 130, 70, 70, 80, 80, 30};
+    const Case cases[] = {
+        {"not arrived", std::nullopt, even},
+        {"installed favourite", game("Celeste", "Maddy Makes Games", true, true), even},
+        {"cut titles and names", game(std::string(120, 'W') + " Edition", "Supergiant Games and Friends", false, false),
+         {180.5, 40, 33, 61.25, 45, 12, 9, 80, 80, 30}},
+        {"a zero-width column and fractional places", game("Hades", "Supergiant", true, false),
+         {250.4, 0, 60.3, 130.7, 130, 70, 70, 80, 80, 29.5}},
+        {"columns narrower than an ellipsis", game("Ori", "Moon", false, true), {5, 3, 2, 1, 0, 7, 4, 6, 8, 5}},
+        {"non-Latin and accented texts", game("ファイナルファンタジー Ōkami Ünïcödé", "Société Ça Va", true, true),
+         {150, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
+        {"text one pixel either side of its column", game("Hollow Knight", "Team Cherry", false, false),
+         {82, 100, 60, 70, 130, 70, 70, 80, 80, 30}},
+    };
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    const auto draw = [&](bool painted) {
+        cells->setProperty("painted_texts", painted);
+        QCoreApplication::processEvents();
+        return host->grabWindow().copy(0, 0, 1000, 32);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList widths;
+        for (double w : c.widths) widths.push_back(w);
+        cells->setProperty("column_widths", widths);
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(3, c.row, {})));
+        const QImage texts = draw(false);
+        EXPECT_EQ(draw(true), texts);
+        find(cells, "cellsLayout")->setVisible(false);
+        EXPECT_NE(draw(true), texts) << "the cells drew no text";
+        find(cells, "cellsLayout")->setVisible(true);
+    }
 }
 
 TEST_F(GameGridTest, TableRowsReportClicksAndContextRequestsWithTheirGameIndex) {
@@ -393,16 +451,16 @@ TEST_F(GameGridTest, TableRowsFollowTheSelectionAndTheirGamesData) {
 
     // A changed record of the row's game updates the row in place.
     QQuickItem* row3 = rows_of(grid).at(3);
-    QQuickItem* title = find(row3, "titleCell");
+    QQuickItem* cells = find(row3, "cellsLayout");
     std::vector<GameRow> renamed;
     for (std::int64_t id = 1; id <= 8; ++id) renamed.push_back(game_row(id, id == 4 ? "Renamed" : "Game"));
     grid_model_apply_page(model, 0, std::move(renamed), {0, 1});
-    EXPECT_EQ(find(row3, "titleCell"), title);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(find(row3, "cellsLayout"), cells);
+    EXPECT_EQ(cells->property("texts").toStringList().value(0), QStringLiteral("Renamed"));
 
     // Play mode swaps every table row for a strip.
     grid->setProperty("table_mode", false);
-    EXPECT_TRUE(find_all(grid, "titleCell").empty());
+    EXPECT_TRUE(find_all(grid, "cellsLayout").empty());
     EXPECT_FALSE(find_all(grid, "tileBody").empty());
 }
 
