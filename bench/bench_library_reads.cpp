@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,14 @@ std::map<std::string, std::string> register_benchmarks() {
 
 int main(int argc, char** argv) {
     auto floors = velto::bench::register_benchmarks();
+    // Each read runs at least 16 pairs beside its floor, and its fastest run is what counts: a tenth of
+    // a second of each by default keeps the whole program short; --benchmark_min_time asks for longer.
+    std::vector<char*> args(argv, argv + argc);
+    std::string short_run = "--benchmark_min_time=0.1";
+    if (std::none_of(args.begin(), args.end(), [](const char* arg) { return std::string_view(arg).starts_with("--benchmark_min_time"); }))
+        args.insert(args.begin() + 1, short_run.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     velto::bench::RatioReporter reporter(std::move(floors));

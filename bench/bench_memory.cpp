@@ -1,7 +1,8 @@
 // Resident memory of the real window, each case in a process of its own (this program, started
 // again), so each peak is that of a whole process from its start:
 // - Play mode against Manage mode on 1,000 covered games, at the first screen and after 10 s of held
-//   Down: Manage mode is the floor of Play mode, and Play's excess over it is reported.
+//   Down: Manage mode is the floor of Play mode, and Play's excess over it is reported; Play runs
+//   once with covers linked to a few pictures and once with every cover a file of its own.
 // - Play mode scrolled from the top of the grid to the bottom, one view at a time, beside the same
 //   window on an empty library and a bare Qt Quick window (the floors). It reports the most the cover
 //   cache and the page cache held at any turn of the event loop, and fails when the cover cache went
@@ -222,16 +223,21 @@ int run_measured_case(int argc, char** argv) {
 
 // --- The benchmarks, which start the measured processes ---
 
+/// Whether every game's cover is a file of its own, or a link to one of a few pictures.
+enum class Covers { Linked, Distinct };
+
 /// The data folder for `games` games with covers, made once per run.
-Result<fs::path> covered_folder(int games) {
-    static std::map<int, fs::path> made;
-    if (auto found = made.find(games); found != made.end()) return found->second;
-    auto folder = library_folder(fmt::format("memory-{}", games), games);
+Result<fs::path> covered_folder(int games, Covers covers = Covers::Linked) {
+    static std::map<std::pair<int, Covers>, fs::path> made;
+    if (auto found = made.find({games, covers}); found != made.end()) return found->second;
+    const bool distinct = covers == Covers::Distinct;
+    auto folder = library_folder(fmt::format("memory-{}{}", games, distinct ? "-distinct" : ""), games);
     if (!folder) return folder;
     if (games > 0) {
-        if (auto covered = give_every_game_a_cover(*folder); !covered) return std::unexpected(covered.error());
+        if (auto covered = give_every_game_a_cover(*folder, distinct ? static_cast<std::size_t>(games) : 0); !covered)
+            return std::unexpected(covered.error());
     }
-    return made.emplace(games, *folder).first->second;
+    return made.emplace(std::pair{games, covers}, *folder).first->second;
 }
 
 /// The peaks of the floors, for the ratios of the scrolled cases that follow them in the run.
@@ -309,8 +315,8 @@ std::map<std::string, double>& manage_figures() {
 /// Play mode may use this much more than Manage mode.
 constexpr double PLAY_ALLOWANCE_MIB = 32;
 
-void BM_HeldDownRss(benchmark::State& state, int games, bool play) {
-    auto folder = covered_folder(games);
+void BM_HeldDownRss(benchmark::State& state, int games, bool play, Covers covers) {
+    auto folder = covered_folder(games, covers);
     if (!folder) return skip(state, folder.error());
     for (auto _ : state) {
         std::map<std::string, double> figures;
@@ -336,16 +342,19 @@ void BM_HeldDownRss(benchmark::State& state, int games, bool play) {
 BENCHMARK(BM_PeakRssBareWindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, empty_floor, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, scrolled_2k, 2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_HeldDownRss, manage_floor_1k, 1000, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k, 1000, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_HeldDownRss, manage_floor_1k, 1000, false, Covers::Linked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k, 1000, true, Covers::Linked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The same with every cover a file of its own, so that no two games share a decoded picture, against
+// the same Manage floor (the table shows no covers).
+BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k_distinct, 1000, true, Covers::Distinct)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 /// The long cases: the whole grid of 100,000 games scrolled, and Down held on it in both modes.
 void register_long_cases() {
     benchmark::RegisterBenchmark("BM_PeakRssVeltoWindow/scrolled_100k", BM_PeakRssVeltoWindow, 100000)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark("BM_HeldDownRss/manage_floor_100k", BM_HeldDownRss, 100000, false)
+    benchmark::RegisterBenchmark("BM_HeldDownRss/manage_floor_100k", BM_HeldDownRss, 100000, false, Covers::Linked)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark("BM_HeldDownRss/play_100k", BM_HeldDownRss, 100000, true)
+    benchmark::RegisterBenchmark("BM_HeldDownRss/play_100k", BM_HeldDownRss, 100000, true, Covers::Linked)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 

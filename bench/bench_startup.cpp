@@ -5,7 +5,11 @@
 // Then the same as whole processes (this program, started again), in Manage and in Play mode: from
 // starting the process to the first frame in which the rows in view have their games and covers,
 // for 100,000 covered games opened before and opened for the first time, beside an empty library
-// and a bare Qt Quick window in the same run. Each case reports its ratio to the empty library's.
+// and a bare Qt Quick window in the same run. Each case reports its median and its ratio to the
+// empty library's of the same mode.
+//
+// By default each case runs a few times, so that the whole program stays within two minutes;
+// --startup-long runs each more often, for steadier medians on a busy machine.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
 #include "support/run_process.hpp"
@@ -28,7 +32,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
@@ -90,10 +96,6 @@ void BM_FloorBareWindow(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FloorBareWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StartToFirstFrame, empty, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_CAPTURE(BM_StartToFirstFrame, 100k, 100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
 // --- Whole processes ---
 
 constexpr const char* CASE_ARGUMENT = "--startup-case";
@@ -137,26 +139,45 @@ int run_started_case(int argc, char** argv) {
     return 0;
 }
 
-/// The data folder of a case: covered games (none: a new library), opened by Velto before or not.
-storage::Result<fs::path> process_folder(int games, bool opened_before, std::string_view name) {
-    if (opened_before || games == 0) {
-        auto folder = library_folder(name, games);
-        if (folder && games > 0) {
-            if (auto covered = give_every_game_a_cover(*folder); !covered) return std::unexpected(covered.error());
-        }
-        return folder;
-    }
-    // As the generator left it: the file has never been opened by Velto.
-    auto source = Workspace::get().library(games, storage::LIBRARY_VERSION);
-    if (!source) return source;
-    const fs::path folder = Workspace::get().file(name);
+/// The covered data folder of the whole-process cases, made once per run and shared by both modes,
+/// with two library files beside it: as Velto leaves one after its first start, and as one never
+/// opened by Velto. A case copies the file it needs into place before each run.
+struct CoveredFolder {
+    fs::path folder;
+    fs::path opened_file;
+    fs::path pristine_file;
+    /// The folder's library file, as a name in the workspace.
+    std::string library_name;
+};
+
+storage::Result<const CoveredFolder*> covered_folder() {
+    static std::optional<CoveredFolder> made;
+    if (made) return &*made;
+    auto source = Workspace::get().library(PROCESS_GAMES, storage::LIBRARY_VERSION);
+    if (!source) return std::unexpected(source.error());
+    CoveredFolder covered;
+    const std::string name = "process-covered";
+    covered.folder = Workspace::get().file(name);
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    auto copied = fresh_copy(*source, (fs::path(name) / storage::LIBRARY_FILE_NAME).string());
-    if (!copied) return copied;
-    if (auto covered = give_every_game_a_cover(folder); !covered) return std::unexpected(covered.error());
-    return folder;
+    fs::create_directories(covered.folder, ec);
+    covered.library_name = (fs::path(name) / storage::LIBRARY_FILE_NAME).string();
+    auto library = fresh_copy(*source, covered.library_name);
+    if (!library) return std::unexpected(library.error());
+    // Covers first, through a bare connection: the file stays one that Velto never opened.
+    if (auto given = give_every_game_a_cover(covered.folder); !given) return std::unexpected(given.error());
+    auto pristine = fresh_copy(*library, "process-pristine.db");
+    if (!pristine) return std::unexpected(pristine.error());
+    covered.pristine_file = *pristine;
+    {
+        auto opened = storage::open_library_db(*library);
+        if (!opened) return std::unexpected(opened.error());
+        if (auto indexed = storage::create_query_indexes(*opened); !indexed) return std::unexpected(indexed.error());
+    }
+    auto opened = fresh_copy(*library, "process-opened.db");
+    if (!opened) return std::unexpected(opened.error());
+    covered.opened_file = *opened;
+    made = std::move(covered);
+    return &*made;
 }
 
 /// The empty library's median start of each mode, for the ratios of the cases after it.
@@ -165,32 +186,47 @@ std::map<std::string, double>& empty_starts() {
     return starts;
 }
 
-constexpr int PROCESS_RUNS = 3;
+/// How often each case runs: a few times by default, more with --startup-long.
+struct Repetitions {
+    int iterations = 5;    ///< starts of each in-process case
+    int process_runs = 3;  ///< processes of each whole-process case, for its median
+};
+constexpr Repetitions SHORT_RUN{5, 3};
+constexpr Repetitions LONG_RUN{10, 7};
+constexpr std::string_view LONG_ARGUMENT = "--startup-long";
 
-/// One case: `PROCESS_RUNS` processes, each on a library file never opened when `first_open`;
+Repetitions& repetitions() {
+    static Repetitions chosen = SHORT_RUN;
+    return chosen;
+}
+
+/// One case: `process_runs` processes, each on a library file never opened when `first_open`;
 /// reports the median.
 void BM_ProcessStartToCovers(benchmark::State& state, int games, bool play, bool first_open) {
     static const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string mode = play ? "play" : "manage";
-    const std::string name = fmt::format("process-{}-{}{}", games, mode, first_open ? "-first" : "");
-    storage::Result<fs::path> folder = process_folder(games, !first_open, name);
-    if (!folder) return skip(state, folder.error());
-    // The never-opened file, put back before each run.
-    const fs::path library = fs::path(name) / storage::LIBRARY_FILE_NAME;
-    const fs::path pristine = Workspace::get().file(name + "-pristine.db");
-    if (first_open) {
-        std::error_code ec;
-        fs::copy_file(*folder / storage::LIBRARY_FILE_NAME, pristine, fs::copy_options::overwrite_existing, ec);
-        if (ec) return skip(state, storage::DbError{SQLITE_CANTOPEN, ec.message()});
+    // The bare window needs no folder; the empty library is made once, as Velto leaves a new one.
+    const CoveredFolder* covered = nullptr;
+    fs::path folder;
+    if (games > 0) {
+        auto made = covered_folder();
+        if (!made) return skip(state, made.error());
+        covered = *made;
+        folder = covered->folder;
+    } else if (games == 0) {
+        auto empty = library_folder("process-empty", 0);
+        if (!empty) return skip(state, empty.error());
+        folder = *empty;
     }
     for (auto _ : state) {
         std::vector<double> runs;
-        for (int run = 0; run < PROCESS_RUNS; ++run) {
-            if (first_open && run > 0) {
-                if (auto copied = fresh_copy(pristine, library.string()); !copied) return skip(state, copied.error());
+        for (int run = 0; run < repetitions().process_runs; ++run) {
+            if (covered != nullptr && (first_open || run == 0)) {
+                const fs::path& file = first_open ? covered->pristine_file : covered->opened_file;
+                if (auto copied = fresh_copy(file, covered->library_name); !copied) return skip(state, copied.error());
             }
             const std::vector<std::string> args = games < 0 ? std::vector<std::string>{CASE_ARGUMENT, "bare"}
-                                                            : std::vector<std::string>{CASE_ARGUMENT, "velto", folder->string(), mode};
+                                                            : std::vector<std::string>{CASE_ARGUMENT, "velto", folder.string(), mode};
             const std::int64_t launched = monotonic_ns();
             const testing::ProcessResult result = testing::run_process(self.string(), args);
             const std::size_t at = result.out.find("drawn_ns ");
@@ -210,13 +246,30 @@ void BM_ProcessStartToCovers(benchmark::State& state, int games, bool play, bool
     }
 }
 
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, bare_floor, -1, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, empty_manage, 0, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, 100k_manage, PROCESS_GAMES, false, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, 100k_manage_first_open, PROCESS_GAMES, false, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, empty_play, 0, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, 100k_play, PROCESS_GAMES, true, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProcessStartToCovers, 100k_play_first_open, PROCESS_GAMES, true, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void register_cases() {
+    const int iterations = repetitions().iterations;
+    benchmark::RegisterBenchmark("BM_FloorBareWindow", BM_FloorBareWindow)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
+    benchmark::RegisterBenchmark("BM_StartToFirstFrame/empty", BM_StartToFirstFrame, 0)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
+    benchmark::RegisterBenchmark("BM_StartToFirstFrame/100k", BM_StartToFirstFrame, 100000)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
+    struct ProcessCase {
+        const char* name;
+        int games;
+        bool play;
+        bool first_open;
+    };
+    for (const ProcessCase& c : {ProcessCase{"bare_floor", -1, false, false}, ProcessCase{"empty_manage", 0, false, false},
+                                 ProcessCase{"100k_manage", PROCESS_GAMES, false, false},
+                                 ProcessCase{"100k_manage_first_open", PROCESS_GAMES, false, true},
+                                 ProcessCase{"empty_play", 0, true, false}, ProcessCase{"100k_play", PROCESS_GAMES, true, false},
+                                 ProcessCase{"100k_play_first_open", PROCESS_GAMES, true, true}}) {
+        benchmark::RegisterBenchmark((std::string("BM_ProcessStartToCovers/") + c.name).c_str(), BM_ProcessStartToCovers,
+                                     c.games, c.play, c.first_open)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    }
+}
 
 }  // namespace
 
@@ -226,5 +279,11 @@ int main(int argc, char** argv) {
     velto::bench::choose_window_platform();
     if (argc > 2 && std::string_view(argv[1]) == velto::bench::CASE_ARGUMENT) return velto::bench::run_started_case(argc, argv);
     QGuiApplication app(argc, argv);
+    const auto end = std::remove_if(argv + 1, argv + argc, [](const char* arg) { return arg == velto::bench::LONG_ARGUMENT; });
+    if (end != argv + argc) {
+        argc = static_cast<int>(end - argv);
+        velto::bench::repetitions() = velto::bench::LONG_RUN;
+    }
+    velto::bench::register_cases();
     return velto::bench::run_benchmarks(argc, argv);
 }

@@ -10,7 +10,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace velto::bench {
 
@@ -64,22 +67,43 @@ bool covers_in_view_loaded(const ui::UiState& state) {
     return true;
 }
 
-storage::Status give_every_game_a_cover(const std::filesystem::path& folder) {
+namespace {
+
+/// The bytes of a JPEG picture with a comment segment holding `note` after its start marker: another
+/// file of the same picture, as far as anything that reads files can tell.
+std::string with_comment(const std::string& jpeg, const std::string& note) {
+    const std::size_t length = note.size() + 2;
+    std::string bytes = jpeg.substr(0, 2);
+    bytes += '\xff';
+    bytes += '\xfe';
+    bytes += static_cast<char>(length >> 8);
+    bytes += static_cast<char>(length & 0xff);
+    bytes += note;
+    bytes += jpeg.substr(2);
+    return bytes;
+}
+
+}  // namespace
+
+storage::Status give_every_game_a_cover(const std::filesystem::path& folder, std::size_t distinct) {
     namespace fs = std::filesystem;
     using storage::DbError;
-    // Distinct cover pictures; every game's cover file is a hard link to one of them.
+    // Distinct cover pictures; every game's cover file is a copy of one of them, or a hard link to it.
     constexpr int pictures_made = 16;
     const fs::path pictures = folder / "cover-pictures";
     const fs::path thumbs = folder / "thumbs" / "cover";
     std::error_code ec;
     fs::create_directories(pictures, ec);
     fs::create_directories(thumbs, ec);
+    std::vector<std::string> picture_bytes;
     for (int i = 0; i < pictures_made; ++i) {
         QImage cover(400, 600, QImage::Format_RGB32);
         for (int y = 0; y < cover.height(); ++y)
             for (int x = 0; x < cover.width(); ++x) cover.setPixel(x, y, qRgb((x + i * 16) % 256, (y / 3) % 256, (x ^ y) % 256));
-        if (!cover.save(QString::fromStdString((pictures / (std::to_string(i) + ".jpg")).string()), "JPEG", 85))
-            return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover picture could not be written"});
+        const QString path = QString::fromStdString((pictures / (std::to_string(i) + ".jpg")).string());
+        if (!cover.save(path, "JPEG", 85)) return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover picture could not be written"});
+        std::ifstream file(path.toStdString(), std::ios::binary);
+        picture_bytes.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     auto conn = storage::Connection::open(folder / storage::LIBRARY_FILE_NAME, SQLITE_OPEN_READWRITE);
     if (!conn) return std::unexpected(conn.error());
@@ -90,13 +114,20 @@ storage::Status give_every_game_a_cover(const std::filesystem::path& folder) {
         !done) {
         return done;
     }
-    auto ids = conn->prepare("SELECT id FROM games");
+    auto ids = conn->prepare("SELECT id FROM games ORDER BY sort_title, id");
     if (!ids) return std::unexpected(ids.error());
-    while (ids->step().value_or(false)) {
+    for (std::size_t n = 0; ids->step().value_or(false); ++n) {
         const auto id = ids->get<std::int64_t>(0).value_or(0);
-        const fs::path link = thumbs / (std::to_string(id) + ".jpg");
-        fs::remove(link, ec);
-        fs::create_hard_link(pictures / (std::to_string(id % pictures_made) + ".jpg"), link, ec);
+        const fs::path file = thumbs / (std::to_string(id) + ".jpg");
+        const std::size_t picture = static_cast<std::size_t>(id) % pictures_made;
+        fs::remove(file, ec);
+        if (n < distinct) {
+            std::ofstream out(file, std::ios::binary);
+            out << with_comment(picture_bytes[picture], "cover of game " + std::to_string(id));
+            if (!out.flush()) return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover file could not be written"});
+            continue;
+        }
+        fs::create_hard_link(pictures / (std::to_string(picture) + ".jpg"), file, ec);
         if (ec) return std::unexpected(DbError{SQLITE_CANTOPEN, "a cover file could not be linked: " + ec.message()});
     }
     return {};

@@ -32,9 +32,11 @@ bool rows_in_view_loaded(const ui::UiState& state);
 /// Every game in view that has a cover has it decoded in the cache (always so in Manage mode).
 bool covers_in_view_loaded(const ui::UiState& state);
 
-/// Gives every game of the library in `folder` a cover file of its own (a hard link to one of a
-/// few 400×600 pictures, the size of the covers Velto saves). The file is opened bare: it is not
-/// set up as the program sets it up, so a library not yet opened by Velto stays so.
-storage::Status give_every_game_a_cover(const std::filesystem::path& folder);
+/// Gives every game of the library in `folder` a cover file of its own, 400×600 pixels, the size of
+/// the covers Velto saves. The first `distinct` games in title order get files that are distinct on
+/// disk (each one of a few pictures with a comment of its own, so no two share a decode); the rest
+/// get hard links to those few pictures. The file is opened bare: it is not set up as the program
+/// sets it up, so a library not yet opened by Velto stays so.
+storage::Status give_every_game_a_cover(const std::filesystem::path& folder, std::size_t distinct = 0);
 
 }  // namespace velto::bench

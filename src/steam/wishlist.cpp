@@ -114,7 +114,9 @@ SteamResult<std::vector<WishlistItem>> steam_wishlist(HttpGet& http, std::string
 
 storage::Result<std::vector<WishlistItem>> write_wishlist(storage::Connection& conn,
                                                           const std::vector<WishlistItem>& items) {
-    auto tx = storage::Transaction::begin(conn);
+    // It reads before it writes, so it takes the write lock first: a deferred transaction that has
+    // read cannot wait for another writer.
+    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
     if (!tx) return std::unexpected(tx.error());
 
     std::unordered_map<std::uint32_t, std::int64_t> stored;

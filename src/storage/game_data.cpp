@@ -103,8 +103,11 @@ Status ensure_profile_game_row(Connection& conn, std::int64_t game_id) {
 }
 
 Result<int> save_game_edits(Connection& conn, std::int64_t game_id, const GameEdits& edits) {
-    // The first statement writes, so the deferred transaction takes the write lock at once.
-    auto tx = Transaction::begin(conn);
+    // The write lock is taken at the start: a title change fires the search index's trigger,
+    // whose table reads the library before the first row is written, and a deferred transaction
+    // that has read cannot wait for another writer (the library answers "database is locked" at
+    // once instead).
+    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
     if (!tx) return std::unexpected(tx.error());
 
     const GameFields& f = edits.fields;
@@ -132,7 +135,7 @@ Result<int> save_game_edits(Connection& conn, std::int64_t game_id, const GameEd
 
 Result<std::int64_t> set_profile_game_flag(Connection& conn, const std::vector<std::int64_t>& game_ids,
                                            const ProfileGameChange& change) {
-    auto tx = Transaction::begin(conn);
+    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
     if (!tx) return std::unexpected(tx.error());
 
     auto ensure = conn.prepare(ensure_row_sql());

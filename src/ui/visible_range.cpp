@@ -107,9 +107,24 @@ void update_visible_range(UiState& state, bool force) {
 
     Needs needs;
     measure_cover_box(state, needs);
-    for (std::int64_t row = first; row < end; ++row) walk_row(state, model, row, true, c, needs);
-    for (std::int64_t row = end; row < hi; ++row) walk_row(state, model, row, false, c, needs);
-    for (std::int64_t row = first - 1; row >= lo; --row) walk_row(state, model, row, false, c, needs);
+    // In the order they are needed: the rows in view from the side the scroll brings in (the rows
+    // leaving on the other side are shown the shortest), then the rows it brings next, nearest
+    // first, then the ones behind.
+    const auto walk_below = [&] {
+        for (std::int64_t row = end; row < hi; ++row) walk_row(state, model, row, false, c, needs);
+    };
+    const auto walk_above = [&] {
+        for (std::int64_t row = first - 1; row >= lo; --row) walk_row(state, model, row, false, c, needs);
+    };
+    if (state.scroll_forward) {
+        for (std::int64_t row = end - 1; row >= first; --row) walk_row(state, model, row, true, c, needs);
+        walk_below();
+        walk_above();
+    } else {
+        for (std::int64_t row = first; row < end; ++row) walk_row(state, model, row, true, c, needs);
+        walk_above();
+        walk_below();
+    }
 
     bool ready = needs.pages.empty();
     if (ready && !needs.covers.empty()) {

@@ -237,6 +237,43 @@ TEST_F(DispatcherTest, AMoveGlidesUnlessMotionIsReducedOrFar) {
     EXPECT_FALSE(s.scroll_timer->active());
 }
 
+// A held key sends its moves faster than the glide follows: after each move, before any glide tick,
+// the selected row shows at least half its height in the window and the grid is drawn there.
+TEST_F(DispatcherTest, AHeldMoveNeverLeavesTheSelectedRowOutOfView) {
+    show_games(400);
+    ui::UiState& s = ui_state();
+    const double h = std::max<double>(state().grid_row_height(), 1.0);
+    s.content_height = 100 * h;
+    struct Case {
+        const char* name;
+        double rows_in_view;
+        Action action;
+        std::uint64_t from;
+    };
+    const Case cases[] = {
+        {"Down in one row", 1, Action::Down, 0},
+        {"Down in three rows", 3, Action::Down, 0},
+        {"Page Down in three rows", 3, Action::PageDown, 0},
+        {"Up in two rows", 2, Action::Up, 399},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.scroll_timer->stop();
+        s.viewport_height = c.rows_in_view * h;
+        s.visible_rows = static_cast<std::uint64_t>(c.rows_in_view);
+        s.selection = c.from;
+        s.scroll_y = s.scroll_target = c.from == 0 ? 0 : s.content_height - s.viewport_height;
+        for (int move = 0; move < 8; ++move) {
+            dispatch(c.action);
+            const double top = static_cast<double>(s.selection / s.columns) * h;
+            const double shown = std::min(top + h, s.scroll_y + s.viewport_height) - std::max(top, s.scroll_y);
+            EXPECT_GE(shown, h / 2 - 0.01) << "after move " << move;
+            EXPECT_NEAR(state().grid_viewport_y(), -s.scroll_y, 0.01);
+        }
+        EXPECT_TRUE(s.scroll_timer->active());  // the rest of the way still glides
+    }
+}
+
 TEST_F(DispatcherTest, LibraryActions) {
     ui::UiState& s = ui_state();
     s.sort_order = storage::SortOrder::RecentlyAdded;

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace velto::storage {
 namespace {
@@ -318,6 +323,90 @@ TEST(LowerCase, FullUnicodeMapping) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(lower_case(c.text), c.lower);
     }
+}
+
+// Another connection holds the library's write lock until a writer on the test's connection has
+// waited for it once, so a writer that gives up at once instead of waiting fails.
+class HeldWriteLock {
+public:
+    HeldWriteLock(const std::filesystem::path& path, Connection& waiter) : waiter_(waiter) {
+        holder_ = std::thread([this, path] {
+            Connection other = open_library_db(path).value();
+            const bool began = other.execute_batch("BEGIN IMMEDIATE; INSERT INTO profiles (name) VALUES ('Holder')")
+                                   .has_value();
+            {
+                std::unique_lock guard(lock_);
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait(guard, [this] { return waited_; });
+            }
+            if (began) EXPECT_TRUE(other.execute_batch("COMMIT"));
+        });
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [this] { return held_; });
+        sqlite3_busy_handler(waiter_.raw(), &HeldWriteLock::waiting, this);
+    }
+    ~HeldWriteLock() {
+        release();
+        holder_.join();
+        sqlite3_busy_timeout(waiter_.raw(), 5000);
+    }
+    bool waited() {
+        std::lock_guard guard(lock_);
+        return waited_;
+    }
+
+private:
+    void release() {
+        std::lock_guard guard(lock_);
+        waited_ = true;
+        changed_.notify_all();
+    }
+    static int waiting(void* self, int tries) {
+        static_cast<HeldWriteLock*>(self)->release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return tries < 20000 ? 1 : 0;
+    }
+
+    Connection& waiter_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool held_ = false, waited_ = false;
+    std::thread holder_;
+};
+
+// A save (a title change runs the search index's trigger, which reads before the first write) and a
+// flag from the game menu wait for another writer instead of failing with "database is locked", on a
+// connection of their own as the editor's and the menu's jobs open one.
+TEST_F(GameDataTest, WritersWaitForAnotherWritersLock) {
+    using Change = ProfileGameChange;
+    GameEdits retitled;
+    retitled.title = "Harbour Lights";
+    retitled.notes = "Typed";
+    retitled.fields.reset();
+    retitled.fields.set(bit(GameField::Title));
+    retitled.fields.set(bit(GameField::Notes));
+    GameEdits noted = retitled;
+    noted.fields.reset(bit(GameField::Title));
+    using Writer = std::function<Result<std::int64_t>(Connection&)>;
+    const std::vector<std::pair<const char*, Writer>> writers{
+        {"a save with a new title", [&](Connection& c) -> Result<std::int64_t> { return save_game_edits(c, 1, retitled); }},
+        {"a save of a note", [&](Connection& c) -> Result<std::int64_t> { return save_game_edits(c, 2, noted); }},
+        {"a flag", [](Connection& c) { return set_profile_game_flag(c, {3}, Change{Change::Favorite{true}}); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        Connection job = open_library_db(dir / "library.db").value();
+        HeldWriteLock held(dir / "library.db", job);
+        const auto written = write(job);
+        ASSERT_TRUE(written.has_value()) << written.error().message;
+        EXPECT_EQ(*written, 1);
+        EXPECT_TRUE(held.waited());
+    }
+    EXPECT_EQ(shared(1).title, "Harbour Lights");
+    EXPECT_EQ(personal(fixture::ME, 1)->notes, "Typed");
+    EXPECT_EQ(personal(fixture::ME, 2)->notes, "Typed");
+    EXPECT_TRUE(personal(fixture::ME, 3)->favorite);
 }
 
 }  // namespace

@@ -205,14 +205,15 @@ struct RangeFixture {
 
 TEST(VisibleRangeTest, RequestsComeInOrderOfNeed) {
     RangeFixture pages(64 * 30, 64);  // one page a row
+    // The rows in view from the side the scroll brings in, then the rows it brings next, then behind.
     pages.scroll(10, 5, true);
-    EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{10, 11, 12, 13, 14, 15, 16, 17, 9}));
+    EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{14, 13, 12, 11, 10, 15, 16, 17, 9}));
     pages.scroll(10, 5, false);
-    EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{10, 11, 12, 13, 14, 15, 9, 8, 7}));
+    EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{10, 11, 12, 13, 14, 9, 8, 7, 15}));
     pages.scroll(0, 3, false);
     EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{0, 1, 2, 3}));
     pages.scroll(28, 5, true);  // a scroll position past the end is cut at the last row
-    EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{28, 29, 27}));
+    EXPECT_EQ(pages.pages(), (std::vector<std::uint64_t>{29, 28, 27}));
     pages.scroll(100, 5, true);  // far past: nothing visible, nothing wraps around
     EXPECT_EQ(pages.state.range_first, pages.state.range_end);
 
@@ -221,12 +222,12 @@ TEST(VisibleRangeTest, RequestsComeInOrderOfNeed) {
         grid_model_apply_page(*covers.model, p, page_rows(*covers.model, p), {0, 3});
     covers.scroll(10, 5, true);
     EXPECT_TRUE(covers.pages().empty());
-    EXPECT_EQ(covers.cover_rows(), (std::vector<std::int64_t>{10, 11, 12, 13, 14, 15, 16, 17, 9}));
+    EXPECT_EQ(covers.cover_rows(), (std::vector<std::int64_t>{14, 13, 12, 11, 10, 15, 16, 17, 9}));
     covers.scroll(10, 5, false);
-    EXPECT_EQ(covers.cover_rows(), (std::vector<std::int64_t>{10, 11, 12, 13, 14, 15, 9, 8, 7}));
+    EXPECT_EQ(covers.cover_rows(), (std::vector<std::int64_t>{10, 11, 12, 13, 14, 9, 8, 7, 15}));
     // A cover that failed is cached empty and not asked for again; Manage mode asks for none.
     grid_model_apply_cover(*covers.model, 1070, std::nullopt, FAILED_COVER_BYTES);
-    covers.scroll(10, 5, true);
+    covers.scroll(10, 5, false);
     EXPECT_NE(covers.state.image_workers->queue->requests.front().game_id, 1070);
     EXPECT_EQ(covers.state.image_workers->queue->requests.front().game_id, 1071);
     covers.state.play_mode = false;

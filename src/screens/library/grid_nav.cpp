@@ -134,11 +134,17 @@ void scroll_selection_into_view(UiState& state) {
     target = std::min(std::max(target, 0.0), std::max(state.content_height - v, 0.0));
     state.scroll_target = target;
     if (state.reduced_motion || std::abs(target - state.scroll_y) > 3 * v) state.scroll_y = target;
-    if (std::abs(target - state.scroll_y) < SNAP) {
+    // The selected row shows at least half its height in every frame, so its focus frame is always
+    // drawn: a scroll further behind (a held key outruns the glide) comes that close at once and
+    // glides the rest of the way.
+    const double caught_up = std::clamp(state.scroll_y, std::min(top + h / 2 - v, target), std::max(top + h / 2, target));
+    const bool jumped = caught_up != state.scroll_y;
+    state.scroll_y = caught_up;
+    if (jumped || std::abs(target - state.scroll_y) < SNAP) {
         if (window) window->state().set_grid_viewport_y(static_cast<float>(-state.scroll_y));
         ui::update_visible_range(state, false);
-        return;
     }
+    if (std::abs(target - state.scroll_y) < SNAP) return;
     if (!state.scroll_timer || state.scroll_timer->active()) return;  // the running glide takes the new target
     state.scroll_started = std::chrono::steady_clock::now();
     state.scroll_timer->start(true, GLIDE_TICK, [] { ui::with_ui_state(grid_scroll_animation_tick); });

@@ -2,7 +2,7 @@
 // people: a switch to the other person, a change from the game menu and a store-information run
 // against a loopback store each fill the form afresh, what was typed stays, and a save writes only
 // what was changed, for the person it was typed for. A binary of its own: the program reads the
-// store's address once per process.
+// store's address once per process, so one store serves every run of the test.
 #include "../screen_fixture.hpp"
 
 #include "screens/art/art_thread.hpp"
@@ -64,10 +64,11 @@ void PrintTo(const Stored& s, std::ostream* out) {
 
 class EditorRecordTest : public testing::ScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        store.route("/IStoreService/GetTagList/v1/", json(R"({"response":{"tags":[{"tagid":1,"name":"Indie"}]}})"));
-        store.route("/IStoreBrowseService/GetStoreCategories/v1/",
+    static void SetUpTestSuite() {
+        if (store) return;
+        store = new velto::testing::HttpTestServer();
+        store->route("/IStoreService/GetTagList/v1/", json(R"({"response":{"tags":[{"tagid":1,"name":"Indie"}]}})"));
+        store->route("/IStoreBrowseService/GetStoreCategories/v1/",
                     json(R"({"response":{"categories":[{"categoryid":2,"display_name":"Co-op"}]}})"));
         const Json item = {{"appid", 1001},
                            {"success", 1},
@@ -78,9 +79,12 @@ protected:
                              {"short_description", "Boats."}}},
                            {"full_description_bbcode", "A harbour of boats."},
                            {"release", {{"steam_release_date", 946684800}}}};
-        store.route("/IStoreBrowseService/GetItems/v1/",
-                    json(Json{{"response", {{"store_items", Json::array({item})}}}}.dump()));
-        ASSERT_EQ(::setenv("VELTO_STEAM_API_BASE", store.url().c_str(), 1), 0);
+        store->route("/IStoreBrowseService/GetItems/v1/",
+                     json(Json{{"response", {{"store_items", Json::array({item})}}}}.dump()));
+        ASSERT_EQ(::setenv("VELTO_STEAM_API_BASE", store->url().c_str(), 1), 0);
+    }
+    void SetUp() override {
+        ScreenTest::SetUp();
 
         const auto path = dir.path() / storage::LIBRARY_FILE_NAME;
         {
@@ -105,7 +109,6 @@ protected:
     }
     void TearDown() override {
         settle_until([] { return ui::running_jobs() == 0; });
-        ::unsetenv("VELTO_STEAM_API_BASE");
         ScreenTest::TearDown();
     }
 
@@ -141,13 +144,13 @@ protected:
         return s;
     }
 
-    velto::testing::HttpTestServer store;
+    static inline velto::testing::HttpTestServer* store = nullptr;  // lives as long as the process
     velto::testing::TempDir dir;
 };
 
-// Off for now: in the full build the refill after a person switch does not always keep the note typed
-// through the window's property, so the leaving person's note is not saved. Being looked into.
-TEST_F(EditorRecordTest, DISABLED_AnotherPersonAGameMenuChangeAndAnInformationRunUnderAnOpenEditor) {
+// The leaving person's save runs while the switch writes: it must wait for the switch's write
+// rather than fail, or the note typed before the switch is lost.
+TEST_F(EditorRecordTest, AnotherPersonAGameMenuChangeAndAnInformationRunUnderAnOpenEditor) {
     pick(GAME);
     ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == GAME; }));
     EXPECT_EQ(state().editor_notes_text(), QStringLiteral("Mine"));
