@@ -26,14 +26,15 @@ Item {
     property bool painted_texts: GraphicsInfo.api === GraphicsInfo.Software
 
     // One cell: one line of 13 px text, cut with an ellipsis at its column's width; its text, colour
-    // and place are the layout item's.
+    // and place are those the layout item composed for cell `cell`.
     component TableCellText: Text {
+        required property TableCellTexts layout
         required property int cell
-        x: cells_layout.cell_x[cell]
-        width: cells.column_widths[cell]
-        height: parent.height
-        text: cells_layout.texts[cell]
-        color: cells_layout.colors[cell]
+        x: layout.cell_x[cell]
+        width: layout.column_widths[cell]
+        height: layout.height
+        text: layout.texts[cell]
+        color: layout.colors[cell]
         font.pixelSize: 13
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -82,21 +83,27 @@ Item {
 
         Loader {
             objectName: "cellTexts"
+            anchors.fill: parent
             active: !cells_layout.painted
             sourceComponent: Component {
                 Item {
-                    width: cells_layout.width
-                    height: cells_layout.height
-                    TableCellText { objectName: "titleCell"; cell: 0 }
-                    TableCellText { objectName: "platformCell"; cell: 1 }
-                    TableCellText { objectName: "yearCell"; cell: 2 }
-                    TableCellText { objectName: "developerCell"; cell: 3 }
-                    TableCellText { objectName: "publisherCell"; cell: 4 }
-                    TableCellText { objectName: "storeCell"; cell: 5 }
-                    TableCellText { objectName: "installedCell"; cell: 6 }
-                    TableCellText { objectName: "playTimeCell"; cell: 7 }
-                    TableCellText { objectName: "lastPlayedCell"; cell: 8 }
-                    TableCellText { objectName: "favoriteCell"; cell: 9; horizontalAlignment: Text.AlignHCenter }
+                    id: texts
+                    readonly property TableCellTexts layout: cells_layout // qmllint disable unqualified
+                    TableCellText { objectName: "titleCell"; layout: texts.layout; cell: 0 }
+                    TableCellText { objectName: "platformCell"; layout: texts.layout; cell: 1 }
+                    TableCellText { objectName: "yearCell"; layout: texts.layout; cell: 2 }
+                    TableCellText { objectName: "developerCell"; layout: texts.layout; cell: 3 }
+                    TableCellText { objectName: "publisherCell"; layout: texts.layout; cell: 4 }
+                    TableCellText { objectName: "storeCell"; layout: texts.layout; cell: 5 }
+                    TableCellText { objectName: "installedCell"; layout: texts.layout; cell: 6 }
+                    TableCellText { objectName: "playTimeCell"; layout: texts.layout; cell: 7 }
+                    TableCellText { objectName: "lastPlayedCell"; layout: texts.layout; cell: 8 }
+                    TableCellText {
+                        objectName: "favoriteCell"
+                        layout: texts.layout
+                        cell: 9
+                        horizontalAlignment: Text.AlignHCenter
+                    }
                 }
             }
         }
