@@ -161,30 +161,16 @@ void TableCellTexts::set_painted(bool painted) {
     Q_EMIT painted_changed();
 }
 
-void TableCellTexts::set_text_color(const QColor& color) {
-    if (color == text_color_) return;
-    text_color_ = color;
+void TableCellTexts::set_palette_color(QColor& member, const QColor& color) {
+    if (color == member) return;
+    member = color;
     compose();
     Q_EMIT palette_changed();
 }
-void TableCellTexts::set_muted_color(const QColor& color) {
-    if (color == muted_color_) return;
-    muted_color_ = color;
-    compose();
-    Q_EMIT palette_changed();
-}
-void TableCellTexts::set_installed_color(const QColor& color) {
-    if (color == installed_color_) return;
-    installed_color_ = color;
-    compose();
-    Q_EMIT palette_changed();
-}
-void TableCellTexts::set_accent_color(const QColor& color) {
-    if (color == accent_color_) return;
-    accent_color_ = color;
-    compose();
-    Q_EMIT palette_changed();
-}
+void TableCellTexts::set_text_color(const QColor& color) { set_palette_color(text_color_, color); }
+void TableCellTexts::set_muted_color(const QColor& color) { set_palette_color(muted_color_, color); }
+void TableCellTexts::set_installed_color(const QColor& color) { set_palette_color(installed_color_, color); }
+void TableCellTexts::set_accent_color(const QColor& color) { set_palette_color(accent_color_, color); }
 
 void TableCellTexts::compose() {
     const GameTile game = tile_.metaType() == QMetaType::fromType<GameTile>() ? tile_.value<GameTile>() : GameTile{};

@@ -86,6 +86,7 @@ public:
     };
 
 private:
+    void set_palette_color(QColor& member, const QColor& color);
     void compose();
     const Shaped& shaped(int cell);
     void reshape();
