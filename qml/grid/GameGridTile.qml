@@ -44,6 +44,8 @@ Item {
 
     x: grid.side_padding + column * (cover_width + grid.tile_spacing)
     y: 8
+    // The selected tile draws over its neighbours, so that its ring shows whole where they stand close.
+    z: tile_item.selected ? 1 : 0
     width: cover_width
     height: grid.row_height - 8
     transform: Scale {

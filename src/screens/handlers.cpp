@@ -195,10 +195,11 @@ void handle_sidebar_entry_chosen(int index) {
     });
 }
 
-// The grid follows the window's size; an open menu fits its rows to the card again, so its hint stays
-// inside the card after a resize.
-void handle_grid_geometry_changed() {
-    ui::grid_geometry_changed();
+void handle_grid_geometry_changed() { ui::grid_geometry_changed(); }
+
+// An open menu fits its rows to the resized card around its focus, so its hint stays inside the card.
+// The card follows the window, not the grid: a Play hero that gives way leaves the grid as it was.
+void handle_window_resized() {
     with_ui_state([](UiState& state) {
         if (state.overlay.tag == ui::OverlayKind::Menu) refresh_menu_overlay(state);
     });
@@ -268,6 +269,7 @@ ui::MainWindowHandlers callback_handlers() {
     handlers.sidebar_entry_chosen = &handle_sidebar_entry_chosen;
     handlers.grid_geometry_changed = &handle_grid_geometry_changed;
     handlers.grid_scrolled = &handle_grid_scrolled;
+    handlers.window_resized = &handle_window_resized;
     handlers.animation_tick_hook = &animation_tick_hook;
     return handlers;
 }

@@ -1,4 +1,4 @@
-// The program's side of the window's 23 callbacks: each handler borrows the UI state for its run and
+// The program's side of the window's 24 callbacks: each handler borrows the UI state for its run and
 // hands the work to the dispatcher or the screen it concerns.
 #pragma once
 

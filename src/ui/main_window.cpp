@@ -127,6 +127,21 @@ void MainWindow::install_change_handlers() {
     watch(
         &MainWindowState::grid_viewport_height_changed, [state] { return state->grid_viewport_height(); },
         [state] { state->grid_geometry_changed(); });
+    // A resize changes the width and the height one after the other; the handler hears of both at once.
+    auto resized = std::make_shared<bool>(false);
+    auto report_resize = [state, resized] {
+        if (*resized) return;
+        *resized = true;
+        QMetaObject::invokeMethod(
+            state,
+            [state, resized] {
+                *resized = false;
+                state->window_resized();
+            },
+            Qt::QueuedConnection);
+    };
+    connect(window_.get(), &QWindow::widthChanged, state, report_resize);
+    connect(window_.get(), &QWindow::heightChanged, state, report_resize);
 }
 
 QQuickItem* MainWindow::find_item(const char* object_name) const {

@@ -78,5 +78,6 @@ private:
     X(void, sidebar_entry_chosen, (int index), (index)) \
     X(void, grid_geometry_changed, (), ()) \
     X(void, grid_scrolled, (float y), (y)) \
+    X(void, window_resized, (), ()) \
     X(int, animation_tick_hook, (qint64 tick), (tick))
 // clang-format on

@@ -240,6 +240,7 @@ TEST_F(WindowTest, EveryCallbackReachesItsHandlerWithItsArguments) {
     handlers.sidebar_entry_chosen = [](int index) { record(fmt::format("sidebar_entry_chosen({})", index)); };
     handlers.grid_geometry_changed = [] { record("grid_geometry_changed()"); };
     handlers.grid_scrolled = [](float y) { record(fmt::format("grid_scrolled({})", y)); };
+    handlers.window_resized = [] { record("window_resized()"); };
     handlers.animation_tick_hook = [](qint64 tick) {
         record(fmt::format("animation_tick_hook({})", tick));
         return 7;
@@ -274,6 +275,7 @@ TEST_F(WindowTest, EveryCallbackReachesItsHandlerWithItsArguments) {
         {"MainWindow.sidebar_entry_chosen(0)", "sidebar_entry_chosen(0)", {}},
         {"MainWindow.grid_geometry_changed()", "grid_geometry_changed()", {}},
         {"MainWindow.grid_scrolled(480)", "grid_scrolled(480)", {}},
+        {"MainWindow.window_resized()", "window_resized()", {}},
         {"MainWindow.animation_tick_hook(1000)", "animation_tick_hook(1000)", 7},
     };
     for (const auto& c : cases) {
