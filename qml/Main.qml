@@ -46,6 +46,12 @@ ApplicationWindow {
         Accessible.role: Accessible.Grouping
         Accessible.name: "Velto"
 
+        // Manage mode's side panels keep their widths while the table between them has 440 px, and on a
+        // narrower window give up width in proportion, down to what their rows need.
+        readonly property real manage_spare: Math.max(0, window.width - 440)
+        readonly property real filter_list_width: Math.max(120, Math.min(190, manage_spare * 190 / 530))
+        readonly property real editor_width: Math.max(240, Math.min(340, manage_spare * 340 / 530))
+
         Loader { objectName: "PlayBackdropArt"; anchors.fill: parent; active: MainWindow.play_mode && MainWindow.has_backdrop && !MainWindow.trailer_playing; sourceComponent: Component { PlayBackdropArt {} } }
         Loader { objectName: "PlayTrailerFrame"; anchors.fill: parent; active: MainWindow.play_mode && MainWindow.trailer_playing; sourceComponent: Component { PlayTrailerFrame {} } }
         Loader { objectName: "PlayBackdropScrim"; anchors.fill: parent; active: MainWindow.play_mode; sourceComponent: Component { PlayBackdropScrim {} } }
@@ -94,31 +100,44 @@ ApplicationWindow {
                 sourceComponent: Component { PlayHome { card_scale: bodyColumn.bands.home_scale } } // qmllint disable unqualified
             }
 
-            RowLayout {
+            // The filter list, the grid area and the editor side by side; the grid area takes the width
+            // the other two leave. Placed by their widths rather than by a row layout, which kept a
+            // width of the list from before a resize.
+            Item {
                 id: bodyRow
                 objectName: "bodyRow"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 0
 
-                Loader {
-                    objectName: "LibraryFilterList"
-                    Layout.fillHeight: true
-                    Layout.minimumWidth: 190
-                    Layout.maximumWidth: 190
-                    visible: active
-                    active: !MainWindow.play_mode
-                    sourceComponent: Component { LibraryFilterList {} }
+                Item {
+                    id: filterListSwitch
+                    objectName: "filterListSwitch"
+                    width: MainWindow.play_mode ? 0 : mainView.filter_list_width
+                    height: bodyRow.height
+                    visible: !MainWindow.play_mode
+
+                    Loader {
+                        objectName: "LibraryFilterList"
+                        anchors.fill: parent
+                        active: !MainWindow.play_mode
+                        sourceComponent: Component { LibraryFilterList {} }
+                    }
                 }
                 Item {
                     id: gridArea
                     objectName: "gridArea"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
+                    x: filterListSwitch.width
+                    width: bodyRow.width - filterListSwitch.width - editorSwitch.width
+                    height: bodyRow.height
+                    // The table's header scrolls sideways under this edge; Play mode's focused tile
+                    // reaches past it.
+                    clip: !MainWindow.play_mode
 
-                    // Manage mode: the table header fills the 30 px above the grid.
+                    // Manage mode: the table header fills the 30 px above the grid and moves sideways
+                    // with the table.
                     Loader {
                         objectName: "GameTableHeader"
+                        x: -gameGrid.list.contentX
                         width: gridArea.width
                         height: 30
                         active: !MainWindow.play_mode
@@ -152,15 +171,16 @@ ApplicationWindow {
                 }
                 // In Play mode the editor is hidden and 0 wide; its fields keep their values.
                 Item {
+                    id: editorSwitch
                     objectName: "editorSwitch"
-                    Layout.fillHeight: true
-                    Layout.minimumWidth: MainWindow.play_mode ? 0 : 340
-                    Layout.maximumWidth: MainWindow.play_mode ? 0 : 340
+                    x: bodyRow.width - editorSwitch.width
+                    width: MainWindow.play_mode ? 0 : mainView.editor_width
+                    height: bodyRow.height
 
                     DetailsEditor {
                         id: detailsEditor
                         objectName: "detailsEditor"
-                        width: MainWindow.play_mode ? 0 : 340
+                        width: MainWindow.play_mode ? 0 : mainView.editor_width
                         height: parent.height
                         visible: !MainWindow.play_mode
                         has_game: MainWindow.editor_has_game

@@ -11,8 +11,8 @@ Item {
     id: button
 
     property string label
-    // Where the button's user gives it less than its caption's width, the caption ends in an ellipsis
-    // instead of overflowing the face.
+    // Where the button's user gives it less than its caption's width and 4 px, the caption ends in an
+    // ellipsis instead of overflowing the face.
     property bool fit_caption: false
     property real font_size: 13
     // True while the pointer is over the button.
@@ -44,7 +44,7 @@ Item {
         id: caption
         objectName: "caption"
         anchors.centerIn: parent
-        width: button.fit_caption ? Math.min(implicitWidth, Math.max(button.width - 8, 0)) : implicitWidth
+        width: button.fit_caption ? Math.min(implicitWidth, Math.max(button.width - 4, 0)) : implicitWidth
         text: button.label
         textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)

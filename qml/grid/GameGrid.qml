@@ -31,6 +31,8 @@ Item {
     property var rows: MainWindow.grid_model
 
     readonly property real visible_width: width
+    // The Manage table is at least its columns and paddings wide; a narrower view scrolls sideways.
+    readonly property real row_width: table_mode ? Math.max(width, MainWindow.table_width + 32) : width
     readonly property real visible_height: height
     readonly property alias list: list
     readonly property alias key_scope: list
@@ -65,6 +67,7 @@ Item {
             y: game_grid.overhang
             width: game_grid.width
             height: game_grid.height
+            contentWidth: game_grid.row_width
             model: game_grid.rows
             cacheBuffer: 0
             // Rows that scroll out are kept and handed the rows that scroll in, so a jump makes no items.
@@ -99,23 +102,26 @@ Item {
         }
     }
     // Over the rows, taking only the wheel: a notch moves the list by `wheel_rows` rows, a touchpad by
-    // its own pixels, never past either end.
+    // its own pixels, never past either end; sideways the same over a table wider than the view.
+    // Clicks pass through to the rows.
     MouseArea {
         objectName: "gameGridWheel"
         anchors.fill: parent
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => {
-            let by = 0
+            let down = 0
             if (wheel.pixelDelta.y !== 0) {
-                by = -wheel.pixelDelta.y
+                down = -wheel.pixelDelta.y
             } else {
                 game_grid.wheel_rest += wheel.angleDelta.y
                 const notches = Math.trunc(game_grid.wheel_rest / 120)
                 game_grid.wheel_rest -= notches * 120
-                by = -notches * game_grid.wheel_rows * game_grid.row_height
+                down = -notches * game_grid.wheel_rows * game_grid.row_height
             }
+            const across = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 120 * game_grid.wheel_rows * game_grid.row_height
             const bottom = Math.max(list.contentHeight - list.height, 0)
-            MainWindow.grid_viewport_y = -Math.min(Math.max(list.contentY + by, 0), bottom)
+            if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(list.contentY + down, 0), bottom)
+            if (across !== 0) list.contentX = Math.min(Math.max(list.contentX + across, 0), Math.max(list.contentWidth - list.width, 0))
         }
     }
 }

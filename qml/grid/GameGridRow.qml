@@ -18,7 +18,7 @@ Item {
     readonly property GridRowTiles row_tiles: GridRowTiles { source: grid_row.row_model }
     readonly property int row_index: index
 
-    width: grid.visible_width
+    width: grid.row_width
     height: grid.row_height
 
     Loader {

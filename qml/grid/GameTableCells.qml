@@ -25,14 +25,16 @@ Item {
     // ten text elements.
     property bool painted_texts: GraphicsInfo.api === GraphicsInfo.Software
 
-    // One cell: one line of 13 px text, cut with an ellipsis at its column's width; its text, colour
-    // and place are those the layout item composed for cell `cell`.
+    // One cell: one line of 13 px text, cut with an ellipsis 8 px short of its column's width, so
+    // that neighbouring cells never run together; its text, colour and place are those the layout
+    // item composed for cell `cell`.
     component TableCellText: Text {
         required property TableCellTexts layout
         required property int cell
         x: layout.cell_x[cell]
         width: layout.column_widths[cell]
         height: layout.height
+        rightPadding: horizontalAlignment === Text.AlignLeft ? 8 : 0
         text: layout.texts[cell]
         color: layout.colors[cell]
         font.pixelSize: 13

@@ -8,7 +8,7 @@ GameTableCells {
 
     required property var row
 
-    width: row.grid.visible_width
+    width: row.grid.row_width
     height: row.grid.row_height
     tile: row.row_tiles.first
     column_widths: row.grid.column_widths

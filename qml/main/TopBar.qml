@@ -3,7 +3,8 @@
 // buttons, each of which sends one command to the program. One row with 10 px around and between
 // its cells; only the search field's cell grows. In a window too narrow for the row its cells give way
 // in the order that `MainWindow.fit_top_bar` decides: the empty search place of Play mode, the clock,
-// the buttons' padding, and then the captions, which end in an ellipsis.
+// the buttons' padding, Play mode's text sizes and its product name, Manage mode's search field, and
+// then the captions, which end in an ellipsis.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,24 +18,42 @@ Item {
     readonly property real row_height: bar.play ? 52 : 36
     readonly property real button_font_size: bar.play ? 18 : 13
 
-    // How the cells fit the bar's width, from their texts' natural widths.
+    readonly property real title_font_size: bar.play ? 34 : 24
+
+    // How the cells fit the bar's width, from their texts' widths at their own sizes: the fit may draw
+    // them smaller, so the drawn texts cannot tell.
     // The row's layout gives each cell whole pixels, rounding its width up: the fit counts them so.
-    readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, Math.ceil(title.implicitWidth),
-        chooser.active ? Math.ceil(chooser.implicitWidth) : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
-        [Math.ceil(listButton.implicitWidth) - 20, Math.ceil(sortButton.implicitWidth) - 20,
-         Math.ceil(randomButton.implicitWidth) - 20, Math.ceil(hubButton.implicitWidth) - 20,
-         Math.ceil(modeButton.implicitWidth) - 20, Math.ceil(settingsButton.implicitWidth) - 20,
-         Math.ceil(aboutButton.implicitWidth) - 20])
+    readonly property var fit: MainWindow.fit_top_bar(bar.width - 20, bar.play, bar.natural_width(titleMetrics, title.text),
+        chooser.active && chooser.item ? chooser.item.natural_width : 0, clock.active ? Math.ceil(clock.implicitWidth) : 0,
+        [bar.natural_width(captionMetrics, listButton.label), bar.natural_width(captionMetrics, sortButton.label),
+         bar.natural_width(captionMetrics, randomButton.label), bar.natural_width(captionMetrics, hubButton.label),
+         bar.natural_width(captionMetrics, modeButton.label), bar.natural_width(captionMetrics, settingsButton.label),
+         bar.natural_width(captionMetrics, aboutButton.label)])
+    // The captions' size as drawn: whole pixels, never above the fit's share of their own size.
+    readonly property real caption_font_size: Math.floor(bar.button_font_size * bar.fit.text_scale)
     readonly property real label_cap: bar.fit.label_cap > 0 ? bar.fit.label_cap : Number.POSITIVE_INFINITY
 
     // Escape, Return or Down in the search field: the keyboard focus goes back to the game grid.
     signal grid_focus_requested()
+
+    // A text's width at its own size, as the row's layout counts it.
+    function natural_width(metrics: FontMetrics, text: string): real { return text === "" ? 0 : Math.ceil(metrics.advanceWidth(text)) }
 
     // A toolbar button's width once the row no longer fits: its caption, cut to the shared cap, and
     // the padding left.
     function fitted_width(natural: real): real { return Math.floor(Math.min(Math.ceil(natural) - 20, bar.label_cap) + bar.fit.padding) }
 
     implicitHeight: bar.play ? 72 : 56
+
+    FontMetrics {
+        id: titleMetrics
+        font.pixelSize: bar.title_font_size
+        font.weight: 800
+    }
+    FontMetrics {
+        id: captionMetrics
+        font.pixelSize: bar.button_font_size
+    }
 
     // The search field takes the keyboard focus with its text selected, so typing replaces it.
     function focus_search() {
@@ -57,9 +76,10 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.minimumWidth: implicitWidth
             Layout.preferredHeight: bar.row_height
+            visible: bar.fit.show_title
             text: "Velto"
             color: ViewPalette.accent
-            font.pixelSize: bar.play ? 34 : 24
+            font.pixelSize: Math.floor(bar.title_font_size * bar.fit.text_scale)
             font.weight: 800
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
@@ -74,7 +94,7 @@ Item {
             Layout.maximumWidth: bar.fit.fits ? Number.POSITIVE_INFINITY : Math.floor(bar.fit.chooser)
             visible: active
             active: MainWindow.play_mode
-            sourceComponent: Component { PlayPlatformChooser {} }
+            sourceComponent: Component { PlayPlatformChooser { text_scale: bar.fit.text_scale } } // qmllint disable unqualified
         }
         // The search area keeps its cell in Play mode; only its contents are hidden there.
         Item {
@@ -140,7 +160,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: MainWindow.list_title
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Filter)
         }
         ToolbarButton {
@@ -152,7 +172,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: MainWindow.sort_label
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Context)
         }
         ToolbarButton {
@@ -164,7 +184,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "Surprise me"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Random)
         }
         ToolbarButton {
@@ -176,7 +196,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "Menu"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Hub)
         }
         ToolbarButton {
@@ -188,7 +208,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: bar.play ? "Manage" : "Play"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Menu)
         }
         ToolbarButton {
@@ -200,7 +220,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "Settings"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Settings)
         }
         ToolbarButton {
@@ -212,7 +232,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: "About"
-            font_size: bar.button_font_size
+            font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.About)
         }
     }

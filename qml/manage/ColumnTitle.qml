@@ -15,6 +15,8 @@ Text {
     font.pixelSize: 12
     font.weight: Font.Bold
     horizontalAlignment: Text.AlignLeft
+    // A title is cut 8 px short of its column, so that it never runs into the next one.
+    rightPadding: column_title.horizontalAlignment === Text.AlignLeft ? 8 : 0
     verticalAlignment: Text.AlignVCenter
     wrapMode: Text.NoWrap
     elide: Text.ElideRight

@@ -67,13 +67,15 @@ Item {
             sourceComponent: Component { DetailsEditorPlaceholder {} }
         }
 
-        Flickable {
+        // The fields scroll above the buttons and the status line, which stay in view below them:
+        // right under the fields when all of it fits, else at the foot of the panel.
+        ScrollingArea {
             id: form_area
             objectName: "editorForm"
-            anchors.fill: parent
+            width: editor.width
+            height: form_footer.y
             visible: editor.has_game
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
+            rows: form_column
             contentWidth: Math.max(editor.width, form_column.minimum_width)
             contentHeight: form_column.implicitHeight
 
@@ -87,7 +89,7 @@ Item {
                 x: (form_area.contentWidth - editor.width) / 2
                 width: editor.width
                 topPadding: 16
-                bottomPadding: 16
+                bottomPadding: 6
                 leftPadding: 16
                 spacing: 6
 
@@ -246,44 +248,56 @@ Item {
                     Accessible.name: "Favorite"
                 }
 
-                Row {
-                    objectName: "editorButtonRow"
-                    width: editor.inner_width
-                    spacing: 8
-                    WindowButton {
-                        objectName: "editorSaveButton"
-                        height: Math.max(implicitHeight, 32)
-                        highlighted: true
-                        enabled: MainWindow.editor_form_loaded
-                        text: "Save"
-                        onActivated: editor.save()
-                    }
-                    WindowButton {
-                        objectName: "editorRevertButton"
-                        height: Math.max(implicitHeight, 32)
-                        enabled: MainWindow.editor_form_loaded
-                        text: "Revert"
-                        onActivated: editor.revert()
-                    }
-                    WindowButton {
-                        objectName: "editorDetailsButton"
-                        height: Math.max(implicitHeight, 32)
-                        text: "Details and play"
-                        onActivated: editor.details_and_play()
-                    }
-                }
+            }
+        }
+        Column {
+            id: form_footer
+            objectName: "editorFooter"
+            y: Math.min(form_column.implicitHeight, editor.height - form_footer.implicitHeight)
+            width: editor.width
+            visible: editor.has_game
+            leftPadding: 16
+            bottomPadding: 16
+            spacing: 6
 
-                Text {
-                    objectName: "editorStatusLine"
-                    width: editor.inner_width
-                    text: editor.status_text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: ViewPalette.text
-                    wrapMode: Text.WordWrap
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+            // A narrow panel puts the buttons on two lines.
+            Flow {
+                objectName: "editorButtonRow"
+                width: editor.inner_width
+                spacing: 8
+                WindowButton {
+                    objectName: "editorSaveButton"
+                    height: Math.max(implicitHeight, 32)
+                    highlighted: true
+                    enabled: MainWindow.editor_form_loaded
+                    text: "Save"
+                    onActivated: editor.save()
                 }
+                WindowButton {
+                    objectName: "editorRevertButton"
+                    height: Math.max(implicitHeight, 32)
+                    enabled: MainWindow.editor_form_loaded
+                    text: "Revert"
+                    onActivated: editor.revert()
+                }
+                WindowButton {
+                    objectName: "editorDetailsButton"
+                    height: Math.max(implicitHeight, 32)
+                    text: "Details and play"
+                    onActivated: editor.details_and_play()
+                }
+            }
+
+            Text {
+                objectName: "editorStatusLine"
+                width: editor.inner_width
+                text: editor.status_text
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: ViewPalette.text
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

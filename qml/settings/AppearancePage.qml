@@ -11,6 +11,8 @@ Item {
     required property real unit
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: page.cursor_row < 0 ? null : page.cursor_row < 3 ? icons.itemAt(page.cursor_row) : page.cursor_row < 11 ? artRows.itemAt(Math.floor((page.cursor_row - 3) / 4))?.tile((page.cursor_row - 3) % 4) ?? null : page.cursor_row === 11 ? coverFitToggle : trailersToggle
     readonly property var icon_names: ["Black", "Pink", "White"]
     readonly property var style_names: ["Covers", "Banners", "Jewel case", "DVD case", "Handheld case", "Cartridge", "Big box", "Shelf"]
 
@@ -37,6 +39,7 @@ Item {
             height: 190
 
             Repeater {
+                id: icons
                 model: 3
                 // The delegates read the page's own values by id.
                 // qmllint disable unqualified
@@ -63,6 +66,7 @@ Item {
             description: "Choose how games look in the grid. The cases and the shelf are drawn by Velto around each cover. Games without that art use the other kind."
         }
         Repeater {
+            id: artRows
             model: 2
             // The delegates read the page's own values by id.
             // qmllint disable unqualified
@@ -73,7 +77,10 @@ Item {
                 width: column.width
                 height: 150
 
+                function tile(i: int): Item { return tiles.itemAt(i) }
+
                 Repeater {
+                    id: tiles
                     model: 4
                     delegate: ArtStyleTile {
                         id: artTile
@@ -92,6 +99,7 @@ Item {
             // qmllint enable unqualified
         }
         OnOffToggle {
+            id: trailersToggle
             objectName: "trailersToggle"
             width: column.width
             font_size: page.unit
@@ -102,6 +110,7 @@ Item {
             onActivated: MainWindow.settings_row_activated(12)
         }
         OnOffToggle {
+            id: coverFitToggle
             objectName: "coverFitToggle"
             width: column.width
             font_size: page.unit

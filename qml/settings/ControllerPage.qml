@@ -10,6 +10,8 @@ Item {
     required property real unit
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: page.cursor_row >= 0 ? rows.itemAt(page.cursor_row) : null
 
     // The page's minimum width is its widest row's (label and value side by side); its height the
     // column's.

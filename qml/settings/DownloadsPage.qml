@@ -10,6 +10,8 @@ Item {
 
     readonly property real font_size: MainWindow.play_mode ? 20 : 15
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: page.cursor_row === 5 ? downloadsButton : (page.cursor_row >= 0 ? kindRows.itemAt(page.cursor_row) : null)
     readonly property var kind_labels: ["Covers", "Banners", "Backgrounds", "Logos", "Screenshots"]
     readonly property var ticks: MainWindow.art_kind_ticks.records
     readonly property var notes: MainWindow.art_kind_texts.records
@@ -32,6 +34,7 @@ Item {
             description: "For every Steam game in your library. Velto only downloads what it doesn't already have."
         }
         Repeater {
+            id: kindRows
             model: 5
             // The delegates read the page's values by id.
             // qmllint disable unqualified

@@ -10,6 +10,8 @@ Item {
 
     readonly property real font_size: MainWindow.play_mode ? 20 : 15
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: [keyField, keyPageButton, artButton][page.cursor_row] ?? null
 
     // Escape in the key field: the dialog takes the keys back.
     signal key_field_escaped()

@@ -15,6 +15,8 @@ Item {
     signal focus_returned()
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: [epicButton, epicField, gogButton, gogField, findButton, updateButton, signOutButton][page.cursor_row] ?? null
 
     implicitWidth: Math.max(signInRow.implicitWidth, actionsRow.implicitWidth)
     implicitHeight: column.implicitHeight
@@ -40,6 +42,7 @@ Item {
             spacing: 16
 
             ActionButton {
+                id: epicButton
                 objectName: "epicSignInButton"
                 label: "Sign in to Epic…"
                 description: MainWindow.stores_status
@@ -48,6 +51,7 @@ Item {
                 onActivated: MainWindow.settings_row_activated(0)
             }
             ActionButton {
+                id: gogButton
                 objectName: "gogSignInButton"
                 label: "Sign in to GOG…"
                 description: MainWindow.stores_status
@@ -58,6 +62,7 @@ Item {
             Item { Layout.fillWidth: true }
         }
         KeyField {
+            id: epicField
             objectName: "epicCodeField"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
@@ -75,6 +80,7 @@ Item {
             onEscape_pressed: page.focus_returned()
         }
         KeyField {
+            id: gogField
             objectName: "gogAddressField"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
@@ -98,6 +104,7 @@ Item {
             spacing: 16
 
             ActionButton {
+                id: findButton
                 objectName: "findInstalledButton"
                 label: "Find installed games"
                 description: MainWindow.stores_status
@@ -106,6 +113,7 @@ Item {
                 onActivated: MainWindow.settings_row_activated(4)
             }
             ActionButton {
+                id: updateButton
                 objectName: "updateOwnedButton"
                 label: "Update owned games"
                 description: MainWindow.stores_status
@@ -114,6 +122,7 @@ Item {
                 onActivated: MainWindow.settings_row_activated(5)
             }
             ActionButton {
+                id: signOutButton
                 objectName: "signOutButton"
                 label: "Sign out of Epic and GOG"
                 description: MainWindow.stores_status

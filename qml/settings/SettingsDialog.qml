@@ -24,13 +24,21 @@ FocusScope {
     readonly property real tab_height: 3 * dialog.unit
     readonly property real tab_column_height: 27 * dialog.unit + 32
     readonly property real page_area_x: dialog.tab_width + 28
-    // The page area takes what the tabs leave, but never less than the page's own minimum width.
-    readonly property real page_area_width: Math.max(dialog.inner_width - dialog.page_area_x, pages.page_minimum_width)
+    // The page area takes what the tabs leave; a page wider than that scrolls sideways in it.
+    readonly property real page_area_width: Math.max(dialog.inner_width - dialog.page_area_x, 0)
     readonly property real footer_height: closeButton.implicitHeight
-    // The body row takes the height the title and the footer leave, but never less than the tabs or
-    // the page need: then the footer runs past the bottom.
-    readonly property real body_height: Math.max(dialog.inner_height - titleText.height - dialog.footer_height - 32,
-                                                 dialog.tab_column_height, pages.page_height)
+    // The body row takes the height the title and the footer leave; tabs or a page taller than that
+    // scroll in it, so that Close stays in the window.
+    readonly property real body_height: Math.max(dialog.inner_height - titleText.height - dialog.footer_height - 32, 0)
+    // The page shown, if any.
+    readonly property var shown_page: appearance.item ?? accessibility.item ?? library.item ?? steam.item ?? downloads.item
+                                       ?? otherStores.item ?? controller.item ?? sound.item ?? moreArt.item ?? null
+
+    // A page comes in at its top.
+    onShown_pageChanged: {
+        pages.contentX = 0
+        pages.contentY = 0
+    }
 
     x: 0
     y: 0
@@ -91,13 +99,18 @@ FocusScope {
             width: column.width
             height: dialog.body_height
 
-            Item {
+            ScrollingArea {
                 id: tabColumn
                 objectName: "settingsTabColumn"
                 width: dialog.tab_width
                 height: bodyRow.height
+                contentWidth: dialog.tab_width
+                contentHeight: dialog.tab_column_height
+                reveal_margin: 0
+                shown_item: tabs.itemAt(MainWindow.settings_section)
 
                 Repeater {
+                    id: tabs
                     model: ["Appearance", "Accessibility", "Library", "Steam", "Downloads", "More art", "Sound", "Controller", "Other stores"]
                     // The delegates read the host's values by id.
                     // qmllint disable unqualified
@@ -119,7 +132,7 @@ FocusScope {
             }
             // The page slots in their own order; at most one holds a page. A page reports its minimum
             // width as its implicit width and its height as its implicit height.
-            Item {
+            ScrollingArea {
                 id: pages
                 objectName: "settingsPageArea"
                 readonly property real page_minimum_width: (appearance.active ? appearance.implicitWidth : 0) + (accessibility.active ? accessibility.implicitWidth : 0) + (library.active ? library.implicitWidth : 0) +
@@ -132,16 +145,19 @@ FocusScope {
                 x: dialog.page_area_x
                 width: dialog.page_area_width
                 height: bodyRow.height
+                contentWidth: Math.max(pages.width, pages.page_minimum_width)
+                contentHeight: pages.page_height
+                shown_item: dialog.shown_page?.cursor_item ?? null
 
-                Loader { id: appearance; objectName: "AppearancePage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage { unit: dialog.unit } } } // qmllint disable unqualified
-                Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage { unit: dialog.unit } } } // qmllint disable unqualified
-                Loader { id: library; objectName: "LibraryPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 2; sourceComponent: Component { LibraryPage { unit: dialog.unit } } } // qmllint disable unqualified
-                Loader { id: steam; objectName: "SteamPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 3; sourceComponent: Component { SteamPage { unit: dialog.unit; onEscaped: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
-                Loader { id: downloads; objectName: "DownloadsPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 4; sourceComponent: Component { DownloadsPage {} } }
-                Loader { id: otherStores; objectName: "OtherStoresPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage { unit: dialog.unit; onFocus_returned: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
-                Loader { id: controller; objectName: "ControllerPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage { unit: dialog.unit } } } // qmllint disable unqualified
-                Loader { id: sound; objectName: "SoundPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage { unit: dialog.unit } } } // qmllint disable unqualified
-                Loader { id: moreArt; objectName: "MoreArtPage"; width: pages.width; height: pages.page_height; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage { onKey_field_escaped: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
+                Loader { id: appearance; objectName: "AppearancePage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: library; objectName: "LibraryPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 2; sourceComponent: Component { LibraryPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: steam; objectName: "SteamPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 3; sourceComponent: Component { SteamPage { unit: dialog.unit; onEscaped: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
+                Loader { id: downloads; objectName: "DownloadsPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 4; sourceComponent: Component { DownloadsPage {} } }
+                Loader { id: otherStores; objectName: "OtherStoresPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 8; sourceComponent: Component { OtherStoresPage { unit: dialog.unit; onFocus_returned: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
+                Loader { id: controller; objectName: "ControllerPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 7; sourceComponent: Component { ControllerPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: sound; objectName: "SoundPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 6; sourceComponent: Component { SoundPage { unit: dialog.unit } } } // qmllint disable unqualified
+                Loader { id: moreArt; objectName: "MoreArtPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 5; sourceComponent: Component { MoreArtPage { onKey_field_escaped: dialog.settings_dialog_focus_element() } } } // qmllint disable unqualified
             }
         }
         Item {

@@ -11,6 +11,8 @@ Item {
     required property real unit
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: [soundsToggle, musicToggle, folderButton, volumeButton][page.cursor_row] ?? null
     readonly property real button_height: 2.6 * page.unit
 
     // The page's minimum width is its widest row's; its height the column's.

@@ -16,6 +16,8 @@ Item {
     signal escaped()
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
+    // The control under the cursor, which the dialog keeps in view.
+    readonly property Item cursor_item: [profileField, keyField, keyPageButton, installedOnlyRow, checkButton, saleToggle][page.cursor_row] ?? null
     readonly property string example_profile: "https://steamcommunity.com/id/yourname"
     readonly property real column_width: Math.max(0, (page.width - 28) / 2)
     readonly property real left_height: accountHeader.implicitHeight + profileField.implicitHeight + keyField.implicitHeight + keyPageButton.height + 36

@@ -17,6 +17,7 @@
 #include "screens/settings/settings_nav.hpp"
 #include "screens/screensaver/screensaver.hpp"
 #include "ui/feedback.hpp"
+#include "ui/grid_scroll.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
@@ -74,7 +75,7 @@ void move_focus(UiState& state, Action action) {
         return;
     state.selection = cursor.selection;
     state.scroll_forward = state.selection > old;
-    scroll_selection_into_view(state);
+    ui::scroll_selection_into_view(state);
     ui::update_visible_range(state, false);
     refresh_library_view(state);
     std::string title;
@@ -203,7 +204,7 @@ void surprise_me(UiState& state, const std::function<std::uint64_t(std::uint64_t
     state.home_focus = false;
     state.selection = r;
     refresh_home_rows_visibility(state);
-    scroll_selection_into_view(state);
+    ui::scroll_selection_into_view(state);
     ui::update_visible_range(state, false);
     refresh_library_view(state);
     open_game_details(state, r);

@@ -14,6 +14,7 @@
 #include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/settings_nav.hpp"
+#include "ui/grid_scroll.hpp"
 #include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
@@ -70,8 +71,11 @@ bool handle_key_pressed(const QString& key) {
     const std::optional<input::Action> action = input::key_to_action(text);
     if (!action) return false;
     with_ui_state([&](UiState& state) {
+        ui::MainWindow* window = state.window.upgrade();
         state.input_from_controller = false;
+        state.input_repeated = window != nullptr && window->key_auto_repeat();
         dispatch_input_action(state, *action);
+        state.input_repeated = false;
     });
     return true;
 }
@@ -109,7 +113,7 @@ void handle_grid_item_clicked(int index) {
         // the table instead of typing into the field that had the focus.
         if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_grid(*window);
         state.selection = *chosen;
-        scroll_selection_into_view(state);
+        ui::scroll_selection_into_view(state);
         ui::update_visible_range(state, false);
         refresh_library_view(state);
     });

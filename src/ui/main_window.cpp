@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +89,7 @@ std::expected<void, std::string> MainWindow::build(const QUrl& main_qml) {
         grid->forceActiveFocus();
     }
     install_change_handlers();
+    window_->installEventFilter(this);
     return {};
 }
 
@@ -142,6 +144,12 @@ void MainWindow::install_change_handlers() {
     };
     connect(window_.get(), &QWindow::widthChanged, state, report_resize);
     connect(window_.get(), &QWindow::heightChanged, state, report_resize);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get() && event->type() == QEvent::KeyPress)
+        key_auto_repeat_ = static_cast<QKeyEvent*>(event)->isAutoRepeat();
+    return QObject::eventFilter(watched, event);
 }
 
 QQuickItem* MainWindow::find_item(const char* object_name) const {

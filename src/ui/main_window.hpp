@@ -67,11 +67,20 @@ public:
 
     MainWindowWeak weak() { return MainWindowWeak(this); }
 
+    /// Whether the key press that the window is delivering now, or delivered last, is a held key's
+    /// repeat.
+    bool key_auto_repeat() const { return key_auto_repeat_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new(const QUrl& main_qml);
     MainWindow();
     std::expected<void, std::string> build(const QUrl& main_qml);
     void install_change_handlers();
+
+    bool key_auto_repeat_ = false;
 
     // Declared in reverse order of release: the window and its items go first, then the engine, and the
     // singletons that the bindings read go last.

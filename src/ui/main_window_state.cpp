@@ -137,6 +137,7 @@ QVariantMap MainWindowState::fit_top_bar(qreal room, bool play, qreal title, qre
         {.room = room, .play = play, .title = title, .chooser = chooser, .clock = clock, .labels = {labels.begin(), labels.end()}});
     return {{QStringLiteral("fits"), fit.fits},           {QStringLiteral("search"), fit.search},
             {QStringLiteral("show_search"), fit.show_search}, {QStringLiteral("show_clock"), fit.show_clock},
+            {QStringLiteral("show_title"), fit.show_title},   {QStringLiteral("text_scale"), fit.text_scale},
             {QStringLiteral("padding"), fit.padding},     {QStringLiteral("label_cap"), fit.label_cap},
             {QStringLiteral("chooser"), fit.chooser}};
 }

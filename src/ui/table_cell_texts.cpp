@@ -233,7 +233,8 @@ bool TableCellTexts::truncated(int cell) { return cell >= 0 && cell < CELLS && s
 const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
     Shaped& out = shaped_[cell];
     if (out.valid) return out;
-    ShapeKey key{texts_[cell], widths_.value(cell), height(), cell == CENTRED_CELL};
+    const bool centred = cell == CENTRED_CELL;
+    ShapeKey key{texts_[cell], widths_.value(cell) - (centred ? 0 : END_GAP), height(), centred};
     if (const Shaped* known = shape_cache().object(key)) {
         out = *known;
         return out;

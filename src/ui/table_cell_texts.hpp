@@ -44,6 +44,8 @@ public:
     /// The cell drawn centred in its column (the favourite star); the others are left-aligned.
     static constexpr int CENTRED_CELL = 9;
     static constexpr int FONT_PIXELS = 13;
+    /// How far short of its column a left-aligned cell's text is cut, so that neighbours never run together.
+    static constexpr qreal END_GAP = 8;
 
     explicit TableCellTexts(QQuickItem* parent = nullptr);
 

@@ -208,6 +208,7 @@ struct UiState {
     std::string entry_text;
     std::uint64_t keyboard_focus = 0;  ///< the on-screen key that has the focus
     bool input_from_controller = false;
+    bool input_repeated = false;  ///< the action being run comes from a held key's repeat
     std::uint8_t remap_action = input::NO_ACTION;  ///< the action waiting for a button, or none
     std::uint8_t controller_type = 0;
     std::uint8_t settings_section = 0;

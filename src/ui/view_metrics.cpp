@@ -138,21 +138,27 @@ double shared_cap(const std::vector<double>& widths, double room, double floor) 
 TopBarFit fit_top_bar(const TopBarInput& in) {
     constexpr double SPACING = 10;
     constexpr double SEARCH_WIDTH = 160;
+    constexpr double LEAST_SEARCH = 100;
     constexpr double BUTTON_PADDING = 20;
     constexpr double LEAST_PADDING = 4;
+    // Play mode's texts shrink no further than Manage mode's: 13 px captions for its 18.
+    constexpr double LEAST_TEXT_SCALE = 13.0 / 18.0;
     // An ellipsis and a letter or two: a caption is never cut shorter.
     constexpr double LEAST_CAPTION = 24;
     constexpr double LEAST_CHOOSER = 96;
     TopBarFit fit;
-    fit.chooser = in.chooser;
     const auto n = static_cast<double>(in.labels.size());
-    double captions = 0;
-    for (const double label : in.labels) captions += label;
+    double labels = 0;
+    for (const double label : in.labels) labels += label;
+    // What the row takes with the texts at `fit.text_scale`, and how much of that they are.
+    const auto texts = [&] { return fit.text_scale * ((fit.show_title ? in.title : 0) + (in.play ? in.chooser : 0) + labels); };
     const auto need = [&] {
-        double cells = n + 1 + (fit.show_search ? 1 : 0) + (in.play ? 1 : 0) + (fit.show_clock && in.clock > 0 ? 1 : 0);
-        return in.title + (in.play ? fit.chooser : 0) + (fit.show_search ? fit.search : 0) +
-               (fit.show_clock ? in.clock : 0) + captions + n * fit.padding + SPACING * (cells - 1);
+        const double cells = n + (fit.show_title ? 1 : 0) + (fit.show_search ? 1 : 0) + (in.play ? 1 : 0) +
+                             (fit.show_clock && in.clock > 0 ? 1 : 0);
+        return texts() + (fit.show_search ? fit.search : 0) + (fit.show_clock ? in.clock : 0) + n * fit.padding +
+               SPACING * (cells - 1);
     };
+    fit.chooser = in.chooser;
     if (need() <= in.room) return fit;
     fit.fits = false;
     if (in.play) {
@@ -166,16 +172,29 @@ TopBarFit fit_top_bar(const TopBarInput& in) {
     }
     fit.padding = std::max(BUTTON_PADDING - (need() - in.room) / std::max(n, 1.0), LEAST_PADDING);
     if (need() <= in.room) return fit;
+    if (in.play) {
+        const double full = texts();
+        fit.text_scale = std::max((in.room - (need() - full)) / full, LEAST_TEXT_SCALE);
+        fit.chooser = in.chooser * fit.text_scale;
+        if (need() <= in.room) return fit;
+        fit.show_title = false;
+        if (need() <= in.room) return fit;
+    } else {
+        fit.search = std::max(std::floor(SEARCH_WIDTH - (need() - in.room)), LEAST_SEARCH);
+        if (need() <= in.room) return fit;
+    }
     // The chooser counts as one more caption among the buttons', but keeps a wider least width.
-    std::vector<double> widths = in.labels;
-    if (in.play) widths.push_back(in.chooser);
-    const double room = in.room - (need() - captions - (in.play ? fit.chooser : 0));
+    std::vector<double> widths;
+    for (const double label : in.labels) widths.push_back(label * fit.text_scale);
+    if (in.play) widths.push_back(fit.chooser);
+    const double room = in.room - (need() - texts() + (fit.show_title ? in.title * fit.text_scale : 0));
     fit.label_cap = shared_cap(widths, room, LEAST_CAPTION);
-    if (in.play && fit.label_cap < std::min(in.chooser, LEAST_CHOOSER)) {
-        fit.chooser = std::min(in.chooser, LEAST_CHOOSER);
-        fit.label_cap = shared_cap(in.labels, room - fit.chooser, LEAST_CAPTION);
+    if (in.play && fit.label_cap < std::min(fit.chooser, LEAST_CHOOSER)) {
+        fit.chooser = std::min(fit.chooser, LEAST_CHOOSER);
+        widths.pop_back();
+        fit.label_cap = shared_cap(widths, room - fit.chooser, LEAST_CAPTION);
     } else if (in.play) {
-        fit.chooser = std::min(in.chooser, fit.label_cap);
+        fit.chooser = std::min(fit.chooser, fit.label_cap);
     }
     return fit;
 }

@@ -93,14 +93,19 @@ struct TopBarInput {
 /// How the top bar fits a narrow window. Where its cells fit as they are, `fits` holds and the bar
 /// keeps its own layout. Otherwise, in this order until they fit: the empty place of the search field
 /// in Play mode narrows and leaves the row, the clock leaves the row, the buttons' padding narrows to
-/// 4 px, and then the platform chooser and the longest captions share what is left, ending in an
-/// ellipsis.
+/// 4 px; then in Play mode the texts shrink, down to Manage mode's sizes, and the product's name leaves
+/// the row; in Manage mode the search field narrows to 100 px; and last the platform chooser and the
+/// longest captions share what is left, ending in an ellipsis. The widths in and out are those at the
+/// texts' own sizes, times `text_scale` where the fit shrinks them.
 struct TopBarFit {
     bool fits = true;
     double search = 160;
     bool show_search = true;
     bool show_clock = true;
+    bool show_title = true;
     double padding = 20;
+    /// The share of their own sizes that the title, the chooser and the captions are drawn at.
+    double text_scale = 1;
     /// The widest a caption is shown; a wider one is cut to this and ends in an ellipsis.
     double label_cap = 0;
     double chooser = 0;

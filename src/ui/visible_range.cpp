@@ -2,6 +2,7 @@
 // step for a moment (a new result before the next layout), and must not wrap around.
 #include "ui/visible_range.hpp"
 
+#include "ui/grid_scroll.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ready.hpp"
 #include "ui/ui_state.hpp"
@@ -170,6 +171,7 @@ void relayout_grid(UiState& state) {
     const double bottom = std::max(state.content_height - state.viewport_height, 0.0);
     state.scroll_y = std::clamp(state.scroll_y, 0.0, bottom);
     state.scroll_target = std::clamp(state.scroll_target, 0.0, bottom);
+    scroll_selection_into_view(state);
     update_visible_range(state, true);
 }
 

@@ -20,7 +20,8 @@ RowMargin row_margin(bool scroll_forward);
 /// Without `force`, an update whose visible rows did not move stops after the comparison.
 void update_visible_range(UiState& state, bool force);
 
-/// From the window's geometry to columns, visible rows and scroll limits; then a forced update.
+/// From the window's geometry to columns, visible rows and scroll limits; then the selection into
+/// view and a forced update.
 void relayout_grid(UiState& state);
 
 /// The window's grid-geometry callback: relays the grid out with the state borrowed.

@@ -4,6 +4,7 @@
 #include "screens/handlers.hpp"
 #include "screens/library/grid_nav.hpp"
 #include "screens/library/library_view.hpp"
+#include "ui/grid_scroll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace {
 
 using input::Action;
 using storage::Initial;
+using ui::glide_step;
 
 TEST(GridNavStep, MovesInTenGamesInRowsOfFour) {
     struct Case {

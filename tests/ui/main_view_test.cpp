@@ -40,7 +40,8 @@ TEST_F(MainViewTest, BodyAndTopBarGeometryInBothModes) {
         qreal filter_width, editor_width;
     } cases[] = {
         {"Manage 1280x720", false, 1280, 720, {0, 0, 1280, 720}, {0, 0, 1280, 56}, {190, 56, 750, 638}, {190, 86, 750, 608}, 190, 340},
-        {"Manage 660x480", false, 660, 480, {0, 0, 660, 480}, {0, 0, 660, 56}, {190, 56, 130, 398}, {190, 86, 130, 368}, 190, 340},
+        // Narrow: the list and the editor give up width so that the table keeps 300 px.
+        {"Manage 660x480", false, 660, 480, {0, 0, 660, 480}, {0, 0, 660, 56}, {120, 56, 300, 398}, {120, 86, 300, 368}, 120, 240},
         // Play: the hero band takes 30 % of the height under the top bar, the hint bar 48 px at the bottom.
         {"Play 1920x1080", true, 1920, 1080, {96, 54, 1728, 972}, {96, 54, 1728, 72}, {96, 450, 1728, 528}, {96, 450, 1728, 528}, 0, 0},
     };
@@ -60,7 +61,7 @@ TEST_F(MainViewTest, BodyAndTopBarGeometryInBothModes) {
         } else {
             EXPECT_EQ(scene_rect("LibraryFilterList"), QRectF(0, 56, c.filter_width, c.h - 56 - 26));
             EXPECT_EQ(scene_rect("ManageFooterBar"), QRectF(0, c.h - 26, c.w, 26));
-            EXPECT_EQ(scene_rect("detailsEditor"), QRectF(c.w - 340, 56, 340, c.h - 56 - 26));
+            EXPECT_EQ(scene_rect("detailsEditor"), QRectF(c.w - c.editor_width, 56, c.editor_width, c.h - 56 - 26));
         }
     }
 }
@@ -100,12 +101,12 @@ TEST_F(MainViewTest, TopBarCellsInBothModes) {
     EXPECT_EQ(clock.x(), scene_rect("searchArea").right() + 10);
     EXPECT_EQ(scene_rect("listTitleButton").x(), clock.right() + 10);
 
-    // Narrower than the cells' natural widths: the search area keeps 160 and the buttons give way,
-    // so that the row still ends inside the window.
+    // Narrower than the cells' natural widths: the buttons' padding and the search field down to 100
+    // give way, then the captions, so that the row still ends inside the window.
     state().set_play_mode(false);
     resize(640, 420);
-    EXPECT_GE(scene_rect("searchArea").width(), 160);
-    EXPECT_LT(scene_rect("searchArea").width(), 170);
+    EXPECT_GE(scene_rect("searchArea").width(), 100);
+    EXPECT_LT(scene_rect("searchArea").width(), 110);
     EXPECT_LE(scene_rect("aboutButton").right(), 630.5);
 }
 

@@ -119,8 +119,7 @@ TEST_F(ManageViewTest, TheSortedTitleCarriesTheMark) {
 
 TEST_F(ManageViewTest, OnlyTheSortableTitlesAnswerClicks) {
     QAccessible::setActive(true);
-    state().set_grid_view_size(1040, 600);
-    lay_out();
+    resize(1920, 1080);
     const std::array<const char*, 10> expected{"sort_column_clicked(0)", nullptr, "sort_column_clicked(1)", nullptr, nullptr,
                                                nullptr, nullptr, "sort_column_clicked(2)", "sort_column_clicked(3)", nullptr};
     for (int k = 0; k < 10; ++k) {
@@ -264,19 +263,27 @@ TEST_F(ManageViewTest, EditorColumnGeometry) {
     EXPECT_EQ(item("editorDescriptionArea")->height(), 90);
     EXPECT_EQ(item("editorNotesArea")->height(), 70);
     for (const char* field : {"editorTitleField", "editorStatusBox", "editorSaveButton"}) EXPECT_GE(item(field)->height(), 32) << field;
-    // Rows 6 apart; the content ends 16 below the status line.
+    // Rows 6 apart. The fields scroll above the buttons and the status line, which end 16 above the
+    // panel's foot when the fields do not fit, and follow the fields 6 below when they do.
     const QRectF label = rect_in(item("editorTitleField"), item("editorColumn"));
     const QRectF heading = rect_in(item("editorHeading"), item("editorColumn"));
     EXPECT_GT(label.y(), heading.bottom() + 6);
-    const QRectF status = rect_in(item("editorStatusLine"), item("editorColumn"));
-    EXPECT_EQ(item("editorForm")->property("contentHeight").toReal(), status.bottom() + 16);
+    const QRectF status = rect_in(item("editorStatusLine"), editor);
+    const QRectF buttons = rect_in(item("editorButtonRow"), editor);
+    const qreal fields = item("editorForm")->property("contentHeight").toReal();
+    EXPECT_EQ(item("editorForm")->height(), buttons.y());
+    EXPECT_EQ(status.bottom() + 16, editor->height());
+    resize(1280, 1200);
+    EXPECT_EQ(rect_in(item("editorButtonRow"), editor).y(), fields);
+    resize(1280, 720);
 
-    // A long message wraps and the form grows; a long title stays one cut line.
-    const qreal before = item("editorForm")->property("contentHeight").toReal();
+    // A long message wraps and the footer grows into the fields' room; a long title stays one cut line.
+    const qreal before = item("editorForm")->height();
     state().set_editor_status(QStringLiteral("Couldn't save, and nothing was changed: the disk is full. ").repeated(4));
     state().set_editor_game_title(QStringLiteral("A Title Far Too Long For The Panel To Show On One Line Of Text"));
     lay_out();
-    EXPECT_GT(item("editorForm")->property("contentHeight").toReal(), before + 24);
+    EXPECT_LT(item("editorForm")->height(), before - 24);
+    EXPECT_EQ(rect_in(item("editorStatusLine"), editor).bottom() + 16, editor->height());
     EXPECT_TRUE(item("editorHeading")->property("truncated").toBool());
     EXPECT_EQ(item("editorHeading")->property("lineCount").toInt(), 1);
 

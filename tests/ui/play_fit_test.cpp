@@ -111,21 +111,27 @@ TEST(PlayFit, TopBarCellsGiveWayInTurn) {
     const double buttons = 505 + 7 * 20;
     // Play: title 95, chooser 200, search 160, clock 60, eleven cells and ten gaps.
     const double play_full = 95 + 200 + 160 + 60 + buttons + 100;
+    // Play at 4 px of padding without search and clock: 800 of texts, 28 of padding, eight gaps.
+    constexpr double least = 13.0 / 18.0;
     const struct {
         const char* name;
         bool play;
         double room;
-        bool fits, show_search, show_clock;
-        double search, padding;
+        bool fits, show_search, show_clock, show_title;
+        double search, padding, text_scale;
         bool capped;
     } cases[] = {
-        {"room for all", true, play_full, true, true, true, 160, 20, false},
-        {"the empty search place narrows first", true, play_full - 100, false, true, true, 60, 20, false},
-        {"then leaves the row with its gap", true, play_full - 170, false, false, true, 0, 20, false},
-        {"then the clock leaves", true, play_full - 240, false, false, false, 0, 20, false},
-        {"then the buttons' padding narrows", true, play_full - 240 - 70, false, false, false, 0, 10, false},
-        {"then the captions share what is left", true, 500, false, false, false, 0, 4, true},
-        {"Manage keeps its search field", false, 95 + 160 + buttons + 80 - 70, false, true, true, 160, 10, false},
+        {"room for all", true, play_full, true, true, true, true, 160, 20, 1, false},
+        {"the empty search place narrows first", true, play_full - 100, false, true, true, true, 60, 20, 1, false},
+        {"then leaves the row with its gap", true, play_full - 170, false, false, true, true, 0, 20, 1, false},
+        {"then the clock leaves", true, play_full - 240, false, false, false, true, 0, 20, 1, false},
+        {"then the buttons' padding narrows", true, play_full - 240 - 70, false, false, false, true, 0, 10, 1, false},
+        {"then the texts shrink", true, 800, false, false, false, true, 0, 4, (800 - 108) / 800.0, false},
+        {"down to Manage mode's sizes, and the name leaves", true, 650, false, false, false, false, 0, 4, least, false},
+        {"then the captions share what is left", true, 500, false, false, false, false, 0, 4, least, true},
+        {"Manage keeps its search field", false, 95 + 160 + buttons + 80 - 70, false, true, true, true, 160, 10, 1, false},
+        {"then narrows it", false, 95 + 130 + 505 + 28 + 80, false, true, true, true, 130, 4, 1, false},
+        {"down to 100 before the captions are cut", false, 700, false, true, true, true, 100, 4, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,12 +140,18 @@ TEST(PlayFit, TopBarCellsGiveWayInTurn) {
         EXPECT_EQ(fit.fits, c.fits);
         EXPECT_EQ(fit.show_search, c.show_search);
         EXPECT_EQ(fit.show_clock, c.show_clock);
+        EXPECT_EQ(fit.show_title, c.show_title);
         EXPECT_NEAR(fit.search, c.search, 1e-9);
         EXPECT_NEAR(fit.padding, c.padding, 1e-9);
+        EXPECT_NEAR(fit.text_scale, c.text_scale, 1e-9);
         EXPECT_EQ(fit.label_cap > 0, c.capped);
         // Whatever gave way, the cells as shown fit the room.
-        double used = 95;
-        int cells = 1 + static_cast<int>(labels.size());
+        double used = 0;
+        int cells = static_cast<int>(labels.size());
+        if (fit.show_title) {
+            used += 95 * fit.text_scale;
+            ++cells;
+        }
         if (c.play) {
             used += fit.chooser;
             ++cells;
@@ -152,7 +164,10 @@ TEST(PlayFit, TopBarCellsGiveWayInTurn) {
             used += 60;
             ++cells;
         }
-        for (const double label : labels) used += std::min(label, fit.label_cap > 0 ? fit.label_cap : label) + fit.padding;
+        for (const double label : labels) {
+            const double drawn = label * fit.text_scale;
+            used += std::min(drawn, fit.label_cap > 0 ? fit.label_cap : drawn) + fit.padding;
+        }
         EXPECT_LE(used + 10 * (cells - 1), c.room + 1e-9);
     }
 }

@@ -110,8 +110,9 @@ TEST_F(SettingsDialogTest, FrameGeometryInBothModes) {
         const qreal title_h = item("settingsTitle")->height();
         const QRectF body = rect_in("settingsBody", "settingsColumn");
         EXPECT_EQ(body.y(), title_h + 16);
-        EXPECT_GE(body.height(), 27 * (c.tab_h / 3) + 32);
         EXPECT_EQ(rect_in("settingsFooter", "settingsColumn").y(), body.bottom() + 16);
+        // Tabs taller than the body scroll in it, so the footer with Close stays in the column.
+        EXPECT_EQ(rect_in("settingsFooter", "settingsColumn").bottom(), hi);
         QQuickItem* close = item("settingsCloseButton");
         QQuickItem* caption = under(close, "caption");
         EXPECT_EQ(close->width(), caption->implicitWidth() + 20);
@@ -158,7 +159,7 @@ TEST_F(SettingsDialogTest, TabsShowTheSectionAndTheCursorAndOnePageExistsAtATime
 
 TEST_F(SettingsDialogTest, ClicksAndKeysGoToTheProgram) {
     state().set_play_mode(false);
-    resize(1280, 800);
+    resize(1280, 1080);
     auto click = [&](QQuickItem* it, QPointF at) {
         QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {}, it->mapToScene(at).toPoint());
     };

@@ -4,7 +4,7 @@
 #include "library_generator.hpp"
 #include "storage/library.hpp"
 #include "screens/dispatcher.hpp"
-#include "screens/library/grid_nav.hpp"
+#include "ui/grid_scroll.hpp"
 #include "screens/library/library_view.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ui_proxy.hpp"
@@ -179,7 +179,7 @@ void PictureSession::select(std::uint64_t index) {
         s.hero_has_game = false;
         s.scroll_forward = index > s.selection;
         s.selection = index;
-        screens::scroll_selection_into_view(s);
+        ui::scroll_selection_into_view(s);
         ui::update_visible_range(s, false);
         screens::refresh_library_view(s);
     });

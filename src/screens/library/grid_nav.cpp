@@ -1,23 +1,15 @@
-// Grid navigation and the glide of the grid's scroll position.
+// Grid navigation: the selection over the grid and the Play home row.
 #include "screens/library/grid_nav.hpp"
 
 #include "screens/library/library_view.hpp"
 #include "screens/library/play_hero.hpp"
 #include "ui/ui_state.hpp"
-#include "ui/visible_range.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
 namespace velto::screens {
 
 namespace {
-
-constexpr auto GLIDE_TICK = std::chrono::milliseconds(8);
-constexpr double GLIDE_RATE = 18.0;
-constexpr double LONGEST_STEP = 0.05;
-constexpr double SNAP = 0.5;
 
 bool jump_previous(std::uint64_t& selection, std::span<const storage::Initial> letters) {
     // The last run that starts at or before the selection.
@@ -118,58 +110,6 @@ bool home_row_step(UiState& state, Action action) {
     state.home_focus = true;
     state.home_focus_index = std::min(state.selection, last);
     return moved();
-}
-
-void scroll_selection_into_view(UiState& state) {
-    ui::MainWindow* window = state.window.upgrade();
-    const double h = window ? std::max<double>(window->state().grid_row_height(), 1.0) : 1.0;
-    const double v = state.viewport_height;
-    const double top = static_cast<double>(state.selection / std::max<std::uint64_t>(state.columns, 1)) * h;
-    double target = state.scroll_target;
-    if (target > top) {
-        target = top;
-    } else if (top + h > target + v) {
-        target = top + h - v;
-    }
-    target = std::min(std::max(target, 0.0), std::max(state.content_height - v, 0.0));
-    state.scroll_target = target;
-    if (state.reduced_motion || std::abs(target - state.scroll_y) > 3 * v) state.scroll_y = target;
-    // The selected row shows at least half its height in every frame, so its focus frame is always
-    // drawn: a scroll further behind (a held key outruns the glide) comes that close at once and
-    // glides the rest of the way.
-    const double caught_up = std::clamp(state.scroll_y, std::min(top + h / 2 - v, target), std::max(top + h / 2, target));
-    const bool jumped = caught_up != state.scroll_y;
-    state.scroll_y = caught_up;
-    if (jumped || std::abs(target - state.scroll_y) < SNAP) {
-        if (window) window->state().set_grid_viewport_y(static_cast<float>(-state.scroll_y));
-        ui::update_visible_range(state, false);
-    }
-    if (std::abs(target - state.scroll_y) < SNAP) return;
-    if (!state.scroll_timer || state.scroll_timer->active()) return;  // the running glide takes the new target
-    state.scroll_started = std::chrono::steady_clock::now();
-    state.scroll_timer->start(true, GLIDE_TICK, [] { ui::with_ui_state(grid_scroll_animation_tick); });
-}
-
-double glide_step(double from, double target, double viewport_height, double dt_seconds) {
-    const double distance = target - from;
-    if (std::abs(distance) < SNAP) return target;
-    const double dt = std::clamp(dt_seconds, 0.0, LONGEST_STEP);
-    const double max_step = viewport_height * 0.9 * dt * 60.0;
-    const double step = std::clamp((1 - std::exp(-GLIDE_RATE * dt)) * distance, -max_step, max_step);
-    return from + step;
-}
-
-void grid_scroll_animation_tick(UiState& state) {
-    const auto now = std::chrono::steady_clock::now();
-    const double dt = std::chrono::duration<double>(now - state.scroll_started).count();
-    state.scroll_started = now;
-    const double old = state.scroll_y;
-    state.scroll_y = glide_step(old, state.scroll_target, state.viewport_height, std::isfinite(dt) ? dt : 0.0);
-    state.scroll_forward = state.scroll_y >= old;
-    if (ui::MainWindow* window = state.window.upgrade())
-        window->state().set_grid_viewport_y(static_cast<float>(-state.scroll_y));
-    ui::update_visible_range(state, false);
-    if (std::abs(state.scroll_target - state.scroll_y) < SNAP && state.scroll_timer) state.scroll_timer->stop();
 }
 
 }  // namespace velto::screens

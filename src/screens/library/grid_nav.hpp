@@ -1,6 +1,5 @@
-// Moving the focus over the library: the grid selection by rows, pages, ends and letters, the Play
-// home row above the grid, and the scroll that keeps the selected row in view (a jump, or a glide in
-// 8 ms steps).
+// Moving the focus over the library: the grid selection by rows, pages, ends and letters, and the Play
+// home row above the grid. The scroll that then keeps the selected row in view is ui/grid_scroll.hpp.
 #pragma once
 
 #include "input/actions.hpp"
@@ -37,17 +36,5 @@ bool home_row_shown(const UiState& state);
 /// Moves the focus onto, along or off the Play home row. True when the action was taken here; the
 /// caller then leaves the grid alone.
 bool home_row_step(UiState& state, Action action);
-
-/// Scrolls the grid so that the selected row is in view: at once with reduced motion or for a
-/// distance beyond three viewport heights, otherwise as a glide.
-void scroll_selection_into_view(UiState& state);
-
-/// Where one glide step of `dt_seconds` moves the grid from `from` towards `target`: it closes the
-/// distance exponentially at a rate of 18 per second, at most 0.9 viewport heights per sixtieth of a
-/// second, counts a stalled step as 50 ms at most, and snaps to the target within half a pixel.
-double glide_step(double from, double target, double viewport_height, double dt_seconds);
-
-/// One 8 ms tick of the glide; stops its timer on arrival.
-void grid_scroll_animation_tick(UiState& state);
 
 }  // namespace velto::screens

@@ -2,8 +2,8 @@
 #include "screens/library/library_view.hpp"
 
 #include "screens/editor/editor.hpp"
-#include "screens/library/grid_nav.hpp"
 #include "screens/library/play_hero.hpp"
+#include "ui/grid_scroll.hpp"
 #include "ui/library_results.hpp"
 #include "ui/qstring.hpp"
 #include "ui/text_formats.hpp"
@@ -53,7 +53,7 @@ void keep_selection_on_editor_game(UiState& state) {
     const auto index = ui::grid_model::grid_model_index_of(*state.grid_model, state.editor_game_id);
     if (!index || *index == state.selection) return;
     state.selection = *index;
-    scroll_selection_into_view(state);
+    ui::scroll_selection_into_view(state);
     ui::update_visible_range(state, false);
 }
 

@@ -1,0 +1,53 @@
+// ScrollingArea: a flickable box for content taller or wider than the box. It scrolls by the wheel,
+// drag and its bars, and by as little as it takes to show the item that gets the keyboard focus
+// inside it (by Tab, a click or the program) or the item its user names as `shown_item` (the row
+// under a cursor that the program moves). Content that fits takes no press and no wheel.
+import QtQuick
+import QtQuick.Controls
+import Velto
+
+Flickable {
+    id: area
+
+    // The item to keep in view, or null.
+    property Item shown_item: null
+    // Room left between a shown item and the box's edge.
+    property real reveal_margin: 8
+    // The item whose children are the rows: the focused item's row is what comes into view.
+    property Item rows: area.contentItem
+    readonly property Item focused_item: area.Window.activeFocusItem
+
+    // Scrolls as little as it takes to show `target` (clipped to the box where it is larger).
+    function reveal(target: Item) {
+        if (!target || !target.visible) return
+        const box = target.mapToItem(area.contentItem, 0, 0, target.width, target.height)
+        const margin = area.reveal_margin
+        const lowest = Math.max(0, area.contentHeight - area.height)
+        if (box.y - margin < area.contentY)
+            area.contentY = Math.max(0, box.y - margin)
+        else if (box.y + box.height + margin > area.contentY + area.height)
+            area.contentY = Math.min(lowest, Math.max(box.y - margin, box.y + box.height + margin - area.height))
+        const rightmost = Math.max(0, area.contentWidth - area.width)
+        if (box.x - margin < area.contentX)
+            area.contentX = Math.max(0, box.x - margin)
+        else if (box.x + box.width + margin > area.contentX + area.width)
+            area.contentX = Math.min(rightmost, Math.max(box.x - margin, box.x + box.width + margin - area.width))
+    }
+    // The row of `item` among `rows`' children, or the item itself; null when it is not inside.
+    function row_of(item: Item): Item {
+        for (let it = item; it; it = it.parent) {
+            if (it.parent === area.rows) return it
+            if (it === area.contentItem) return item
+        }
+        return null
+    }
+
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: area.contentHeight > area.height || area.contentWidth > area.width
+    ScrollBar.vertical: ScrollBar { policy: area.contentHeight > area.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+
+    onShown_itemChanged: area.reveal(area.shown_item)
+    onFocused_itemChanged: area.reveal(area.row_of(area.focused_item))
+    onHeightChanged: area.reveal(area.shown_item ?? area.row_of(area.focused_item))
+}
