@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -226,24 +227,28 @@ struct GridShape {
 constexpr GridShape PLAY_SHAPE{true, 7};
 constexpr GridShape MANAGE_SHAPE{false, 1};
 
-/// Each floor's time per frame, for the ratio of the grid case of the same mode that follows it in the run.
+/// Each floor's median time per frame, for the ratio of the grid case of the same mode that follows it in the run.
 std::map<bool, double>& floor_ms() {
     static std::map<bool, double> by_mode;
     return by_mode;
 }
 
-/// Milliseconds of one timed step, added up over the iterations.
+/// Milliseconds of each timed step. The ratios take the median frame: on a shared machine a frame
+/// that another process preempts says nothing about the grid.
 struct FrameClock {
-    double total_ms = 0;
-    std::int64_t frames = 0;
+    std::vector<double> frames_ms;
     template <class Step>
     void time(Step&& step) {
         const auto begin = std::chrono::steady_clock::now();
         step();
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-        ++frames;
+        frames_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
-    double mean() const { return frames > 0 ? total_ms / static_cast<double>(frames) : 0; }
+    double median() {
+        if (frames_ms.empty()) return 0;
+        const auto middle = frames_ms.begin() + static_cast<std::ptrdiff_t>(frames_ms.size() / 2);
+        std::nth_element(frames_ms.begin(), middle, frames_ms.end());
+        return *middle;
+    }
 };
 
 /// The floor: a plain list of as many rows as the grid has, at the grid's row height, one frame after
@@ -274,7 +279,8 @@ void BM_ScrollFramePlainListFloor(benchmark::State& state, GridShape shape) {
             benchmark::DoNotOptimize(frame.constBits());
         });
     }
-    floor_ms()[shape.play] = clock.mean();
+    floor_ms()[shape.play] = clock.median();
+    state.counters["median_ms"] = floor_ms()[shape.play];
 }
 BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, play, PLAY_SHAPE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, manage, MANAGE_SHAPE)->Unit(benchmark::kMillisecond);
@@ -283,7 +289,7 @@ BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, manage, MANAGE_SHAPE)->Unit(benc
 /// mode (seven covers a row) and in the Manage table (one game a row): the rows in view after each
 /// jump have their games and covers (given outside the timing, as the database thread and the image
 /// workers would have), and the timing covers the new scroll position to the drawn frame. `x_floor`
-/// is the time per frame over that of the plain list of the same mode, measured before it in the run.
+/// is the median time per frame over that of the plain list of the same mode, measured before it in the run.
 void BM_ScrollFrameGameGrid(benchmark::State& state, GridShape shape) {
     ui::grid_model::GridModel model;
     ScrollScene scene(shape.play);
@@ -343,8 +349,10 @@ void BM_ScrollFrameGameGrid(benchmark::State& state, GridShape shape) {
             benchmark::DoNotOptimize(frame.constBits());
         });
     }
+    const double median = clock.median();
+    state.counters["median_ms"] = median;
     if (const auto floor = floor_ms().find(shape.play); floor != floor_ms().end() && floor->second > 0)
-        state.counters["x_floor"] = clock.mean() / floor->second;
+        state.counters["x_floor"] = median / floor->second;
 }
 BENCHMARK_CAPTURE(BM_ScrollFrameGameGrid, play, PLAY_SHAPE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollFrameGameGrid, manage, MANAGE_SHAPE)->Unit(benchmark::kMillisecond);

@@ -121,7 +121,8 @@ Item {
                 width: tile_item.cover_width - 16 - tile_item.spine_width - tile_item.side_width
                 height: tile_item.cover_height - 16 - tile_item.band_height
                 visible: tile_item.show_title
-                text: tile_item.tile.loaded ? tile_item.tile.title : ""
+                // Laid out only while shown: a tile handed a game with a cover skips the wrapping.
+                text: tile_item.show_title && tile_item.tile.loaded ? tile_item.tile.title : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: tile_item.style === 4 ? "#33363d" : ControlPalette.color_text_muted

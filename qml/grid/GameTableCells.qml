@@ -21,18 +21,28 @@ Item {
     signal clicked()
     signal context_requested()
 
+    // Whether the layout item draws the cells' texts itself (with the software renderer) rather than
+    // ten text elements.
+    property bool painted_texts: GraphicsInfo.api === GraphicsInfo.Software
+
     // One cell: one line of 13 px text, cut with an ellipsis 8 px short of its column's width, so
-    // that neighbouring cells never run together.
+    // that neighbouring cells never run together; its text, colour and place are those the layout
+    // item composed for cell `cell`.
     component TableCellText: Text {
-        height: parent.height
+        required property TableCellTexts layout
+        required property int cell
+        x: layout.cell_x[cell]
+        width: layout.column_widths[cell]
+        height: layout.height
         rightPadding: horizontalAlignment === Text.AlignLeft ? 8 : 0
+        text: layout.texts[cell]
+        color: layout.colors[cell]
         font.pixelSize: 13
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         wrapMode: Text.NoWrap
         maximumLineCount: 1
         textFormat: Text.PlainText
-        color: ControlPalette.color_text_muted
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -56,45 +66,48 @@ Item {
     }
 
     // The cells side by side from 12 px in, each at its column's width; a zero-width column takes no
-    // space, and cells wider than the row reach past its right edge.
-    Item {
+    // space, and cells wider than the row reach past its right edge. The cells' texts and colours are
+    // composed from the tile by the layout item, which also draws them with the software renderer: one
+    // node a row instead of ten. With a graphics card ten text elements draw them.
+    TableCellTexts {
         id: cells_layout
         objectName: "cellsLayout"
         x: 12
         width: cells.width - 24
         height: cells.height
+        tile: cells.tile
+        column_widths: cells.column_widths
+        painted: cells.painted_texts
+        text_color: ControlPalette.color_text
+        muted_color: ControlPalette.color_text_muted
+        installed_color: ControlPalette.color_installed
+        accent_color: ControlPalette.color_accent
 
-        TableCellText {
-            id: title_cell
-            objectName: "titleCell"
-            x: 0
-            width: cells.column_widths[0]
-            text: cells.tile.loaded ? cells.tile.title : "…"
-            color: ControlPalette.color_text
-        }
-        TableCellText { id: platform_cell; objectName: "platformCell"; x: title_cell.x + title_cell.width; width: cells.column_widths[1]; text: cells.tile.platform }
-        TableCellText { id: year_cell; objectName: "yearCell"; x: platform_cell.x + platform_cell.width; width: cells.column_widths[2]; text: cells.tile.year }
-        TableCellText { id: developer_cell; objectName: "developerCell"; x: year_cell.x + year_cell.width; width: cells.column_widths[3]; text: cells.tile.developer }
-        TableCellText { id: publisher_cell; objectName: "publisherCell"; x: developer_cell.x + developer_cell.width; width: cells.column_widths[4]; text: cells.tile.publisher }
-        TableCellText { id: store_cell; objectName: "storeCell"; x: publisher_cell.x + publisher_cell.width; width: cells.column_widths[5]; text: cells.tile.store }
-        TableCellText {
-            id: installed_cell
-            objectName: "installedCell"
-            x: store_cell.x + store_cell.width
-            width: cells.column_widths[6]
-            text: cells.tile.loaded ? (cells.tile.installed ? "Yes" : "No") : ""
-            color: cells.tile.installed ? ControlPalette.color_installed : ControlPalette.color_text_muted
-        }
-        TableCellText { id: play_time_cell; objectName: "playTimeCell"; x: installed_cell.x + installed_cell.width; width: cells.column_widths[7]; text: cells.tile.play_time }
-        TableCellText { id: last_played_cell; objectName: "lastPlayedCell"; x: play_time_cell.x + play_time_cell.width; width: cells.column_widths[8]; text: cells.tile.last_played }
-        TableCellText {
-            id: favorite_cell
-            objectName: "favoriteCell"
-            x: last_played_cell.x + last_played_cell.width
-            width: cells.column_widths[9]
-            text: cells.tile.favorite ? "★" : ""
-            color: ControlPalette.color_accent
-            horizontalAlignment: Text.AlignHCenter
+        Loader {
+            objectName: "cellTexts"
+            anchors.fill: parent
+            active: !cells_layout.painted
+            sourceComponent: Component {
+                Item {
+                    id: texts
+                    readonly property TableCellTexts layout: cells_layout // qmllint disable unqualified
+                    TableCellText { objectName: "titleCell"; layout: texts.layout; cell: 0 }
+                    TableCellText { objectName: "platformCell"; layout: texts.layout; cell: 1 }
+                    TableCellText { objectName: "yearCell"; layout: texts.layout; cell: 2 }
+                    TableCellText { objectName: "developerCell"; layout: texts.layout; cell: 3 }
+                    TableCellText { objectName: "publisherCell"; layout: texts.layout; cell: 4 }
+                    TableCellText { objectName: "storeCell"; layout: texts.layout; cell: 5 }
+                    TableCellText { objectName: "installedCell"; layout: texts.layout; cell: 6 }
+                    TableCellText { objectName: "playTimeCell"; layout: texts.layout; cell: 7 }
+                    TableCellText { objectName: "lastPlayedCell"; layout: texts.layout; cell: 8 }
+                    TableCellText {
+                        objectName: "favoriteCell"
+                        layout: texts.layout
+                        cell: 9
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
         }
     }
 

@@ -98,13 +98,12 @@ std::optional<GameRow> grid_model_cached_row(const GridModel& model, std::uint64
 }
 
 GameTile grid_model_tile_at(const GridModel& model, std::uint64_t index) {
-    std::optional<GameRow> row = grid_model_cached_row(model, index);
-    std::optional<QImage> cover;
-    if (row) {
-        const auto entry = model.covers.find(row->id);
-        if (entry != model.covers.end()) cover = entry->second.image;
-    }
-    return build_game_tile(index, row, std::move(cover));
+    const auto page = model.pages.find(index / PAGE);
+    if (page == model.pages.end() || index % PAGE >= page->second->size()) return build_game_tile(index, nullptr, nullptr, {});
+    const GameRow& row = (*page->second)[index % PAGE];
+    const auto entry = model.covers.find(row.id);
+    if (entry == model.covers.end() || !entry->second.image) return build_game_tile(index, &row, nullptr, {});
+    return build_game_tile(index, &row, &*entry->second.image, entry->second.colours);
 }
 
 std::uint64_t grid_model_row_count(const GridModel& model) { return (model.count + model.columns - 1) / model.columns; }
@@ -179,7 +178,8 @@ void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optiona
     ++model.cover_stamp;
     auto& entry = model.covers[game_id];
     model.cover_bytes -= entry.bytes;
-    entry = CoverCacheEntry{std::move(image), bytes, model.cover_stamp};
+    std::optional<CoverColours> colours = image ? cover_colours(*image) : std::nullopt;
+    entry = CoverCacheEntry{std::move(image), bytes, model.cover_stamp, std::move(colours)};
     model.cover_bytes += bytes;
     std::vector<std::int64_t> evicted;
     while (model.cover_bytes > model.cover_budget && !model.covers.empty()) {

@@ -7,6 +7,7 @@
 // The moc does not need the storage types and cannot parse the standard headers they bring in.
 #ifndef Q_MOC_RUN
 #include "storage/games.hpp"
+#include "ui/game_tile.hpp"
 #endif
 #include "ui/row_model.hpp"
 #include "ui/rows.hpp"
@@ -37,6 +38,8 @@ struct CoverCacheEntry {
     std::optional<QImage> image;  ///< none: the cover file could not be decoded
     std::uint64_t bytes = 0;
     std::uint64_t stamp = 0;
+    /// The tile colours the picture gives, taken once when it arrives.
+    std::optional<CoverColours> colours{};
 };
 
 /// Pages [first, end) that eviction must keep: those the visible rows and their margin overlap.

@@ -224,6 +224,38 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
     EXPECT_EQ(props.grid_viewport_y(), -list->property("contentY").toReal());
 }
 
+TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
+    fill(250, 5);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 100; table_mode: false; tile_width: 150; tile_spacing: 28; selected_index: 203"));
+    // Jumps far down, a step of part of a row, and back to the top. A jump makes the rows it shows
+    // before it lets the rows it leaves go, so the second jump is the first to reuse row items, and
+    // the last hands the top rows, the selected game's among them, to items that showed others.
+    for (const double y : {-2000.0, -4000.0, -4150.0, 0.0}) {
+        SCOPED_TRACE(y);
+        props.set_grid_viewport_y(y);
+        layout(grid);
+        const auto rows = rows_of(grid);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& [index, row] : rows) {
+            const std::vector<QQuickItem*> tiles = tiles_of(row);
+            ASSERT_EQ(tiles.size(), 5u);
+            for (int column = 0; column < 5; ++column) {
+                const int game = index * 5 + column;
+                SCOPED_TRACE(game);
+                QQuickItem* tile = tiles[static_cast<std::size_t>(column)];
+                QAccessibleInterface* body = QAccessible::queryAccessibleInterface(find(tile, "tileBody"));
+                ASSERT_NE(body, nullptr);
+                EXPECT_EQ(body->text(QAccessible::Name),
+                          QStringLiteral("Game %1, PC · %2, not installed").arg(game).arg(2000 + game % 20));
+                EXPECT_EQ(find(tile, "coverBox")->isVisible(), game % 2 == 0);
+                EXPECT_EQ(find(tile, "selectionRing")->isVisible(), game == 203);
+                // A tile handed the selected game shows its zoom at once, and one handed another game none.
+                EXPECT_EQ(tile->property("zoom").toReal(), game == 203 ? 1.04 : 1.0);
+            }
+        }
+    }
+}
+
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100"));
     QMetaObject::invokeMethod(grid, "take_focus");
@@ -261,7 +293,9 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
         {"selected odd", true, false, false, 5, true, "Halo", "No", MUTED, "", selected, 2},
         {"selected even", true, true, false, 4, true, "Halo", "Yes", INSTALLED, "", selected, 2},
     };
-    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    // The texts as text elements draw them; the software renderer's own drawing of them is held to
+    // theirs below.
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32; painted_texts: false }"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<GameRow> row;
@@ -290,7 +324,7 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
 
 TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
     QQuickItem* cells = make(QStringLiteral(
-        "GameTableCells { width: 1000; height: 32; column_widths: [250, 0, 60, 130, 130, 70, 70, 80, 80, 30] }"));
+        "GameTableCells { width: 1000; height: 32; painted_texts: false; column_widths: [250, 0, 60, 130, 130, 70, 70, 80, 80, 30] }"));
     cells->setProperty("tile", QVariant::fromValue(build_game_tile(0, game_row(1, std::string(200, 'W')), {})));
     const std::pair<const char*, double> expected[] = {
         {"titleCell", 12},       {"platformCell", 262},   {"yearCell", 262},     {"developerCell", 322},
@@ -303,6 +337,62 @@ TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
     }
     EXPECT_EQ(find(cells, "titleCell")->width(), 250);
     EXPECT_TRUE(find(cells, "titleCell")->property("truncated").toBool());  // one line, cut with "…"
+    bool cut = false;
+    QMetaObject::invokeMethod(find(cells, "cellsLayout"), "truncated", Q_RETURN_ARG(bool, cut), Q_ARG(int, 0));
+    EXPECT_TRUE(cut) << "the software renderer's drawing cuts it too";
+}
+
+// With the software renderer the layout item draws the ten texts itself; every pixel must be what
+// ten text elements draw, for cut, centred, empty and non-Latin texts and any column widths.
+TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
+    struct Case {
+        const char* name;
+        std::optional<GameRow> row;
+        std::vector<double> widths;
+    };
+    const auto game = [](std::string title, std::string developer, bool installed, bool favorite) {
+        GameRow row = game_row(7, std::move(title));
+        row.developer = std::move(developer);
+        row.publisher = "Devolver Digital";
+        row.store = "steam";
+        row.release_year = 2018;
+        row.play_minutes = 754;
+        row.installed = installed;
+        row.favorite = favorite;
+        return row;
+    };
+    const std::vector<double> even = {250, 100, 60, 130, 130, 70, 70, 80, 80, 30};
+    const Case cases[] = {
+        {"not arrived", std::nullopt, even},
+        {"installed favourite", game("Celeste", "Maddy Makes Games", true, true), even},
+        {"cut titles and names", game(std::string(120, 'W') + " Edition", "Supergiant Games and Friends", false, false),
+         {180.5, 40, 33, 61.25, 45, 12, 9, 80, 80, 30}},
+        {"a zero-width column and fractional places", game("Hades", "Supergiant", true, false),
+         {250.4, 0, 60.3, 130.7, 130, 70, 70, 80, 80, 29.5}},
+        {"columns narrower than an ellipsis", game("Ori", "Moon", false, true), {5, 3, 2, 1, 0, 7, 4, 6, 8, 5}},
+        {"non-Latin and accented texts", game("ファイナルファンタジー Ōkami Ünïcödé", "Société Ça Va", true, true),
+         {150, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
+        {"text one pixel either side of its column", game("Hollow Knight", "Team Cherry", false, false),
+         {82, 100, 60, 70, 130, 70, 70, 80, 80, 30}},
+    };
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    const auto draw = [&](bool painted) {
+        cells->setProperty("painted_texts", painted);
+        QCoreApplication::processEvents();
+        return host->grabWindow().copy(0, 0, 1000, 32);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList widths;
+        for (double w : c.widths) widths.push_back(w);
+        cells->setProperty("column_widths", widths);
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(3, c.row, {})));
+        const QImage texts = draw(false);
+        EXPECT_EQ(draw(true), texts);
+        find(cells, "cellsLayout")->setVisible(false);
+        EXPECT_NE(draw(true), texts) << "the cells drew no text";
+        find(cells, "cellsLayout")->setVisible(true);
+    }
 }
 
 TEST_F(GameGridTest, TableRowsReportClicksAndContextRequestsWithTheirGameIndex) {
@@ -361,16 +451,16 @@ TEST_F(GameGridTest, TableRowsFollowTheSelectionAndTheirGamesData) {
 
     // A changed record of the row's game updates the row in place.
     QQuickItem* row3 = rows_of(grid).at(3);
-    QQuickItem* title = find(row3, "titleCell");
+    QQuickItem* cells = find(row3, "cellsLayout");
     std::vector<GameRow> renamed;
     for (std::int64_t id = 1; id <= 8; ++id) renamed.push_back(game_row(id, id == 4 ? "Renamed" : "Game"));
     grid_model_apply_page(model, 0, std::move(renamed), {0, 1});
-    EXPECT_EQ(find(row3, "titleCell"), title);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(find(row3, "cellsLayout"), cells);
+    EXPECT_EQ(cells->property("texts").toStringList().value(0), QStringLiteral("Renamed"));
 
     // Play mode swaps every table row for a strip.
     grid->setProperty("table_mode", false);
-    EXPECT_TRUE(find_all(grid, "titleCell").empty());
+    EXPECT_TRUE(find_all(grid, "cellsLayout").empty());
     EXPECT_FALSE(find_all(grid, "tileBody").empty());
 }
 

@@ -1,0 +1,268 @@
+// TableCellTexts: the cell texts of a table row composed from its game, shaped and cut as one-line text
+// elements shape and cut them, and drawn by the software renderer in one node.
+#include "ui/table_cell_texts.hpp"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QCache>
+#include <QTextLayout>
+
+namespace velto::ui {
+namespace {
+
+/// A one-line layout of `text` as a left- or centre-aligned text element of `width` lays it out.
+struct LineLayout {
+    QTextLayout layout;
+    QTextLine line;
+    LineLayout(const QString& text, const QFont& font, qreal width, bool centred) : layout(text, font) {
+        QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setUseDesignMetrics(true);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        line = layout.createLine();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+    }
+};
+
+/// `text` cut at its end so that it fits `width` with an ellipsis, the way the text engine cuts a
+/// line: the longest run of whole characters narrower than the width less the ellipsis's, then the
+/// ellipsis.
+QString elided(const LineLayout& full, const QFont& font, qreal width) {
+    const QString& text = full.layout.text();
+    const QChar ellipsis(0x2026);
+    const QFontMetricsF metrics(font);
+    const QString mark = metrics.inFont(ellipsis) ? QString(ellipsis) : QStringLiteral("...");
+    const qreal available = width - metrics.horizontalAdvance(mark);
+    if (available < 0) return {};
+    int kept = 0;
+    for (int end = full.layout.nextCursorPosition(0); end <= text.size(); end = full.layout.nextCursorPosition(end)) {
+        if (full.line.cursorToX(end) >= available || end == text.size()) break;
+        kept = end;
+    }
+    return text.left(kept) + mark;
+}
+
+/// What a cell's drawing depends on besides the font, which is the same for every cell.
+struct ShapeKey {
+    QString text;
+    qreal width = 0;
+    qreal height = 0;
+    bool centred = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+size_t qHash(const ShapeKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.height, key.centred); }
+
+/// Shaped cells by text and column: the platforms, stores, years and names repeat from row to row, so
+/// most cells of a row that scrolls into view are shaped already. Per thread, as the renderer's
+/// synchronisation may run on its own thread.
+QCache<ShapeKey, TableCellTexts::Shaped>& shape_cache() {
+    thread_local QCache<ShapeKey, TableCellTexts::Shaped> cache(4096);
+    return cache;
+}
+
+TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width, qreal height, bool centred) {
+    TableCellTexts::Shaped out;
+    out.valid = true;
+    if (text.isEmpty()) return out;
+    LineLayout full(text, font, width, centred);
+    if (full.line.naturalTextWidth() > width && text.size() > 1) {
+        LineLayout cut(elided(full, font, width), font, width, centred);
+        out.runs = cut.layout.glyphRuns();
+        out.origin = QPointF(0, (height - cut.line.height()) / 2);
+        out.elided = true;
+    } else {
+        out.runs = full.layout.glyphRuns();
+        out.origin = QPointF(0, (height - full.line.height()) / 2);
+    }
+    return out;
+}
+
+/// Draws the shaped cells with the software renderer's painter, in the item's coordinates.
+class CellTextsNode : public QSGRenderNode {
+public:
+    struct Cell {
+        QList<QGlyphRun> runs;
+        QPointF origin;
+        QColor color;
+    };
+
+    explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
+
+    void set(std::vector<Cell> cells, const QRectF& bounds) {
+        cells_ = std::move(cells);
+        bounds_ = bounds;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState* state) override {
+        auto* painter = static_cast<QPainter*>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        if (painter == nullptr) return;
+        painter->save();
+        // The clip is in window coordinates: it goes in before the item's transform.
+        if (const QRegion* clip = state->clipRegion(); clip != nullptr && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setBrush(QBrush());
+        for (const Cell& cell : cells_) {
+            painter->setPen(cell.color);
+            for (const QGlyphRun& run : cell.runs) painter->drawGlyphRun(cell.origin, run);
+        }
+        painter->restore();
+    }
+    void releaseResources() override {}
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds_; }
+
+private:
+    QQuickWindow* window_;
+    std::vector<Cell> cells_;
+    QRectF bounds_;
+};
+
+}  // namespace
+
+TableCellTexts::TableCellTexts(QQuickItem* parent) : QQuickItem(parent), widths_(CELLS, 0.0) {
+    setFlag(ItemHasContents, true);
+    font_ = QGuiApplication::font();
+    font_.setPixelSize(FONT_PIXELS);
+    compose();
+}
+
+void TableCellTexts::set_tile(const QVariant& tile) {
+    tile_ = tile;
+    compose();
+    Q_EMIT tile_changed();
+}
+
+void TableCellTexts::set_column_widths(const QVariant& value) {
+    QList<qreal> widths;
+    for (const QVariant& width : value.toList()) widths.push_back(width.toReal());
+    if (widths == widths_) return;
+    widths_ = widths;
+    reshape();
+    Q_EMIT column_widths_changed();
+}
+
+void TableCellTexts::set_painted(bool painted) {
+    if (painted == painted_) return;
+    painted_ = painted;
+    update();
+    Q_EMIT painted_changed();
+}
+
+void TableCellTexts::set_palette_color(QColor& member, const QColor& color) {
+    if (color == member) return;
+    member = color;
+    compose();
+    Q_EMIT palette_changed();
+}
+void TableCellTexts::set_text_color(const QColor& color) { set_palette_color(text_color_, color); }
+void TableCellTexts::set_muted_color(const QColor& color) { set_palette_color(muted_color_, color); }
+void TableCellTexts::set_installed_color(const QColor& color) { set_palette_color(installed_color_, color); }
+void TableCellTexts::set_accent_color(const QColor& color) { set_palette_color(accent_color_, color); }
+
+void TableCellTexts::compose() {
+    const GameTile game = tile_.metaType() == QMetaType::fromType<GameTile>() ? tile_.value<GameTile>() : GameTile{};
+    const std::array<QString, CELLS> texts = {
+        game.loaded ? game.title : QStringLiteral("…"),
+        game.platform,
+        game.year,
+        game.developer,
+        game.publisher,
+        game.store,
+        game.loaded ? (game.installed ? QStringLiteral("Yes") : QStringLiteral("No")) : QString(),
+        game.play_time,
+        game.last_played,
+        game.favorite ? QStringLiteral("★") : QString(),
+    };
+    std::array<QColor, CELLS> colors;
+    colors.fill(muted_color_);
+    colors[0] = text_color_;
+    colors[6] = game.installed ? installed_color_ : muted_color_;
+    colors[CENTRED_CELL] = accent_color_;
+    bool changed = colors != colors_;
+    for (int i = 0; i < CELLS; ++i) {
+        if (texts[i] == texts_[i]) continue;
+        texts_[i] = texts[i];
+        shaped_[i].valid = false;
+        changed = true;
+    }
+    colors_ = colors;
+    if (!changed) return;
+    update();
+    Q_EMIT texts_changed();
+}
+
+void TableCellTexts::reshape() {
+    for (Shaped& cell : shaped_) cell.valid = false;
+    update();
+}
+
+void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
+    QQuickItem::geometryChange(new_geometry, old_geometry);
+    if (new_geometry.height() != old_geometry.height()) reshape();
+}
+
+QStringList TableCellTexts::texts() const { return QStringList(texts_.begin(), texts_.end()); }
+
+QList<QColor> TableCellTexts::colors() const { return QList<QColor>(colors_.begin(), colors_.end()); }
+
+QList<qreal> TableCellTexts::cell_x() const {
+    QList<qreal> x;
+    qreal at = 0;
+    for (int i = 0; i < CELLS; ++i) {
+        x.push_back(at);
+        at += widths_.value(i);
+    }
+    return x;
+}
+
+bool TableCellTexts::truncated(int cell) { return cell >= 0 && cell < CELLS && shaped(cell).elided; }
+
+const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
+    Shaped& out = shaped_[cell];
+    if (out.valid) return out;
+    const bool centred = cell == CENTRED_CELL;
+    ShapeKey key{texts_[cell], widths_.value(cell) - (centred ? 0 : END_GAP), height(), centred};
+    if (const Shaped* known = shape_cache().object(key)) {
+        out = *known;
+        return out;
+    }
+    out = shape(key.text, font_, key.width, key.height, key.centred);
+    shape_cache().insert(std::move(key), new Shaped(out));
+    return out;
+}
+
+QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (!painted_ || !software) {
+        delete old_node;
+        return nullptr;
+    }
+    auto* node = static_cast<CellTextsNode*>(old_node);
+    if (node == nullptr) node = new CellTextsNode(window());
+    std::vector<CellTextsNode::Cell> cells;
+    qreal x = 0;
+    for (int i = 0; i < CELLS; ++i) {
+        const Shaped& cell = shaped(i);
+        if (!cell.runs.isEmpty()) cells.push_back({cell.runs, cell.origin + QPointF(x, 0), colors_[i]});
+        x += widths_.value(i);
+    }
+    // The cells and a margin for glyphs that reach past their line (a cell never reaches past its
+    // column, but the columns may reach past the row).
+    node->set(std::move(cells), QRectF(0, 0, std::max(x, width()), height()).adjusted(-4, -4, 4, 4));
+    return node;
+}
+
+}  // namespace velto::ui
