@@ -158,7 +158,7 @@ std::expected<void, std::string> download_save_register(HttpGet& http, storage::
     if (!pending) return std::unexpected(pending.error());
     if (auto flushed = pending->flush(); !flushed) return std::unexpected(flushed.error());
     // Files and row under the write lock, so an art run under way sees the row and keeps the files.
-    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    auto tx = storage::Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error().message);
     if (auto stored = store_art(conn, job, address, *pending, ArtWrite::Replace); !stored)
         return std::unexpected(stored.error());

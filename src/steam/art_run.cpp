@@ -192,7 +192,7 @@ void record_batch(storage::Connection& conn, const std::filesystem::path& data, 
         if (result.outcome.kind == ArtOutcome::Kind::Saved) files.push_back(&result.files);
     const auto flushed = flush_art_files(files);
     if (!flushed) log().error("could not record art: {}", flushed.error());
-    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    auto tx = storage::Transaction::begin(conn);
     if (!tx) log().error("could not record art: {}", tx.error().message);
     std::vector<SavedArt> placed;
     for (ArtResult& result : batch)

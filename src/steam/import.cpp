@@ -101,7 +101,7 @@ Result<bool> write_entry(Connection& conn, const WriteIds& ids, const SteamImpor
 }
 
 Result<SteamImportCounts> write_chunk(Connection& conn, const WriteIds& ids, std::span<const SteamImportEntry> chunk) {
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     SteamImportCounts counts;
     for (const SteamImportEntry& entry : chunk) {
@@ -196,7 +196,7 @@ Result<std::size_t> refresh_steam_install_state(Connection& conn, const SteamLib
         installed.try_emplace(std::to_string(app.app_id), size);
     }
 
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     auto read = conn.prepare(STEAM_TARGETS);
     if (!read) return std::unexpected(read.error());

@@ -223,7 +223,7 @@ std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesy
         for (const auto& entry : chunk) app_ids.push_back(entry.app_id);
 
         if (auto items = fetch_chunk(http, app_ids, sleep, endpoints)) {
-            auto tx = storage::Transaction::begin(*conn, storage::Transaction::Kind::Immediate);
+            auto tx = storage::Transaction::begin(*conn);
             if (!tx) return std::unexpected(tx.error().message);
             std::vector<std::string> removed;
             for (const auto& entry : chunk) {

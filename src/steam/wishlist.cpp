@@ -116,7 +116,7 @@ storage::Result<std::vector<WishlistItem>> write_wishlist(storage::Connection& c
                                                           const std::vector<WishlistItem>& items) {
     // It reads before it writes, so it takes the write lock first: a deferred transaction that has
     // read cannot wait for another writer.
-    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    auto tx = storage::Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
 
     std::unordered_map<std::uint32_t, std::int64_t> stored;

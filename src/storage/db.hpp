@@ -164,11 +164,14 @@ private:
 };
 
 /// A transaction that rolls back unless committed.
+/// A writer's transaction takes the write lock when it begins: one that has read first cannot wait
+/// for another writer (the library answers "database is locked" at once), so only a read that wants
+/// one snapshot asks for a deferred one.
 class Transaction {
 public:
     enum class Kind { Deferred, Immediate };
 
-    static Result<Transaction> begin(Connection& conn, Kind kind = Kind::Deferred);
+    static Result<Transaction> begin(Connection& conn, Kind kind = Kind::Immediate);
 
     Transaction(Transaction&& other) noexcept : conn_(std::exchange(other.conn_, nullptr)) {}
     Transaction& operator=(Transaction&&) = delete;

@@ -107,7 +107,7 @@ Result<int> save_game_edits(Connection& conn, std::int64_t game_id, const GameEd
     // whose table reads the library before the first row is written, and a deferred transaction
     // that has read cannot wait for another writer (the library answers "database is locked" at
     // once instead).
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
 
     const GameFields& f = edits.fields;
@@ -135,7 +135,7 @@ Result<int> save_game_edits(Connection& conn, std::int64_t game_id, const GameEd
 
 Result<std::int64_t> set_profile_game_flag(Connection& conn, const std::vector<std::int64_t>& game_ids,
                                            const ProfileGameChange& change) {
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
 
     auto ensure = conn.prepare(ensure_row_sql());

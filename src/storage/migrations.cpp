@@ -222,7 +222,7 @@ const std::array<std::string, LIBRARY_VERSION> MIGRATIONS = {
 };
 
 Status run_migration(Connection& conn, int number) {
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     if (auto done = conn.execute_batch(MIGRATIONS[number - 1]); !done) return done;
     if (auto done = conn.execute_batch("PRAGMA user_version = " + std::to_string(number)); !done) return done;

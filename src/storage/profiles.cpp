@@ -79,7 +79,7 @@ Result<std::int64_t> first_profile_id(Connection& conn) {
 Result<bool> remove_profile(Connection& conn, std::int64_t id) {
     // The count, the delete and the move of "current" share one write transaction, so two removals
     // at the same time can never take the library down to no profile at all.
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     auto count = conn.query_value<std::int64_t>("SELECT count(*) FROM profiles");
     if (!count) return std::unexpected(count.error());

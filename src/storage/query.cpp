@@ -466,7 +466,7 @@ Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query
 }
 
 Status create_query_indexes(Connection& conn) {
-    auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+    auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     if (auto done = conn.execute_batch(QUERY_INDEXES); !done) return done;
     return tx->commit();
@@ -481,7 +481,7 @@ Result<LibraryIds> query_library_ids(Connection& conn, const LibraryQuery& query
 
 Result<bool> fill_search_word_cache(Connection& conn, SearchWordCache& cache) {
     constexpr std::string_view WORD_STARTS = "abcdefghijklmnopqrstuvwxyz0123456789";
-    auto tx = Transaction::begin(conn);  // one snapshot for the check and the read
+    auto tx = Transaction::begin(conn, Transaction::Kind::Deferred);  // one snapshot for the check and the read
     if (!tx) return std::unexpected(tx.error());
     if (auto checked = check_search_word_cache(conn, cache); !checked) return std::unexpected(checked.error());
     if (cache.index_state.empty()) return false;
@@ -536,7 +536,7 @@ Status make_missing_query_indexes(Connection& conn, const std::function<bool()>&
         auto present = index_present(conn, index.name);
         if (!present) return std::unexpected(present.error());
         if (*present) continue;
-        auto tx = Transaction::begin(conn, Transaction::Kind::Immediate);
+        auto tx = Transaction::begin(conn);
         if (!tx) return std::unexpected(tx.error());
         if (auto done = conn.execute_batch(std::string(index.sql)); !done) return done;
         if (auto done = tx->commit(); !done) return done;

@@ -119,7 +119,7 @@ Result<StoreImportResult> write_store_import(Connection& conn, const std::vector
     auto pc_id = storage::ensure_named_row(conn, storage::NamedList::Platforms, "PC");
     if (!pc_id) return std::unexpected(pc_id.error());
     // Immediate: the lookups decide the writes, and two imports may run side by side.
-    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    auto tx = storage::Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     Writer writer(conn, *pc_id);
     StoreImportResult result;

@@ -162,7 +162,7 @@ storage::Result<std::size_t> import_local_programs(storage::Connection& conn, co
     if (!local_id) return std::unexpected(local_id.error());
 
     // Immediate: the lookups decide the writes.
-    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Immediate);
+    auto tx = storage::Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     std::size_t added = 0;
     for (const FoundProgram& program : programs) {
