@@ -27,6 +27,8 @@
 #include <map>
 #include <numeric>
 
+#include <time.h>
+
 Q_IMPORT_QML_PLUGIN(VeltoPlugin)
 
 #include <condition_variable>
@@ -227,26 +229,50 @@ struct GridShape {
 constexpr GridShape PLAY_SHAPE{true, 7};
 constexpr GridShape MANAGE_SHAPE{false, 1};
 
-/// Each floor's median time per frame, for the ratio of the grid case of the same mode that follows it in the run.
-std::map<bool, double>& floor_ms() {
-    static std::map<bool, double> by_mode;
+/// The median wall-clock and CPU milliseconds per frame of a case.
+struct FrameMedians {
+    double wall_ms = 0;
+    double cpu_ms = 0;
+};
+
+/// Each floor's medians, for the ratios of the grid case of the same mode that follows it in the run.
+std::map<bool, FrameMedians>& floor_ms() {
+    static std::map<bool, FrameMedians> by_mode;
     return by_mode;
 }
 
-/// Milliseconds of each timed step. The ratios take the median frame: on a shared machine a frame
-/// that another process preempts says nothing about the grid.
+/// Runs one timed step out of line, so that a profile of the benchmark can single out the timed part.
+template <class Step>
+[[gnu::noinline]] void timed_step(Step& step) {
+    step();
+    asm volatile("");
+}
+
+/// Milliseconds of each timed step, by the wall clock and by the CPU time of the thread that lays
+/// out and draws. The ratios take the median frame: on a shared machine a frame that another process
+/// preempts says nothing about the grid, and the CPU time leaves out the waits of a busy machine.
 struct FrameClock {
     std::vector<double> frames_ms;
+    std::vector<double> cpu_ms;
     template <class Step>
     void time(Step&& step) {
         const auto begin = std::chrono::steady_clock::now();
-        step();
+        const double cpu_begin = thread_cpu_ms();
+        timed_step(step);
+        cpu_ms.push_back(thread_cpu_ms() - cpu_begin);
         frames_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
-    double median() {
-        if (frames_ms.empty()) return 0;
-        const auto middle = frames_ms.begin() + static_cast<std::ptrdiff_t>(frames_ms.size() / 2);
-        std::nth_element(frames_ms.begin(), middle, frames_ms.end());
+    FrameMedians medians() { return {median(frames_ms), median(cpu_ms)}; }
+
+    static double thread_cpu_ms() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+    static double median(std::vector<double>& values) {
+        if (values.empty()) return 0;
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
         return *middle;
     }
 };
@@ -279,8 +305,10 @@ void BM_ScrollFramePlainListFloor(benchmark::State& state, GridShape shape) {
             benchmark::DoNotOptimize(frame.constBits());
         });
     }
-    floor_ms()[shape.play] = clock.median();
-    state.counters["median_ms"] = floor_ms()[shape.play];
+    const FrameMedians medians = clock.medians();
+    floor_ms()[shape.play] = medians;
+    state.counters["median_ms"] = medians.wall_ms;
+    state.counters["cpu_ms"] = medians.cpu_ms;
 }
 BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, play, PLAY_SHAPE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollFramePlainListFloor, manage, MANAGE_SHAPE)->Unit(benchmark::kMillisecond);
@@ -349,10 +377,13 @@ void BM_ScrollFrameGameGrid(benchmark::State& state, GridShape shape) {
             benchmark::DoNotOptimize(frame.constBits());
         });
     }
-    const double median = clock.median();
-    state.counters["median_ms"] = median;
-    if (const auto floor = floor_ms().find(shape.play); floor != floor_ms().end() && floor->second > 0)
-        state.counters["x_floor"] = median / floor->second;
+    const FrameMedians medians = clock.medians();
+    state.counters["median_ms"] = medians.wall_ms;
+    state.counters["cpu_ms"] = medians.cpu_ms;
+    if (const auto floor = floor_ms().find(shape.play); floor != floor_ms().end() && floor->second.wall_ms > 0) {
+        state.counters["x_floor"] = medians.wall_ms / floor->second.wall_ms;
+        if (floor->second.cpu_ms > 0) state.counters["x_floor_cpu"] = medians.cpu_ms / floor->second.cpu_ms;
+    }
 }
 BENCHMARK_CAPTURE(BM_ScrollFrameGameGrid, play, PLAY_SHAPE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScrollFrameGameGrid, manage, MANAGE_SHAPE)->Unit(benchmark::kMillisecond);

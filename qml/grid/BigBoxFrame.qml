@@ -1,9 +1,11 @@
-// BigBoxFrame: the big box's shaded side along the cover's right edge.
+// BigBoxFrame: the big box's shaded side along the cover's right edge, and the
+// front's faint sheen.
 import QtQuick
 import Velto
 
 Item {
     id: big_box
+    objectName: "bigBox"
 
     required property var host
     readonly property real front_width: host.cover_width - host.side_width
@@ -23,4 +25,7 @@ Item {
             GradientStop { position: 1.0; color: "#cc000000" }
         }
     }
+
+    // The front's sheen, beside the shaded side.
+    BigBoxOverlay { host: big_box.host }
 }

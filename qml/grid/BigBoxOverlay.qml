@@ -4,6 +4,7 @@ import Velto
 
 Item {
     id: overlay
+    objectName: "bigBoxOverlay"
 
     required property var host
     readonly property real front_width: host.cover_width - host.side_width

@@ -4,6 +4,7 @@ import Velto
 
 Item {
     id: cartridge
+    objectName: "cartridge"
 
     required property var host
 

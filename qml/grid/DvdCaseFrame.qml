@@ -1,9 +1,11 @@
-// DvdCaseFrame: the DVD case's darker, rounder spine along the cover's left edge.
+// DvdCaseFrame: the DVD case's darker, rounder spine along the cover's left edge,
+// under the plastic's sheen.
 import QtQuick
 import Velto
 
 Item {
     id: dvd
+    objectName: "dvdCase"
 
     required property var host
 
@@ -23,4 +25,7 @@ Item {
             GradientStop { position: 1.0; color: "#15171c" }
         }
     }
+
+    // The plastic's sheen lies over the spine.
+    PlasticCaseSheen { host: dvd.host }
 }

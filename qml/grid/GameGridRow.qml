@@ -25,18 +25,21 @@ Item {
         objectName: "tableRow"
         anchors.fill: parent
         active: grid_row.grid.table_mode
+        visible: active
         sourceComponent: Component { GameTableRow { row: grid_row } } // qmllint disable unqualified
     }
     Loader {
         objectName: "shelfBoard"
         anchors.fill: parent
         active: !grid_row.grid.table_mode && grid_row.grid.art_style === 7
+        visible: active
         sourceComponent: Component { ShelfBoard { row: grid_row } } // qmllint disable unqualified
     }
     Loader {
         objectName: "tileStrip"
         anchors.fill: parent
         active: !grid_row.grid.table_mode
+        visible: active
         sourceComponent: Component { GameTileStrip { row: grid_row } } // qmllint disable unqualified
     }
 }

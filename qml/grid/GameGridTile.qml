@@ -79,15 +79,38 @@ Item {
         easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
     }
 
+    // Each style's case drawing over the cover: none for plain covers and banners.
+    function decoration_for(art: int): Component {
+        switch (art) {
+        case 2: return jewel_case
+        case 3: return dvd_case
+        case 4: return handheld_case
+        case 5: return cartridge
+        case 6: return big_box
+        case 7: return shelf_spine
+        default: return null
+        }
+    }
+    Component { id: jewel_case; JewelCaseFrame { host: tile_item } } // qmllint disable unqualified
+    Component { id: dvd_case; DvdCaseFrame { host: tile_item } } // qmllint disable unqualified
+    Component { id: handheld_case; HandheldCaseFrame { host: tile_item } } // qmllint disable unqualified
+    Component { id: cartridge; CartridgeFrame { host: tile_item } } // qmllint disable unqualified
+    Component { id: big_box; BigBoxFrame { host: tile_item } } // qmllint disable unqualified
+    Component { id: shelf_spine; ShelfSpine { host: tile_item } } // qmllint disable unqualified
+
     onClicked: grid.item_clicked(tile_item.tile.index)
     onContext_requested: grid.context_requested(tile_item.tile.index)
     onSelectedChanged: if (tile_item.selected) AccessibleFocus.moved_to(tile_body)
 
-    Item {
+    // The tile's body takes its clicks itself: one item fewer in every tile that the scene draws.
+    MouseArea {
         id: tile_body
         objectName: "tileBody"
         width: tile_item.cover_width
         height: tile_item.height
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => { if (mouse.button === Qt.LeftButton) tile_item.clicked() }
+        onReleased: (mouse) => { if (mouse.button === Qt.RightButton) tile_item.context_requested() }
         Accessible.role: Accessible.ListItem
         Accessible.name: tile_item.tile.accessible_label
         Accessible.selectable: true
@@ -95,15 +118,6 @@ Item {
         Accessible.focusable: true
         Accessible.focused: tile_item.selected
         Accessible.onPressAction: tile_item.clicked()
-
-        MouseArea {
-            id: touch
-            objectName: "tileTouch"
-            anchors.fill: parent
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            onClicked: (mouse) => { if (mouse.button === Qt.LeftButton) tile_item.clicked() }
-            onReleased: (mouse) => { if (mouse.button === Qt.RightButton) tile_item.context_requested() }
-        }
 
         Rectangle {
             id: cover_frame
@@ -154,14 +168,14 @@ Item {
                 }
             }
 
-            Loader { objectName: "jewelCase"; active: tile_item.style === 2; sourceComponent: Component { JewelCaseFrame { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "dvdCase"; active: tile_item.style === 3; sourceComponent: Component { DvdCaseFrame { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "handheldCase"; active: tile_item.style === 4; sourceComponent: Component { HandheldCaseFrame { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "cartridge"; active: tile_item.style === 5; sourceComponent: Component { CartridgeFrame { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "bigBox"; active: tile_item.style === 6; sourceComponent: Component { BigBoxFrame { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "plasticSheen"; active: tile_item.style === 2 || tile_item.style === 3; sourceComponent: Component { PlasticCaseSheen { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "bigBoxOverlay"; active: tile_item.style === 6; sourceComponent: Component { BigBoxOverlay { host: tile_item } } } // qmllint disable unqualified
-            Loader { objectName: "shelfSpine"; active: tile_item.style === 7; sourceComponent: Component { ShelfSpine { host: tile_item } } } // qmllint disable unqualified
+            // The style's case drawing, made only for the style in use.
+            Loader {
+                id: decoration
+                objectName: "decoration"
+                active: sourceComponent !== null
+                visible: active
+                sourceComponent: tile_item.decoration_for(tile_item.style)
+            }
 
             Rectangle {
                 id: installed_dot
@@ -188,7 +202,7 @@ Item {
             }
         }
 
-        Loader { objectName: "caption"; active: tile_item.grid.show_captions; sourceComponent: Component { TileCaption { host: tile_item } } } // qmllint disable unqualified
+        Loader { objectName: "caption"; active: tile_item.grid.show_captions; visible: active; sourceComponent: Component { TileCaption { host: tile_item } } } // qmllint disable unqualified
 
         Rectangle {
             id: selection_ring

@@ -4,6 +4,7 @@ import Velto
 
 Item {
     id: handheld
+    objectName: "handheldCase"
 
     required property var host
 

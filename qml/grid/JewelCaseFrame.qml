@@ -1,9 +1,11 @@
-// JewelCaseFrame: the jewel case's dark spine along the cover's left edge, with seven hinge lines.
+// JewelCaseFrame: the jewel case's dark spine along the cover's left edge, with seven hinge lines,
+// under the plastic's sheen.
 import QtQuick
 import Velto
 
 Item {
     id: jewel
+    objectName: "jewelCase"
 
     required property var host
 
@@ -34,4 +36,7 @@ Item {
             }
         }
     }
+
+    // The plastic's sheen lies over the spine.
+    PlasticCaseSheen { host: jewel.host }
 }

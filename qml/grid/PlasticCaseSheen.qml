@@ -4,6 +4,7 @@ import Velto
 
 Item {
     id: plastic
+    objectName: "plasticSheen"
 
     required property var host
 

@@ -4,6 +4,7 @@ import Velto
 
 Item {
     id: shelf_spine
+    objectName: "shelfSpine"
 
     required property var host
 

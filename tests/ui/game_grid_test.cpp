@@ -166,8 +166,6 @@ protected:
         return {item->mapToItem(relative_to, QPointF(0, 0)), QSizeF(item->width(), item->height())};
     }
 
-    static bool active(QQuickItem* tile, const char* loader) { return find(tile, loader)->property("active").toBool(); }
-
     MainWindowState props{nullptr};
     GridModel model;
     std::unique_ptr<testing::ComponentHost> ui;
@@ -591,7 +589,7 @@ TEST_F(GameGridTest, TilesTakeClicksOverTheirWholeHeightButNotInTheGaps) {
 TEST_F(GameGridTest, EachStyleCarriesOnlyItsOwnDecorationsAtTheirMeasures) {
     fill(2, 2);
     QQuickItem* grid = make_grid(QStringLiteral("table_mode: false"));
-    const char* loaders[] = {"jewelCase", "dvdCase", "handheldCase", "cartridge", "bigBox", "plasticSheen", "bigBoxOverlay", "shelfSpine"};
+    const char* decorations[] = {"jewelCase", "dvdCase", "handheldCase", "cartridge", "bigBox", "plasticSheen", "bigBoxOverlay", "shelfSpine"};
     const std::map<int, std::set<std::string>> present = {
         {0, {}}, {1, {}}, {2, {"jewelCase", "plasticSheen"}}, {3, {"dvdCase", "plasticSheen"}}, {4, {"handheldCase"}},
         {5, {"cartridge"}}, {6, {"bigBox", "bigBoxOverlay"}}, {7, {"shelfSpine"}},
@@ -606,7 +604,7 @@ TEST_F(GameGridTest, EachStyleCarriesOnlyItsOwnDecorationsAtTheirMeasures) {
     for (const auto& [style, names] : present) {
         SCOPED_TRACE(style);
         set(style, 200, 300);
-        for (const char* loader : loaders) EXPECT_EQ(active(tile(), loader), names.contains(loader)) << loader;
+        for (const char* name : decorations) EXPECT_EQ(find_all(tile(), name).size(), names.contains(name) ? 1u : 0u) << name;
     }
 
     set(2, 270, 237.68);
