@@ -198,7 +198,10 @@ TEST_F(PlayFit, AnOpenScreenFollowsAResize) {
             for (int i = 0; i < screen.times; ++i) act(screen.moves);
             session->settle();
             session->resize(to);
-            session->settle_until([&] { return static_cast<bool>(focus_inside(window())); }, std::chrono::seconds(3));
+            // The screen refits on the frame after the resize; on a loaded machine that can take a while.
+            session->settle_until([&] {
+                return focus_inside(window()) && controls_inside(window()) && controls_uncovered(window()) && texts_inside_card(window());
+            }, std::chrono::seconds(10));
             EXPECT_TRUE(focus_inside(window()));
             EXPECT_TRUE(controls_inside(window()));
             EXPECT_TRUE(controls_uncovered(window()));
