@@ -326,7 +326,8 @@ void BM_ScrollFrameGameGrid(benchmark::State& state, GridShape shape) {
     auto ids = std::make_shared<std::vector<std::int64_t>>(GRID_GAMES);
     std::iota(ids->begin(), ids->end(), 1);
     ui::grid_model::grid_model_set_ids(model, ids, GRID_GAMES, 1, columns);
-    QQuickItem* grid = scene.make("GameGrid { width: 1920; height: 1080 }");
+    // Over the window's own colour, which the grid is told of as the main window tells it.
+    QQuickItem* grid = scene.make("GameGrid { width: 1920; height: 1080; backdrop: Window.window ? Window.window.color : 'transparent' }");
     if (grid == nullptr) return state.SkipWithError("the grid did not build");
     const double row_height = scene.props.grid_row_height();
     const std::uint64_t rows = ui::grid_model::grid_model_row_count(model);

@@ -160,6 +160,8 @@ ApplicationWindow {
                         tile_spacing: MainWindow.grid_tile_gap
                         row_height: MainWindow.grid_row_height
                         rows: MainWindow.grid_model
+                        // Nothing is drawn between the window's own colour and the grid.
+                        backdrop: window.color
                         side_padding: MainWindow.grid_margin
                         accessible_label: MainWindow.grid_accessible_label
                         table_mode: !MainWindow.play_mode

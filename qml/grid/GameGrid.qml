@@ -29,6 +29,9 @@ Item {
     property string accessible_label: MainWindow.grid_accessible_label
     property bool table_mode: !MainWindow.play_mode
     property var rows: MainWindow.grid_model
+    // The opaque colour the grid is drawn over, when the host knows it: the Manage table's rows can
+    // then be drawn as opaque fills. Transparent while unknown.
+    property color backdrop: "transparent"
 
     readonly property real visible_width: width
     // The Manage table is at least its columns and paddings wide; a narrower view scrolls sideways.

@@ -17,6 +17,9 @@ Item {
     // time, last played and favourite.
     property var column_widths: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
     property int item_count: 0
+    // The opaque colour the table is drawn over, when the host knows it.
+    property color backdrop: "transparent"
+    readonly property alias game_index: cells_layout.game_index
 
     signal clicked()
     signal context_requested()
@@ -48,7 +51,7 @@ Item {
     }
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: cells.tile.accessible_label
+    Accessible.name: cells_layout.accessible_label
     Accessible.selectable: true
     Accessible.selected: cells.selected
     Accessible.focusable: true
@@ -59,8 +62,7 @@ Item {
         id: row_background
         objectName: "rowBackground"
         anchors.fill: parent
-        color: cells.selected ? ControlPalette.color_surface_raised
-                              : (cells.tile.index % 2 !== 0 ? "#07ffffff" : "transparent")
+        color: cells_layout.background
         border.width: cells.selected ? 2 : 0
         border.color: ControlPalette.color_accent
     }
@@ -82,6 +84,10 @@ Item {
         muted_color: ControlPalette.color_text_muted
         installed_color: ControlPalette.color_installed
         accent_color: ControlPalette.color_accent
+        selected: cells.selected
+        selected_color: ControlPalette.color_surface_raised
+        tint_color: "#07ffffff"
+        backdrop: cells.backdrop
 
         Loader {
             objectName: "cellTexts"

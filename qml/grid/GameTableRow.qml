@@ -12,10 +12,11 @@ GameTableCells {
     height: row.grid.row_height
     tile: row.row_tiles.first
     column_widths: row.grid.column_widths
-    selected: table_row.tile.index === row.grid.selected_index
+    selected: table_row.game_index === row.grid.selected_index
     item_count: row.grid.item_count
+    backdrop: row.grid.backdrop
 
-    onClicked: table_row.row.grid.item_clicked(table_row.tile.index)
-    onContext_requested: table_row.row.grid.context_requested(table_row.tile.index)
+    onClicked: table_row.row.grid.item_clicked(table_row.game_index)
+    onContext_requested: table_row.row.grid.context_requested(table_row.game_index)
     onSelectedChanged: if (table_row.selected) AccessibleFocus.moved_to(table_row)
 }

@@ -2,13 +2,15 @@
 // elements shape and cut them, and drawn by the software renderer in one node.
 #include "ui/table_cell_texts.hpp"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
-#include <QCache>
 #include <QTextLayout>
 
 namespace velto::ui {
@@ -85,19 +87,52 @@ TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width
     return out;
 }
 
-/// Draws the shaped cells with the software renderer's painter, in the item's coordinates.
+/// Glyphs drawn in one call: those of neighbouring cells that share a colour and a font, placed in
+/// the item. A call costs several times what a glyph costs; the glyphs are drawn in the order and at
+/// the places the cells would draw them, so the pixels are the same. (The font has no underline or
+/// other decoration, the one thing a run's own position would place.)
+struct Stroke {
+    QColor color;
+    QRawFont font;
+    QGlyphRun::GlyphRunFlags flags;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+};
+
+/// Adds the runs of `cell`, whose line starts at `origin` in the item, to `strokes`.
+void add_cell(std::vector<Stroke>& strokes, const TableCellTexts::Shaped& cell, const QPointF& origin, const QColor& color) {
+    // Room for a row's glyphs at once: a stroke usually gathers several cells.
+    constexpr qsizetype ROW_GLYPHS = 96;
+    for (const QGlyphRun& run : cell.runs) {
+        const bool joins = !strokes.empty() && strokes.back().color == color &&
+                           strokes.back().flags == run.flags() && strokes.back().font == run.rawFont();
+        if (!joins) {
+            strokes.push_back({color, run.rawFont(), run.flags(), {}, {}});
+            strokes.back().glyphs.reserve(ROW_GLYPHS);
+            strokes.back().positions.reserve(ROW_GLYPHS);
+        }
+        Stroke& stroke = strokes.back();
+        stroke.glyphs.append(run.glyphIndexes());
+        // As the painter places a run drawn at `origin`: the origin plus each glyph's place.
+        for (const QPointF& at : run.positions()) stroke.positions.push_back(origin + at);
+    }
+}
+
+/// Draws the strokes with the software renderer's painter, in the item's coordinates.
 class CellTextsNode : public QSGRenderNode {
 public:
-    struct Cell {
-        QList<QGlyphRun> runs;
-        QPointF origin;
-        QColor color;
-    };
-
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
 
-    void set(std::vector<Cell> cells, const QRectF& bounds) {
-        cells_ = std::move(cells);
+    void set(std::vector<Stroke> strokes, const QRectF& bounds) {
+        runs_.clear();
+        for (Stroke& stroke : strokes) {
+            QGlyphRun run;
+            run.setRawFont(stroke.font);
+            run.setGlyphIndexes(stroke.glyphs);
+            run.setPositions(stroke.positions);
+            run.setFlags(stroke.flags);
+            runs_.push_back({std::move(run), stroke.color});
+        }
         bounds_ = bounds;
         markDirty(QSGNode::DirtyMaterial);
     }
@@ -113,9 +148,9 @@ public:
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
         painter->setBrush(QBrush());
-        for (const Cell& cell : cells_) {
-            painter->setPen(cell.color);
-            for (const QGlyphRun& run : cell.runs) painter->drawGlyphRun(cell.origin, run);
+        for (const auto& [run, color] : runs_) {
+            painter->setPen(color);
+            painter->drawGlyphRun(QPointF(0, 0), run);
         }
         painter->restore();
     }
@@ -126,7 +161,7 @@ public:
 
 private:
     QQuickWindow* window_;
-    std::vector<Cell> cells_;
+    std::vector<std::pair<QGlyphRun, QColor>> runs_;
     QRectF bounds_;
 };
 
@@ -142,6 +177,7 @@ TableCellTexts::TableCellTexts(QQuickItem* parent) : QQuickItem(parent), widths_
 void TableCellTexts::set_tile(const QVariant& tile) {
     tile_ = tile;
     compose();
+    update_background();
     Q_EMIT tile_changed();
 }
 
@@ -157,6 +193,7 @@ void TableCellTexts::set_column_widths(const QVariant& value) {
 void TableCellTexts::set_painted(bool painted) {
     if (painted == painted_) return;
     painted_ = painted;
+    update_background();
     update();
     Q_EMIT painted_changed();
 }
@@ -172,8 +209,55 @@ void TableCellTexts::set_muted_color(const QColor& color) { set_palette_color(mu
 void TableCellTexts::set_installed_color(const QColor& color) { set_palette_color(installed_color_, color); }
 void TableCellTexts::set_accent_color(const QColor& color) { set_palette_color(accent_color_, color); }
 
+void TableCellTexts::set_background_input(QColor& member, const QColor& color) {
+    if (color == member) return;
+    member = color;
+    update_background();
+}
+void TableCellTexts::set_selected_color(const QColor& color) { set_background_input(selected_color_, color); }
+void TableCellTexts::set_tint_color(const QColor& color) { set_background_input(tint_color_, color); }
+void TableCellTexts::set_backdrop(const QColor& color) { set_background_input(backdrop_, color); }
+void TableCellTexts::set_selected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    update_background();
+}
+
+void TableCellTexts::update_background() {
+    QColor background(Qt::transparent);
+    if (selected_) {
+        background = selected_color_;
+    } else if (game_index_ % 2 != 0) {
+        const bool opaque_under = painted_ && backdrop_.isValid() && backdrop_.alpha() == 255;
+        background = opaque_under ? blended(tint_color_, backdrop_) : tint_color_;
+    }
+    if (background == background_) return;
+    background_ = background;
+    Q_EMIT background_changed();
+}
+
+QColor TableCellTexts::blended(const QColor& tint, const QColor& backdrop) {
+    // Painted as the renderer paints the tint, into a row of the window's pixel format: the raster
+    // engine's rounding, not a formula that might round otherwise. The last pair asked for is kept,
+    // as every row of a table asks for the same one.
+    thread_local std::pair<QRgb, QRgb> asked{0, 0};
+    thread_local QColor answer;
+    const std::pair<QRgb, QRgb> key{tint.rgba(), backdrop.rgba()};
+    if (key == asked && answer.isValid()) return answer;
+    QImage pixels(16, 1, QImage::Format_RGB32);
+    pixels.fill(backdrop);
+    QPainter painter(&pixels);
+    painter.fillRect(pixels.rect(), tint);
+    painter.end();
+    asked = key;
+    answer = pixels.pixelColor(8, 0);
+    return answer;
+}
+
 void TableCellTexts::compose() {
     const GameTile game = tile_.metaType() == QMetaType::fromType<GameTile>() ? tile_.value<GameTile>() : GameTile{};
+    game_index_ = game.index;
+    accessible_label_ = game.accessible_label;
     const std::array<QString, CELLS> texts = {
         game.loaded ? game.title : QStringLiteral("…"),
         game.platform,
@@ -252,16 +336,17 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     }
     auto* node = static_cast<CellTextsNode*>(old_node);
     if (node == nullptr) node = new CellTextsNode(window());
-    std::vector<CellTextsNode::Cell> cells;
+    std::vector<Stroke> strokes;
+    strokes.reserve(CELLS);
     qreal x = 0;
     for (int i = 0; i < CELLS; ++i) {
         const Shaped& cell = shaped(i);
-        if (!cell.runs.isEmpty()) cells.push_back({cell.runs, cell.origin + QPointF(x, 0), colors_[i]});
+        add_cell(strokes, cell, cell.origin + QPointF(x, 0), colors_[i]);
         x += widths_.value(i);
     }
     // The cells and a margin for glyphs that reach past their line (a cell never reaches past its
     // column, but the columns may reach past the row).
-    node->set(std::move(cells), QRectF(0, 0, std::max(x, width()), height()).adjusted(-4, -4, 4, 4));
+    node->set(std::move(strokes), QRectF(0, 0, std::max(x, width()), height()).adjusted(-4, -4, 4, 4));
     return node;
 }
 

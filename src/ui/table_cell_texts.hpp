@@ -1,8 +1,9 @@
 // TableCellTexts: the ten cell texts of one Manage table row, taken from the row's game record and
-// placed side by side at the column widths. With the software renderer it draws them itself, as one
-// node, exactly as ten one-line text elements would draw: a frame of the table then costs one node a
-// row instead of ten, which is most of what a scroll jump costs there. With a graphics card the
-// table's own text elements draw the texts this item composes (`texts`, `colors`, `cell_x`).
+// placed side by side at the column widths, and the colour of the row's background. With the software
+// renderer it draws the texts itself, as one node, exactly as ten one-line text elements would draw: a
+// frame of the table then costs one node a row instead of ten, which is most of what a scroll jump
+// costs there. With a graphics card the table's own text elements draw the texts this item composes
+// (`texts`, `colors`, `cell_x`).
 #pragma once
 
 #include "ui/rows.hpp"
@@ -33,6 +34,21 @@ class TableCellTexts : public QQuickItem {
     Q_PROPERTY(QColor muted_color MEMBER muted_color_ WRITE set_muted_color NOTIFY palette_changed FINAL)
     Q_PROPERTY(QColor installed_color MEMBER installed_color_ WRITE set_installed_color NOTIFY palette_changed FINAL)
     Q_PROPERTY(QColor accent_color MEMBER accent_color_ WRITE set_accent_color NOTIFY palette_changed FINAL)
+    /// Whether the row is the selected one, and the background's colours: the selected row's, and the
+    /// tint of odd rows (a translucent colour over whatever the table is drawn on).
+    Q_PROPERTY(bool selected MEMBER selected_ WRITE set_selected NOTIFY background_changed FINAL)
+    Q_PROPERTY(QColor selected_color MEMBER selected_color_ WRITE set_selected_color NOTIFY background_changed FINAL)
+    Q_PROPERTY(QColor tint_color MEMBER tint_color_ WRITE set_tint_color NOTIFY background_changed FINAL)
+    /// The opaque colour the table is drawn over, when its host knows it; transparent when it does not.
+    Q_PROPERTY(QColor backdrop MEMBER backdrop_ WRITE set_backdrop NOTIFY background_changed FINAL)
+    /// The row's background: the selected colour, the tint on odd rows, else transparent. Drawn by the
+    /// software renderer over a known backdrop, the tint is given as the opaque colour that it blends
+    /// to there, pixel for pixel: the renderer then fills the row once instead of clearing the window
+    /// under it and blending the tint over that.
+    Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
+    /// The game's grid index and its accessible label, from the record.
+    Q_PROPERTY(int game_index READ game_index NOTIFY tile_changed FINAL)
+    Q_PROPERTY(QString accessible_label READ accessible_label NOTIFY tile_changed FINAL)
     /// The ten texts and their colours, in column order.
     Q_PROPERTY(QStringList texts READ texts NOTIFY texts_changed FINAL)
     Q_PROPERTY(QList<QColor> colors READ colors NOTIFY texts_changed FINAL)
@@ -59,6 +75,16 @@ public:
     void set_muted_color(const QColor& color);
     void set_installed_color(const QColor& color);
     void set_accent_color(const QColor& color);
+    void set_selected(bool selected);
+    void set_selected_color(const QColor& color);
+    void set_tint_color(const QColor& color);
+    void set_backdrop(const QColor& color);
+    QColor background() const { return background_; }
+    int game_index() const { return game_index_; }
+    QString accessible_label() const { return accessible_label_; }
+
+    /// `tint` drawn over the opaque `backdrop` by the software renderer, as one opaque colour.
+    static QColor blended(const QColor& tint, const QColor& backdrop);
 
     QStringList texts() const;
     QList<QColor> colors() const;
@@ -72,12 +98,12 @@ Q_SIGNALS:
     void painted_changed();
     void palette_changed();
     void texts_changed();
+    void background_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) override;
 
-private:
 public:
     /// One cell as drawn: its text cut to its width, shaped, and where its line starts.
     struct Shaped {
@@ -89,17 +115,26 @@ public:
 
 private:
     void set_palette_color(QColor& member, const QColor& color);
+    void set_background_input(QColor& member, const QColor& color);
     void compose();
+    void update_background();
     const Shaped& shaped(int cell);
     void reshape();
 
     QVariant tile_;
+    int game_index_ = 0;
+    QString accessible_label_;
     QList<qreal> widths_;
     bool painted_ = true;
     QColor text_color_;
     QColor muted_color_;
     QColor installed_color_;
     QColor accent_color_;
+    bool selected_ = false;
+    QColor selected_color_;
+    QColor tint_color_;
+    QColor backdrop_;
+    QColor background_{Qt::transparent};
     std::array<QString, CELLS> texts_;
     std::array<QColor, CELLS> colors_;
     std::array<Shaped, CELLS> shaped_;

@@ -8,10 +8,12 @@
 #include "ui/game_tile.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/main_window_state.hpp"
+#include "ui/table_cell_texts.hpp"
 
 #include <QAccessible>
 #include <QColor>
 #include <QFont>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -390,6 +392,70 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         find(cells, "cellsLayout")->setVisible(false);
         EXPECT_NE(draw(true), texts) << "the cells drew no text";
         find(cells, "cellsLayout")->setVisible(true);
+    }
+}
+
+// Over a backdrop that its host names, an odd row's tint is given as the one opaque colour it blends
+// to, which the renderer fills without blending: every pixel must be what the translucent tint over
+// that backdrop gives.
+TEST_F(GameGridTest, OddRowsOverAKnownBackdropDrawExactlyTheTintOverIt) {
+    const QColor tint = QColor::fromRgba(0x07ffffff);
+    // Against the raster engine's own blend over a row as wide as a large window, for every level of
+    // each channel.
+    for (int level = 0; level < 256; ++level) {
+        const QColor backdrop(level, 255 - level, (level * 77) % 256);
+        QImage row(2560, 1, QImage::Format_RGB32);
+        row.fill(backdrop);
+        QPainter painter(&row);
+        painter.fillRect(row.rect(), tint);
+        painter.end();
+        const QRgb blended = TableCellTexts::blended(tint, backdrop).rgba();
+        int differing = 0;
+        for (int x = 0; x < row.width(); ++x) differing += row.pixel(x, 0) != blended ? 1 : 0;
+        EXPECT_EQ(differing, 0) << backdrop.name().toStdString();
+    }
+
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    QQuickItem* background = find(cells, "rowBackground");
+    const auto draw = [&](std::uint64_t index, const QColor& backdrop) {
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(index, game_row(1, "Halo"), {})));
+        cells->setProperty("backdrop", backdrop);
+        QCoreApplication::processEvents();
+        return host->grabWindow().copy(0, 0, 1000, 32);
+    };
+    for (const QColor& backdrop : {QColor(0x0f, 0x11, 0x17), QColor(Qt::white), QColor(Qt::black), QColor(131, 7, 250)}) {
+        SCOPED_TRACE(backdrop.name().toStdString());
+        host->setColor(backdrop);
+        const QImage translucent = draw(3, Qt::transparent);
+        EXPECT_EQ(background->property("color").value<QColor>(), tint);
+        const QImage opaque = draw(3, backdrop);
+        EXPECT_EQ(background->property("color").value<QColor>().alpha(), 255) << "one opaque fill";
+        EXPECT_EQ(opaque, translucent);
+    }
+
+    // The other rows, and the rows that cannot know what is under them, keep their colours.
+    struct Case {
+        const char* name;
+        std::uint64_t index;
+        bool selected;
+        QColor backdrop;
+        bool painted;
+        QColor background;
+    };
+    const QColor window(0x0f, 0x11, 0x17);
+    const Case cases[] = {
+        {"even row", 4, false, window, true, QColor(0, 0, 0, 0)},
+        {"selected odd row", 5, true, window, true, QColor(0x23, 0x27, 0x33)},
+        {"a backdrop that is not opaque", 5, false, QColor(15, 17, 23, 128), true, tint},
+        {"drawn by a graphics card", 5, false, window, false, tint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cells->setProperty("painted_texts", c.painted);
+        cells->setProperty("selected", c.selected);
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(c.index, game_row(1, "Halo"), {})));
+        cells->setProperty("backdrop", c.backdrop);
+        EXPECT_EQ(background->property("color").value<QColor>(), c.background);
     }
 }
 
