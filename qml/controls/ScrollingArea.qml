@@ -16,6 +16,9 @@ Flickable {
     // The item whose children are the rows: the focused item's row is what comes into view.
     property Item rows: area.contentItem
     readonly property Item focused_item: area.Window.activeFocusItem
+    // The width that the vertical bar takes at the right edge while it shows: content as wide as the
+    // box less this keeps clear of it.
+    readonly property real bar_room: area.contentHeight > area.height ? verticalBar.width : 0
 
     // Scrolls as little as it takes to show `target` (clipped to the box where it is larger).
     function reveal(target: Item) {
@@ -45,9 +48,15 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     interactive: area.contentHeight > area.height || area.contentWidth > area.width
-    ScrollBar.vertical: ScrollBar { policy: area.contentHeight > area.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+    ScrollBar.vertical: ScrollBar {
+        id: verticalBar
+        policy: area.contentHeight > area.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
 
     onShown_itemChanged: area.reveal(area.shown_item)
     onFocused_itemChanged: area.reveal(area.row_of(area.focused_item))
+    // A resize of the box, or content laid out again (a page still arranging its rows when the
+    // cursor moved onto one), moves what is shown: it comes into view again.
     onHeightChanged: area.reveal(area.shown_item ?? area.row_of(area.focused_item))
+    onContentHeightChanged: area.reveal(area.shown_item ?? area.row_of(area.focused_item))
 }
