@@ -194,6 +194,25 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             EXPECT_TRUE(controls_uncovered(window));
             QTest::keyClick(&window, Qt::Key_Tab);
         }
+        // Shift+Tab back up the form from its last field: each field comes into view with the
+        // caption that names it.
+        QQuickItem* column = find_item(window, QStringLiteral("editorColumn"));
+        find_item(window, QStringLiteral("editorFavoriteBox"))->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 12 && window.activeFocusItem()->objectName() != QLatin1String("editorTitleField"); ++i) {
+            QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+            s.settle(std::chrono::milliseconds(30));
+            QQuickItem* row = window.activeFocusItem();
+            while (row != nullptr && row->parentItem() != column) row = row->parentItem();
+            ASSERT_NE(row, nullptr) << "Shift+Tab left the form";
+            SCOPED_TRACE(row->objectName().toStdString());
+            const QList<QQuickItem*> rows = column->childItems();
+            const qsizetype at = rows.indexOf(row);
+            if (at <= 0 || rows[at - 1]->objectName() == QLatin1String("editorHeading")) continue;
+            QQuickItem* caption = rows[at - 1];
+            if (!caption->inherits("QQuickText")) continue;  // the Favorite tick names itself
+            EXPECT_TRUE(within(scene_rect(caption), scene_rect(form))) << caption->property("text").toString().toStdString();
+        }
+        EXPECT_EQ(window.activeFocusItem()->objectName().toStdString(), "editorTitleField");
         QTest::keyClick(&window, Qt::Key_Escape);
     }
 }
