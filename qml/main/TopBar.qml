@@ -4,7 +4,7 @@
 // its cells; only the search field's cell grows. In a window too narrow for the row its cells give way
 // in the order that `MainWindow.fit_top_bar` decides: the empty search place of Play mode, the clock,
 // the buttons' padding, Play mode's text sizes and its product name, Manage mode's search field, and
-// then the captions, which end in an ellipsis.
+// then the captions, which end in an ellipsis; a caption that reads "Name: value" shows its value then.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,6 +38,11 @@ Item {
 
     // The loaded chooser's text width at its own size; the Loader knows it only as an object.
     function chooser_width(item) { return item ? item.natural_width : 0 }
+    // The value of a caption that reads "Name: value", which is what a cut button shows of it.
+    function value_of(caption: string): string {
+        const colon = caption.indexOf(": ")
+        return colon < 0 ? caption : caption.slice(colon + 2)
+    }
     // A text's width at its own size, as the row's layout counts it.
     function natural_width(metrics: FontMetrics, text: string): real { return text === "" ? 0 : Math.ceil(metrics.advanceWidth(text)) }
 
@@ -162,6 +167,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: MainWindow.list_title
+            short_label: bar.value_of(MainWindow.list_title)
             font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Filter)
         }
@@ -174,6 +180,7 @@ Item {
             fit_caption: !bar.fit.fits
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: MainWindow.sort_label
+            short_label: bar.value_of(MainWindow.sort_label)
             font_size: bar.caption_font_size
             onActivated: MainWindow.command(WindowCommand.Context)
         }

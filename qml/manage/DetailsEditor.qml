@@ -76,6 +76,7 @@ Item {
             height: form_footer.y
             visible: editor.has_game
             rows: form_column
+            captions_above: true
             contentWidth: Math.max(editor.width, form_column.minimum_width)
             contentHeight: form_column.implicitHeight
 

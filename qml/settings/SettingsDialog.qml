@@ -104,7 +104,8 @@ FocusScope {
             ScrollingArea {
                 id: tabColumn
                 objectName: "settingsTabColumn"
-                width: dialog.tab_width
+                // A column that scrolls has its bar beside the tabs, in the gap before the page.
+                width: dialog.tab_width + tabColumn.bar_room
                 height: bodyRow.height
                 contentWidth: dialog.tab_width
                 contentHeight: dialog.tab_column_height
@@ -147,7 +148,8 @@ FocusScope {
                 x: dialog.page_area_x
                 width: dialog.page_area_width
                 height: bodyRow.height
-                contentWidth: Math.max(pages.width, pages.page_minimum_width)
+                // A page that scrolls keeps clear of the scroll bar where it can.
+                contentWidth: Math.max(pages.width - pages.bar_room, pages.page_minimum_width)
                 contentHeight: pages.page_height
                 shown_item: dialog.shown_page?.cursor_item ?? null
 

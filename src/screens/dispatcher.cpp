@@ -18,6 +18,7 @@
 #include "screens/screensaver/screensaver.hpp"
 #include "ui/feedback.hpp"
 #include "ui/grid_scroll.hpp"
+#include "ui/main_view.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
 
@@ -186,7 +187,12 @@ void dispatch_input_action(UiState& state, Action action) {
 
 void set_play_mode(UiState& state, bool play) {
     state.play_mode = play;
-    if (ui::MainWindow* window = state.window.upgrade()) window->state().set_play_mode(play);
+    if (ui::MainWindow* window = state.window.upgrade()) {
+        window->state().set_play_mode(play);
+        // The keys go to the grid of the new mode, wherever they went before: a field of the editor
+        // or the search field that had them is hidden in Play mode, which would swallow the first key.
+        ui::main_view_focus_grid(*window);
+    }
     ui::relayout_grid(state);
     refresh_library_view(state);
     if (play) load_recent_games(state);

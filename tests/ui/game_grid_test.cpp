@@ -217,10 +217,12 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
     layout(grid);
     EXPECT_TRUE(rows_of(grid).contains(6));
     EXPECT_FALSE(rows_of(grid).contains(0));
+    // A wheel notch over the Play grid moves it one row.
     QWheelEvent wheel(QPointF(500, 500), QPointF(500, 500), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(host, &wheel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->property("moving").toBool() && list->property("contentY").toReal() > 640; }));
+    EXPECT_EQ(list->property("contentY").toReal(), 740);
     EXPECT_EQ(props.grid_viewport_y(), -list->property("contentY").toReal());
 }
 
@@ -337,6 +339,9 @@ TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
     }
     EXPECT_EQ(find(cells, "titleCell")->width(), 250);
     EXPECT_TRUE(find(cells, "titleCell")->property("truncated").toBool());  // one line, cut with "…"
+    // The cut text ends 8 px short of the next column, so that two cells never run together.
+    EXPECT_GT(find(cells, "titleCell")->property("contentWidth").toReal(), 200);
+    EXPECT_LE(find(cells, "titleCell")->property("contentWidth").toReal(), 250 - 8);
     bool cut = false;
     QMetaObject::invokeMethod(find(cells, "cellsLayout"), "truncated", Q_RETURN_ARG(bool, cut), Q_ARG(int, 0));
     EXPECT_TRUE(cut) << "the software renderer's drawing cuts it too";

@@ -108,6 +108,25 @@ TEST_F(MainViewTest, TopBarCellsInBothModes) {
     EXPECT_GE(scene_rect("searchArea").width(), 100);
     EXPECT_LT(scene_rect("searchArea").width(), 110);
     EXPECT_LE(scene_rect("aboutButton").right(), 630.5);
+
+    // A cut caption that names a value shows the value, itself cut if it must be; an uncut one shows whole.
+    state().set_list_title(QStringLiteral("Show: All games"));
+    state().set_sort_label(QStringLiteral("Sort: Title A-Z"));
+    for (const bool narrow : {true, false}) {
+        resize(narrow ? 640 : 1280, narrow ? 420 : 720);
+        for (const auto& [button, value] : {std::pair{"listTitleButton", "All games"}, std::pair{"sortButton", "Title A-Z"}}) {
+            SCOPED_TRACE(fmt::format("{} at {}", button, narrow ? "640 x 420" : "1280 x 720"));
+            QQuickItem* whole = find_in(item(button), QStringLiteral("caption"));
+            QQuickItem* value_only = find_in(item(button), QStringLiteral("shortCaption"));
+            ASSERT_TRUE(whole && value_only);
+            EXPECT_EQ(whole->isVisible(), !narrow);
+            EXPECT_EQ(value_only->isVisible(), narrow);
+            if (narrow) {
+                EXPECT_EQ(value_only->property("text").toString(), QString::fromUtf8(value));
+                EXPECT_LE(value_only->width(), scene_rect(button).width() - 4);
+            }
+        }
+    }
 }
 
 TEST_F(MainViewTest, ToolbarButtonsSendTheirCommands) {

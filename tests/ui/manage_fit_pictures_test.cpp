@@ -37,12 +37,14 @@ std::string drawn_size(PictureSession& s, QSize size) {
     return ::testing::AssertionSuccess();
 }
 
-/// The table and the editor at `size`: the form at its top with a status line under the buttons,
-/// and the form scrolled to its last field, the Favorite tick, which has the focus.
+/// The table and the editor at `size`: the form at its top, the title field in use and a status line
+/// under the buttons, and the form scrolled to its last field, the Favorite tick, which has the focus.
 void editor_pictures(PictureSession& s, QSize size) {
     const std::string at = drawn_size(s, size);
     s.resize(size);
     s.state().set_editor_status(QStringLiteral("A game needs a title."));
+    // The title field has the keys, as Enter gives them to it, and the form shows its top.
+    s.window().find_item("editorTitleField")->forceActiveFocus(Qt::TabFocusReason);
     EXPECT_TRUE(saved(s, "fit-manage-" + at, size));
     QQuickWindow& window = s.window().quick_window();
     s.window().find_item("editorFavoriteBox")->forceActiveFocus(Qt::TabFocusReason);

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,34 @@ QQuickItem* find_item(QQuickWindow& window, const QString& name) { return descen
     if (const auto over = covered(item, s.visible, PaintOrder(window.contentItem())))
         return ::testing::AssertionFailure() << name_of(item) << " is under " << *over;
     return ::testing::AssertionSuccess();
+}
+
+/// No text and no control that shows runs under the vertical bar of a scrolling box whose content
+/// is no wider than the box: "name under the bar of box".
+std::vector<std::string> under_scroll_bars(QQuickWindow& window) {
+    std::vector<std::string> found;
+    walk_items(window.contentItem(), [&](QQuickItem* area) {
+        if (!area->property("bar_room").isValid() || !on_screen(area) || area->property("bar_room").toDouble() <= 0) return;
+        if (area->property("contentWidth").toDouble() > area->width() + 0.5) return;  // scrolls sideways
+        QQuickItem* bar = nullptr;
+        for (QQuickItem* child : area->childItems())
+            if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
+        if (bar == nullptr || !on_screen(bar)) return;
+        // A pixel of rounding: a page's least width may reach that far.
+        const QRectF under = shown(bar).rect.adjusted(1, 0, 0, 0);
+        walk_items(area->property("contentItem").value<QQuickItem*>(), [&](QQuickItem* item) {
+            const bool words = item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+            if (!on_screen(item) || !(words || is_control(item))) return;
+            QRectF drawn = shown(item).visible;
+            // A text draws its lines, from its left edge unless it is aligned otherwise.
+            if (words && item->property("effectiveHorizontalAlignment").toInt() == Qt::AlignLeft)
+                drawn.setWidth(std::min(drawn.width(), item->property("contentWidth").toDouble()));
+            if (drawn.intersects(under))
+                found.push_back(fmt::format("{} at {} under the bar of {} at {}", name_of(item), text(drawn),
+                                            area->objectName().toStdString(), text(under)));
+        });
+    });
+    return found;
 }
 
 /// The Manage table's selected row, when it has an item.
@@ -160,10 +189,30 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             for (QQuickItem* up = focused; up != nullptr && up != form; up = up->parentItem())
                 if (up->inherits("QQuickScrollView")) field = up;
             EXPECT_TRUE(shows_uncovered(window, field));
+            EXPECT_EQ(under_scroll_bars(window), std::vector<std::string>{});
             EXPECT_TRUE(controls_inside(window));
             EXPECT_TRUE(controls_uncovered(window));
             QTest::keyClick(&window, Qt::Key_Tab);
         }
+        // Shift+Tab back up the form from its last field: each field comes into view with the
+        // caption that names it.
+        QQuickItem* column = find_item(window, QStringLiteral("editorColumn"));
+        find_item(window, QStringLiteral("editorFavoriteBox"))->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 12 && window.activeFocusItem()->objectName() != QLatin1String("editorTitleField"); ++i) {
+            QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+            s.settle(std::chrono::milliseconds(30));
+            QQuickItem* row = window.activeFocusItem();
+            while (row != nullptr && row->parentItem() != column) row = row->parentItem();
+            ASSERT_NE(row, nullptr) << "Shift+Tab left the form";
+            SCOPED_TRACE(row->objectName().toStdString());
+            const QList<QQuickItem*> rows = column->childItems();
+            const qsizetype at = rows.indexOf(row);
+            if (at <= 0 || rows[at - 1]->objectName() == QLatin1String("editorHeading")) continue;
+            QQuickItem* caption = rows[at - 1];
+            if (!caption->inherits("QQuickText")) continue;  // the Favorite tick names itself
+            EXPECT_TRUE(within(scene_rect(caption), scene_rect(form))) << caption->property("text").toString().toStdString();
+        }
+        EXPECT_EQ(window.activeFocusItem()->objectName().toStdString(), "editorTitleField");
         QTest::keyClick(&window, Qt::Key_Escape);
     }
 }
@@ -207,6 +256,7 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
                 EXPECT_TRUE(within(shown(cursor_item).visible, scene_rect(area)) && !shown(cursor_item).visible.isEmpty())
                     << "row " << last_row << " " << cursor_item->objectName().toStdString();
                 EXPECT_TRUE(shows_uncovered(window, cursor_item)) << "row " << last_row;
+                EXPECT_EQ(under_scroll_bars(window), std::vector<std::string>{}) << "row " << last_row;
                 EXPECT_TRUE(controls_uncovered(window)) << "row " << last_row;
                 // Tall rows show their top at least; a row narrower than the view shows whole.
                 const QRectF box = scene_rect(cursor_item);
@@ -218,7 +268,19 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             }
             s.settle();
             EXPECT_EQ(outside_the_window(window), std::vector<std::string>{});
-            press(window, Qt::Key_Escape);  // back onto the tabs
+            // Back onto the tabs, and into the section afresh with the keys pressed faster than the
+            // page lays out: the last row still comes into view.
+            press(window, Qt::Key_Escape);
+            s.state().settings_section_chosen((section + 1) % 9);
+            s.settle(std::chrono::milliseconds(40));
+            s.state().settings_section_chosen(section);
+            ASSERT_TRUE(s.settle_until([&] { return s.state().settings_section() == section; }));
+            press(window, Qt::Key_Right);
+            for (int step = 0; step < 20; ++step) press(window, Qt::Key_Down);
+            s.settle();
+            EXPECT_EQ(s.state().settings_row(), last_row);
+            EXPECT_TRUE(shows_uncovered(window, area->property("shown_item").value<QQuickItem*>())) << "the last row, reached at once";
+            press(window, Qt::Key_Escape);
             s.settle(std::chrono::milliseconds(40));
         }
     }
@@ -341,6 +403,80 @@ TEST(ManageFit, TheSelectionStaysInViewAcrossLayoutChanges) {
     EXPECT_TRUE(s.settle_until([&] { return s.state().details_game_index() != kept || bool(selection_in_view(s)); }));
     s.settle();
     EXPECT_TRUE(selection_in_view(s)) << selection_in_view(s).message();
+}
+
+// A switch of mode by the person's own keys and clicks, from wherever the keyboard was: the new
+// mode shows the focus frame on the current game before any key is pressed, and the first Down
+// moves from that game.
+TEST(ManageFit, AfterAModeSwitchTheFrameIsOnTheGameAndTheFirstKeyMovesFromIt) {
+    QAccessible::setActive(true);
+    auto session = PictureSession::start({.games = 2000});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    PictureSession& s = **session;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickWindow& window = s.window().quick_window();
+    s.select(900);
+    ASSERT_TRUE(s.settle_until([&] { return s.state().editor_has_game(); }));
+    const auto frame_shows = [&](bool play) {
+        if (!play) return shows_uncovered(window, selected_row(window));
+        return focus_inside(window);
+    };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(&window, k); };
+    const struct {
+        const char* name;
+        bool to_play;
+        std::function<void()> before;
+        std::function<void()> switch_mode;
+    } cases[] = {
+        {"M on the table", true, [] {}, [&] { key(Qt::Key_M); }},
+        {"the Manage row of the main menu, from the grid", false, [] {},
+         [&] {
+             key(Qt::Key_M);
+             ASSERT_TRUE(s.settle_until([&] { return s.state().menu_open(); }));
+             key(Qt::Key_Return);
+         }},
+        {"the Play button clicked while typing in the editor", true,
+         [&] {
+             key(Qt::Key_Return);  // Enter: edit the game
+             ASSERT_TRUE(s.settle_until([&] { return window.activeFocusItem() != nullptr &&
+                                                     window.activeFocusItem()->objectName() == QLatin1String("editorTitleField"); }));
+         },
+         [&] {
+             QQuickItem* button = s.window().find_item("modeButton");
+             QTest::mouseClick(&window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+         }},
+        {"the Manage row of the main menu, from the home row", false,
+         [&] {
+             ASSERT_TRUE(s.state().home_rows_visible());
+             key(Qt::Key_Home);  // the first game, then up into the home row
+             key(Qt::Key_Up);
+             ASSERT_TRUE(s.settle_until([&] { return s.state().home_row_focus() >= 0; }));
+         },
+         [&] {
+             key(Qt::Key_M);
+             ASSERT_TRUE(s.settle_until([&] { return s.state().menu_open(); }));
+             key(Qt::Key_Return);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.state().play_mode(), !c.to_play);
+        c.before();
+        s.settle();
+        std::uint64_t before = 0;
+        ui::with_ui_state([&](ui::UiState& state) { before = state.selection; });
+        c.switch_mode();
+        ASSERT_TRUE(s.settle_until([&] { return s.state().play_mode() == c.to_play && !s.state().menu_open(); }));
+        EXPECT_TRUE(s.settle_until([&] { return bool(frame_shows(c.to_play)); }, std::chrono::seconds(5))) << frame_shows(c.to_play).message();
+        EXPECT_EQ(s.state().details_game_index(), static_cast<int>(before));
+        EXPECT_TRUE(s.window().find_item("gameGridList")->hasActiveFocus());
+        std::uint64_t columns = 1;
+        ui::with_ui_state([&](ui::UiState& state) { columns = state.columns; });
+        key(Qt::Key_Down);
+        EXPECT_TRUE(s.settle_until([&] { return s.state().details_game_index() == static_cast<int>(before + columns); }))
+            << "the first Down went from game " << before << " to " << s.state().details_game_index();
+        EXPECT_TRUE(s.settle_until([&] { return bool(frame_shows(c.to_play)); }, std::chrono::seconds(5))) << frame_shows(c.to_play).message();
+    }
 }
 
 // The mouse wheel moves the table three rows a notch.

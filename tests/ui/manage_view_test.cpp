@@ -76,6 +76,16 @@ TEST_F(ManageViewTest, HeaderTitlesTakeTheirShareOfTheTableWidth) {
             EXPECT_EQ(title(k)->height(), 30);
         }
         EXPECT_NEAR(loaded("GameTableHeader")->implicitWidth(), 32 + state().table_width(), 1e-3);
+        // A title too long for its column ends in "…" 8 px short of the next one, never running into it.
+        int cut = 0;
+        for (int k = 0; k < 9; ++k) {
+            if (!title(k)->property("truncated").toBool()) continue;
+            ++cut;
+            EXPECT_LE(title(k)->property("contentWidth").toReal(), title(k)->width() - 8) << k;
+        }
+        if (c.visible == 60) {
+            EXPECT_GE(cut, 3) << "the narrowest table cuts its titles";
+        }
     }
     // The header stands over the grid, as wide as its column; the star title is centred in its cell.
     const QRectF header = rect_in(loaded("GameTableHeader"), item("gridArea"));
