@@ -32,7 +32,6 @@
 #include "sound/sound.hpp"
 #include "storage/settings.hpp"
 #include "stores/store_config.hpp"
-#include "ui/jobs.hpp"
 #include "ui/library_results.hpp"
 #include "ui/feedback.hpp"
 #include "ui/main_window.hpp"
@@ -60,7 +59,6 @@ using ui::UiStateCell;
 
 constexpr auto ICON_TICK = std::chrono::milliseconds(10);
 constexpr int ICON_TICKS_BEFORE_GIVING_UP = 500;
-constexpr auto JOB_GRACE = std::chrono::milliseconds(1500);
 
 struct Library {
     std::filesystem::path path;
@@ -278,21 +276,15 @@ std::expected<void, std::string> run_app(StartOptions options) {
     QApplication::exec();
     window.hide();
 
-    // Shut-down: the long threads (the art run and its workers, a trailer), asked to stop and
-    // joined while everything they might still reach is there; the icon timer, the slot, the state
-    // (whose release stops and joins the database thread after it wrote every queued setting),
-    // then the window.
+    // Shut-down: the long threads (the art run and its workers, a trailer, the play sessions, the
+    // background jobs, the helper programs' reapers), asked to stop and joined while everything
+    // they might still reach is there: a write under way finishes, a request on the network is
+    // cancelled, a game's time so far is written. Then the icon timer, the slot, the state (whose
+    // release stops and joins the database thread after it wrote every queued setting), then the
+    // window.
     platform::long_threads().stop_all();
     icon_timer.reset();
     stop_app(*started);
-
-    // A job still running may finish in a moment; one that does not must not run on while the
-    // program's static objects are destroyed, so the process ends here without them.
-    if (!ui::wait_for_jobs(JOB_GRACE)) {
-        logging::target("velto::app").info("{} background job(s) still running at exit", ui::running_jobs());
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
     return {};
 }
 

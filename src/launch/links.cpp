@@ -45,8 +45,8 @@ RunResult run_program_and_wait(const std::filesystem::path& path, const RunContr
         wine = platform::find_on_path("wine");
         if (!wine) return std::unexpected(fmt::format("{} is a Windows program. Install Wine to start it.", program.filename().string()));
     }
-    const platform::StopFlag never;
-    const platform::StopFlag& stop = control.stop ? *control.stop : never;
+    const platform::StopSignal never;
+    const platform::StopSignal& stop = control.stop ? *control.stop : never;
     const Clock::time_point started = control.now();
     const auto ended = wine ? platform::run_program_tree(*wine, program.parent_path(), stop, {program.string()})
                             : platform::run_program_tree(program, program.parent_path(), stop);

@@ -2,7 +2,7 @@
 // program until it exits.
 #pragma once
 
-#include "platform/stop_flag.hpp"
+#include "platform/long_threads.hpp"
 
 #include <chrono>
 #include <expected>
@@ -26,7 +26,7 @@ std::expected<void, std::string> open_store_link(std::string_view link);
 /// of a closing Velto.
 struct RunControl {
     std::function<Clock::time_point()> now = Clock::now;
-    const platform::StopFlag* stop = nullptr;
+    const platform::StopSignal* stop = nullptr;
 };
 
 /// Runs the program at `path` with no arguments in the folder that holds it and waits, without a

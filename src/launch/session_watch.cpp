@@ -54,7 +54,7 @@ std::vector<std::filesystem::path> watch_roots(const std::filesystem::path& fold
     return roots;
 }
 
-WatchSystem system_watch(std::function<WatchClock::time_point()> now, const platform::StopFlag& stop) {
+WatchSystem system_watch(std::function<WatchClock::time_point()> now, const platform::StopSignal& stop) {
     auto processes = std::make_shared<platform::ProcessList>();
     return {
         .running_programs =
@@ -63,7 +63,7 @@ WatchSystem system_watch(std::function<WatchClock::time_point()> now, const plat
                 return processes->executables();
             },
         .now = std::move(now),
-        .sleep = [&stop](WatchClock::duration d) { return stop.wait_for(d); },
+        .sleep = [&stop](WatchClock::duration d) { return !stop.sleep_for(d); },
     };
 }
 
@@ -80,13 +80,19 @@ std::optional<WatchClock::duration> watch_game_session(const std::filesystem::pa
     };
     const auto since = [&](WatchClock::time_point t) { return std::max(system.now() - t, WatchClock::duration::zero()); };
 
-    const WatchClock::time_point started = system.now();
+    WatchClock::time_point waiting_since = system.now();
     while (!game_running()) {
-        if (since(started) > wait_limit) return std::nullopt;
+        if (since(waiting_since) > wait_limit) {
+            const auto again = system.started_again ? system.started_again(waiting_since) : std::nullopt;
+            if (!again) return std::nullopt;
+            waiting_since = *again;
+            continue;
+        }
         if (system.sleep(poll)) return std::nullopt;
     }
 
     const WatchClock::time_point seen = system.now();
+    if (system.seen) system.seen();
     int misses = 0;
     while (misses < 2) {
         if (system.sleep(poll)) break;

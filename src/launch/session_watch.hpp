@@ -2,7 +2,7 @@
 // processes whose program lies in the game's folder.
 #pragma once
 
-#include "platform/stop_flag.hpp"
+#include "platform/long_threads.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -22,11 +22,17 @@ struct WatchSystem {
     std::function<WatchClock::time_point()> now;
     /// Waits for the duration; true when the watcher is asked to end early instead.
     std::function<bool(WatchClock::duration)> sleep;
+    /// Told once, when the game is first seen. May be empty.
+    std::function<void()> seen{};
+    /// Asked when the game has not shown up more than the wait limit after `waiting_since`: the
+    /// moment to count the wait from instead (the game was started again meanwhile), or nothing to
+    /// give up. May be empty, which gives up.
+    std::function<std::optional<WatchClock::time_point>(WatchClock::time_point waiting_since)> started_again{};
 };
 
 /// The real process list, the clock `now` (the monotonic clock unless a test hands in its own), and
 /// a sleep that `stop` cuts short.
-WatchSystem system_watch(std::function<WatchClock::time_point()> now, const platform::StopFlag& stop);
+WatchSystem system_watch(std::function<WatchClock::time_point()> now, const platform::StopSignal& stop);
 
 /// Whether `program` lies under `root`, compared component by component. Components match
 /// exactly, except a leading drive letter ("C:") that matches in either case; "/" and "\" both
@@ -39,7 +45,8 @@ bool program_under_root(std::string_view root, std::string_view program);
 std::vector<std::filesystem::path> watch_roots(const std::filesystem::path& folder);
 
 /// Looks at once for a process of the game in `folder`, then every `poll`, giving up when none
-/// has shown up more than `wait_limit` after the start. Once seen, it polls until two polls in a
+/// has shown up more than `wait_limit` after the start (or after the game was last started again,
+/// as `system.started_again` tells). Once seen, it polls until two polls in a
 /// row find none and returns the time from the first sighting; nothing when the game never showed
 /// up. Blocks for the whole session; never fails. Asked to end early (by `system.sleep`), it returns
 /// the time from the first sighting until then, or nothing when the game had not shown up yet.

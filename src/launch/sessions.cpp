@@ -5,10 +5,8 @@
 #include "storage/library.hpp"
 #include "storage/play_sessions.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <system_error>
+#include <vector>
 
 namespace velto::launch {
 
@@ -47,20 +45,20 @@ std::int64_t unix_seconds_now() {
 }
 
 bool record_play_session_job(const std::filesystem::path& library_path, std::int64_t when, std::uint32_t minutes,
-                             std::int64_t game_id, const platform::StopFlag* stop) {
+                             std::int64_t game_id, const platform::StopSignal* stop) {
+    if (stop == nullptr) stop = &platform::program_closing();
     std::optional<std::chrono::steady_clock::time_point> give_up_at;
     bool told = false;
     for (;;) {
         storage::Status written = write_record(library_path, when, minutes, game_id);
         if (written) return true;
         if (busy(written.error())) {
-            if (stop && stop->raised() && !give_up_at) give_up_at = std::chrono::steady_clock::now() + SHUTDOWN_WRITE_LIMIT;
+            if (stop->requested() && !give_up_at) give_up_at = std::chrono::steady_clock::now() + SHUTDOWN_WRITE_LIMIT;
             if (!give_up_at || std::chrono::steady_clock::now() < *give_up_at) {
                 if (!told) log().info("the library is busy; game {}'s play is written once it is free", game_id);
                 told = true;
                 // A stop raised during the pause starts the last few seconds of tries.
-                if (stop) stop->wait_for(RECORD_RETRY);
-                else std::this_thread::sleep_for(RECORD_RETRY);
+                stop->sleep_for(RECORD_RETRY);
                 continue;
             }
         }
@@ -69,7 +67,8 @@ bool record_play_session_job(const std::filesystem::path& library_path, std::int
     }
 }
 
-PlaySessions::PlaySessions(SessionTiming timing) : timing_(std::move(timing)) {}
+PlaySessions::PlaySessions(SessionTiming timing, platform::LongThreads& threads)
+    : timing_(std::move(timing)), threads_(threads) {}
 
 PlaySessions::~PlaySessions() { stop(); }
 
@@ -78,56 +77,86 @@ bool PlaySessions::running(std::int64_t game) const {
     return std::ranges::any_of(sessions_, [&](const Session& s) { return s.game == game && !s.ended; });
 }
 
+bool PlaySessions::waiting(std::int64_t game) const {
+    std::lock_guard guard(lock_);
+    return std::ranges::any_of(sessions_,
+                               [&](const Session& s) { return s.game == game && !s.ended && !s.seen && !s.gave_up; });
+}
+
 std::expected<void, std::string> PlaySessions::watch(std::int64_t game, std::filesystem::path folder,
                                                      std::filesystem::path library, Done done) {
-    Measure measure = [this, folder = std::move(folder)]() -> LaunchResult {
-        return watch_game_session(folder, timing_.wait_limit, timing_.poll, system_watch(timing_.now, stop_));
+    {
+        // A watch that still waits takes the new start over, under the lock its give-up is decided in.
+        std::lock_guard guard(lock_);
+        const auto waiting = std::ranges::find_if(
+            sessions_, [&](const Session& s) { return s.game == game && !s.ended && !s.seen && !s.gave_up; });
+        if (waiting != sessions_.end()) {
+            waiting->started_again = timing_.now();
+            return {};
+        }
+    }
+    Measure measure = [this, folder = std::move(folder)](Session& session) -> LaunchResult {
+        WatchSystem system = system_watch(timing_.now, stop_);
+        system.seen = [this, &session] {
+            std::lock_guard guard(lock_);
+            session.seen = true;
+        };
+        system.started_again = [this, &session](WatchClock::time_point since) -> std::optional<WatchClock::time_point> {
+            std::lock_guard guard(lock_);
+            if (session.started_again > since) return session.started_again;
+            session.gave_up = true;
+            return std::nullopt;
+        };
+        return watch_game_session(folder, timing_.wait_limit, timing_.poll, system);
     };
-    return start(game, std::move(measure), std::move(library), std::move(done));
+    return start(game, false, std::move(measure), std::move(library), std::move(done));
 }
 
 std::expected<void, std::string> PlaySessions::run(std::int64_t game, std::filesystem::path program, RunProgram runner,
                                                    std::filesystem::path library, Done done) {
-    Measure measure = [this, program = std::move(program), runner]() -> LaunchResult {
+    Measure measure = [this, program = std::move(program), runner](Session&) -> LaunchResult {
         auto ran = runner(program, RunControl{.now = timing_.now, .stop = &stop_});
         if (!ran) return std::unexpected(std::move(ran.error()));
         return *ran;
     };
-    return start(game, std::move(measure), std::move(library), std::move(done));
+    return start(game, true, std::move(measure), std::move(library), std::move(done));
 }
 
-std::expected<void, std::string> PlaySessions::start(std::int64_t game, Measure measure, std::filesystem::path library,
-                                                     Done done) {
-    std::list<Session> finished;
+std::expected<void, std::string> PlaySessions::start(std::int64_t game, bool seen, Measure measure,
+                                                     std::filesystem::path library, Done done) {
+    // The threads of sessions that ended are joined as the next one starts (they are done, or
+    // about to be).
+    std::vector<platform::LongThreads::Id> finished;
+    {
+        std::lock_guard guard(lock_);
+        for (const Session& s : sessions_)
+            if (s.ended) finished.push_back(s.thread);
+        std::erase_if(sessions_, [](const Session& s) { return s.ended; });
+    }
+    for (const auto id : finished) threads_.join(id);
+
     std::lock_guard guard(lock_);
     if (stopped_) return std::unexpected(std::string("Velto is closing"));
-    // Threads of sessions that ended are joined as the next one starts (they are done by now).
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-        const auto next = std::next(it);
-        if (it->ended) finished.splice(finished.end(), sessions_, it);
-        it = next;
-    }
-    for (Session& s : finished) s.thread.join();
-
     Session& session = sessions_.emplace_back();
     session.game = game;
-    try {
-        session.thread = std::thread([this, &session, measure = std::move(measure), library = std::move(library),
-                                      done = std::move(done)]() mutable {
-            // The system keeps 15 bytes of a thread's name.
-            pthread_setname_np(pthread_self(), std::string("velto-watch-game").substr(0, 15).c_str());
+    session.seen = seen;
+    auto started = threads_.start(
+        "velto-watch-game",
+        [this, &session, measure = std::move(measure), library = std::move(library), done = std::move(done)]() mutable {
             follow(session, measure, library, done);
-        });
-    } catch (const std::system_error& e) {
+        },
+        [this] { stop_.request(); });
+    if (!started) {
         sessions_.pop_back();
-        log().warn("couldn't watch the game: {}", e.what());
-        return std::unexpected(std::string(e.what()));
+        log().warn("couldn't watch the game: {}", started.error());
+        return std::unexpected(std::move(started.error()));
     }
+    session.thread = *started;
     return {};
 }
 
 void PlaySessions::follow(Session& session, Measure& measure, const std::filesystem::path& library, Done& done) {
-    const LaunchResult measured = measure();
+    const LaunchResult measured = measure(session);
     SessionEnd end = std::optional<std::uint32_t>();
     if (!measured) {
         end = std::unexpected(measured.error());
@@ -140,7 +169,7 @@ void PlaySessions::follow(Session& session, Measure& measure, const std::filesys
         std::lock_guard guard(lock_);
         session.ended = true;
     }
-    if (!stop_.raised()) done(std::move(end));
+    if (!stop_.requested()) done(std::move(end));
 }
 
 void PlaySessions::stop() {
@@ -150,9 +179,8 @@ void PlaySessions::stop() {
         stopped_ = true;
         all.splice(all.end(), sessions_);
     }
-    stop_.raise();
-    for (Session& s : all)
-        if (s.thread.joinable()) s.thread.join();
+    stop_.request();
+    for (const Session& s : all) threads_.join(s.thread);
 }
 
 }  // namespace velto::launch

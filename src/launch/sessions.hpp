@@ -4,7 +4,7 @@
 
 #include "launch/links.hpp"
 #include "launch/session_watch.hpp"
-#include "platform/stop_flag.hpp"
+#include "platform/long_threads.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace velto::launch {
 
@@ -32,10 +31,10 @@ std::int64_t unix_seconds_now();
 /// Writes one play record to the library at `library_path`: `when` as the last-played time (it
 /// never goes back) and `minutes` added to the play time, in one statement. While another
 /// connection holds the library's write lock past the busy time-out, it tries again until the
-/// record is written; once `stop` is raised, for a few seconds more at the most. Any other failure
-/// is logged and false.
+/// record is written; once `stop` (Velto's own stop signal when none is given) is requested, for a
+/// few seconds more at the most. Any other failure is logged and false.
 bool record_play_session_job(const std::filesystem::path& library_path, std::int64_t when, std::uint32_t minutes,
-                             std::int64_t game_id, const platform::StopFlag* stop = nullptr);
+                             std::int64_t game_id, const platform::StopSignal* stop = nullptr);
 
 /// A game's own program, run through this function on the session's thread until it has ended.
 using RunProgram = RunResult (*)(const std::filesystem::path& program, const RunControl& control);
@@ -56,25 +55,29 @@ struct SessionTiming {
     std::function<WatchClock::time_point()> now = WatchClock::now;
 };
 
-/// The play sessions running now, one thread "velto-watch-game" each: a game started through its
-/// launcher's link is watched in the process list, a game's own program is waited for. At its end a
-/// session writes its minutes itself and then hands the outcome on. Closing Velto stops them all:
-/// each writes the time played up to that moment and its thread is joined.
+/// The play sessions running now, one long thread "velto-watch-game" each: a game started through
+/// its launcher's link is watched in the process list, a game's own program is waited for. At its
+/// end a session writes its minutes itself and then hands the outcome on. Closing Velto stops them
+/// all, with the program's other long threads or through `stop`: each writes the time played up to
+/// that moment and its thread is joined.
 class PlaySessions {
 public:
     using Done = std::move_only_function<void(SessionEnd)>;
 
-    explicit PlaySessions(SessionTiming timing = {});
+    explicit PlaySessions(SessionTiming timing = {}, platform::LongThreads& threads = platform::long_threads());
     ~PlaySessions();
     PlaySessions(const PlaySessions&) = delete;
     PlaySessions& operator=(const PlaySessions&) = delete;
 
     /// Whether a session of `game` is running (or waiting for the game to show up).
     bool running(std::int64_t game) const;
+    /// Whether a session of `game` watches for it and has not seen it yet.
+    bool waiting(std::int64_t game) const;
 
     /// Watches the game in `folder` with the wait limit and poll; `done` gets the outcome on that
-    /// thread. When the thread cannot be made, the failure is logged and returned, and `done` is
-    /// dropped.
+    /// thread. While a watch of the game still waits for it to show up, that watch waits on,
+    /// counting its wait limit from now, and `done` is dropped: the game's time is counted once.
+    /// When the thread cannot be made, the failure is logged and returned, and `done` is dropped.
     std::expected<void, std::string> watch(std::int64_t game, std::filesystem::path folder,
                                            std::filesystem::path library, Done done);
     /// Runs `program` through `runner` until it has ended; otherwise as `watch`.
@@ -89,15 +92,20 @@ private:
     struct Session {
         std::int64_t game = 0;
         bool ended = false;
-        std::thread thread;
+        bool seen = false;     ///< the game is running (a watch has seen it; a program from the start)
+        bool gave_up = false;  ///< a watch that never saw the game
+        WatchClock::time_point started_again{};  ///< the latest start that a waiting watch took over
+        platform::LongThreads::Id thread = 0;
     };
-    using Measure = std::move_only_function<LaunchResult()>;
+    using Measure = std::move_only_function<LaunchResult(Session&)>;
 
-    std::expected<void, std::string> start(std::int64_t game, Measure measure, std::filesystem::path library, Done done);
+    std::expected<void, std::string> start(std::int64_t game, bool seen, Measure measure, std::filesystem::path library,
+                                           Done done);
     void follow(Session& session, Measure& measure, const std::filesystem::path& library, Done& done);
 
     SessionTiming timing_;
-    platform::StopFlag stop_;
+    platform::LongThreads& threads_;
+    platform::StopSignal stop_;
     mutable std::mutex lock_;
     std::list<Session> sessions_;
     bool stopped_ = false;

@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-
 namespace velto::launch {
 
 namespace {
@@ -25,7 +24,9 @@ std::optional<StartOutcome> start_or_install_game(const StartRequest& request, O
     StartOutcome outcome;
     outcome.game = *request.details_game;
 
-    if (request.session_running && action.label == PLAY) {
+    // A launcher that has not brought the game up yet may be asked again; a game that runs is not.
+    const bool game_up = request.session_running && (action.program || !request.session_waiting);
+    if (game_up && action.label == PLAY) {
         outcome.status = already_running_text(request.title);
         return outcome;
     }

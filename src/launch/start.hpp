@@ -26,6 +26,7 @@ struct StartRequest {
     std::string title;                         ///< as the details screen shows it; empty without a window
     std::optional<std::filesystem::path> watch_folder{};
     bool session_running = false;  ///< a play session of the game is running now
+    bool session_waiting = false;  ///< that session is a watch still waiting for the game to show up
 };
 
 /// What pressing the button does, in the order the screen carries it out.
@@ -42,8 +43,10 @@ struct StartOutcome {
 
 /// Carries out the link part of Play or Install at once through `open_link` and says what else
 /// follows. Nothing happens without an action or without a game's details screen. While a session
-/// of the game runs, Play only says so. A game's own program is only named here; it runs in a
-/// play session. The status texts name the link's launcher.
+/// of the game runs, Play only says so; while that session is a launcher's watch still waiting for
+/// the game to show up, Play through the link starts it again, and the waiting watch takes it
+/// over. A game's own program is only named here; it runs in a play session. The status texts
+/// name the link's launcher.
 std::optional<StartOutcome> start_or_install_game(const StartRequest& request, OpenLink open_link);
 
 /// What the end of a session does besides hiding the launch overlay.

@@ -4,6 +4,7 @@
 #include "net/http_client.hpp"
 
 #include "net/service_base.hpp"
+#include "platform/long_threads.hpp"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -206,8 +207,14 @@ bool is_redirect(long status) {
 
 // Called by libcurl while a transfer runs (at least once a second, also while it waits for the
 // server); a non-zero answer ends the transfer.
+// Whether a request must end now: its client's flag is set, or Velto is closing, which ends every
+// request whichever flag its client was given.
+bool stopped(const std::atomic<bool>* abort) {
+    return (abort != nullptr && abort->load()) || platform::program_closing().requested();
+}
+
 int on_progress(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
+    return stopped(static_cast<const std::atomic<bool>*>(abort)) ? 1 : 0;
 }
 
 class CurlClient final : public HttpGet {
@@ -295,7 +302,8 @@ private:
             const std::string address = url.text();
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left <= std::chrono::milliseconds::zero()) return std::unexpected(failure(SEND_ERROR, address));
+            if (left <= std::chrono::milliseconds::zero() || stopped(abort_))
+                return std::unexpected(failure(SEND_ERROR, address));
 
             Hop hop;
             hop.max_body = request.max_body;
@@ -379,11 +387,9 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &hop);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &hop);
-        if (abort != nullptr) {
-            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        }
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
         const CURLcode code = curl_easy_perform(easy);
         // The handle must not keep pointers into this hop or its header list.

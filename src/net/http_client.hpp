@@ -73,8 +73,9 @@ protected:
 /// per request, at most 10 redirects, https only (plain http only to this machine) also on redirects, HTTP/1.1, no compressed bodies,
 /// server certificates checked against the system's trust store, proxies from HTTP_PROXY,
 /// HTTPS_PROXY, ALL_PROXY and NO_PROXY in either case. Fails with "builder error". Once `abort`
-/// (when given; it must outlive the client) is set, a request under way ends within about a
-/// second with the text of a request that could not be sent.
+/// (when given; it must outlive the client) or the program's stop signal is set, a request under
+/// way ends within about a second, and a new one at once, with the text of a request that could
+/// not be sent.
 std::expected<std::unique_ptr<HttpGet>, std::string> build_http_client(const std::atomic<bool>* abort = nullptr);
 
 /// Reads a "retry-after" value: visible ASCII digits with an optional leading "+", no overflow.

@@ -2,6 +2,8 @@
 // under a process that follows everything they start.
 #include "platform/process.hpp"
 
+#include "platform/long_threads.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
-#include <thread>
 
 extern char** environ;
 
@@ -46,6 +47,37 @@ int wait_for_exit(pid_t pid) {
         if (errno != EINTR) return -1;
     }
     return exit_code_of(status);
+}
+
+// Waits until `pid`, a child, ends or `stop` is requested; its exit code, or nothing when stopped.
+std::optional<int> wait_or_stop(pid_t pid, const StopSignal& stop) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            if (pidfd >= 0) ::close(pidfd);
+            return exit_code_of(status);
+        }
+        if (ended < 0 && errno != EINTR) {
+            if (pidfd >= 0) ::close(pidfd);
+            return -1;
+        }
+        if (pidfd < 0) {
+            // A kernel without process file descriptors: the child is looked at four times a second.
+            if (!stop.sleep_for(std::chrono::milliseconds(250))) return std::nullopt;
+            continue;
+        }
+        pollfd waits[2] = {{.fd = pidfd, .events = POLLIN, .revents = 0}, {.fd = stop.fd(), .events = POLLIN, .revents = 0}};
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+            ::close(pidfd);
+            return -1;
+        }
+        if ((waits[1].revents & POLLIN) != 0) {
+            ::close(pidfd);
+            return std::nullopt;
+        }
+    }
 }
 
 }  // namespace
@@ -95,12 +127,10 @@ std::expected<void, std::string> start_detached(const std::vector<std::string>& 
     const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return std::unexpected(system_text(spawned));
-    // Nobody looks at how it ends, but its exit must be collected or it stays a zombie.
-    try {
-        std::thread([pid] { wait_for_exit(pid); }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread to spare the child is reaped by init once Velto exits.
-    }
+    // Nobody looks at how it ends, but its exit must be collected or it stays a zombie. When Velto
+    // closes first, or has no thread to spare, init collects it once Velto has exited.
+    [[maybe_unused]] auto reaper = long_threads().start(
+        "velto-reap", [pid] { wait_or_stop(pid, program_closing()); }, nullptr);
     return {};
 }
 
@@ -169,42 +199,11 @@ void report_errno(int report) {
     ::_exit(code & 0xff);
 }
 
-// Waits until `pid`, a child, ends or `stop` is raised; its exit code, or nothing when stopped.
-std::optional<int> wait_or_stop(pid_t pid, const StopFlag& stop) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    for (;;) {
-        int status = 0;
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid) {
-            if (pidfd >= 0) ::close(pidfd);
-            return exit_code_of(status);
-        }
-        if (ended < 0 && errno != EINTR) {
-            if (pidfd >= 0) ::close(pidfd);
-            return -1;
-        }
-        if (pidfd < 0) {
-            // A kernel without process file descriptors: the child is looked at four times a second.
-            if (stop.wait_for(std::chrono::milliseconds(250))) return std::nullopt;
-            continue;
-        }
-        pollfd waits[2] = {{.fd = pidfd, .events = POLLIN, .revents = 0}, {.fd = stop.fd(), .events = POLLIN, .revents = 0}};
-        if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
-            ::close(pidfd);
-            return -1;
-        }
-        if ((waits[1].revents & POLLIN) != 0) {
-            ::close(pidfd);
-            return std::nullopt;
-        }
-    }
-}
-
 }  // namespace
 
 std::expected<std::optional<int>, std::string> run_program_tree(const std::filesystem::path& path,
                                                                 const std::filesystem::path& working_folder,
-                                                                const StopFlag& stop,
+                                                                const StopSignal& stop,
                                                                 const std::vector<std::string>& arguments) {
     // Everything the children use is made before the fork.
     const std::string program = path.string();

@@ -1,7 +1,7 @@
 // Running a helper program of the system and capturing what it prints.
 #pragma once
 
-#include "platform/stop_flag.hpp"
+#include "platform/long_threads.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -18,7 +18,8 @@ namespace velto::platform {
 std::optional<std::string> capture_program_output(const std::vector<std::string>& argv);
 
 /// Starts `argv[0]` (looked up on PATH) with the rest of `argv` as its arguments, never through a
-/// shell, and does not wait for it: a background thread collects its exit so no zombie is left.
+/// shell, and does not wait for it: a long thread collects its exit so no zombie is left, until
+/// Velto closes.
 /// Standard input is /dev/null; output and error are inherited. The error is the system's text
 /// when the program cannot be started.
 std::expected<void, std::string> start_detached(const std::vector<std::string>& argv);
@@ -28,11 +29,11 @@ std::expected<void, std::string> start_detached(const std::vector<std::string>& 
 /// it and every process it started have ended: a launcher that starts the real program and exits
 /// is waited for until that program and its own children are gone, even those that left for a
 /// session of their own. Returns the exit code of the program itself (128 + the signal's number
-/// when a signal ended it), or nothing when `stop` was raised first: the program then runs on
+/// when a signal ended it), or nothing when `stop` was requested first: the program then runs on
 /// unwatched. The error is the system's text when it cannot be started.
 std::expected<std::optional<int>, std::string> run_program_tree(const std::filesystem::path& path,
                                                                 const std::filesystem::path& working_folder,
-                                                                const StopFlag& stop,
+                                                                const StopSignal& stop,
                                                                 const std::vector<std::string>& arguments = {});
 
 /// Whether the program at `path` is a Windows one (its name ends in ".exe", in any case), which

@@ -2,12 +2,12 @@
 #include "steam/web.hpp"
 
 #include "net/service_base.hpp"
+#include "platform/long_threads.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace velto::steam {
 
@@ -86,7 +86,7 @@ std::string SteamWebError::text() const {
     return {};
 }
 
-void sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void sleep_for(std::chrono::milliseconds duration) { platform::program_closing().sleep_for(duration); }
 
 SteamResult<Json> parse_json_answer(std::string_view body) {
     try {

@@ -65,7 +65,7 @@ using SteamResult = std::expected<T, SteamWebError>;
 
 /// Blocks the calling thread for a while; tests hand in one that records the waits.
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
-/// A real sleep.
+/// A real sleep, cut short when Velto closes.
 void sleep_for(std::chrono::milliseconds duration);
 
 /// A 200 answer's body as JSON, or Unexpected with the parser's text and its line and column.

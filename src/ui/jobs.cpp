@@ -1,13 +1,14 @@
-// Job threads and the count that lets shut-down wait for them briefly.
+// Job threads, started as the program's long threads so that shut-down stops and joins them with
+// the rest, and the count that lets a caller wait for them.
 #include "ui/jobs.hpp"
 
 #include "logging/logging.hpp"
+#include "platform/long_threads.hpp"
 
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace velto::ui {
 
@@ -19,10 +20,23 @@ struct JobCount {
     std::size_t running = 0;
 };
 
-// Never destroyed: a job thread may still finish while the process ends.
+// Never destroyed: a job may end while the process does.
 JobCount& jobs() {
     static auto* count = new JobCount();
     return *count;
+}
+
+void job_started() {
+    JobCount& count = jobs();
+    std::lock_guard lock(count.lock);
+    ++count.running;
+}
+
+void job_ended() {
+    JobCount& count = jobs();
+    std::lock_guard lock(count.lock);
+    --count.running;
+    count.ended.notify_all();
 }
 
 }  // namespace
@@ -30,27 +44,24 @@ JobCount& jobs() {
 namespace detail {
 
 std::expected<void, std::string> try_spawn_job(std::move_only_function<void()> body) {
-    JobCount& count = jobs();
-    {
-        std::lock_guard lock(count.lock);
-        ++count.running;
+    job_started();
+    // Shared with the thread, so that a job refused because Velto is closing can still run here.
+    auto job = std::make_shared<std::move_only_function<void()>>(std::move(body));
+    const auto run = [job] {
+        (*job)();
+        *job = nullptr;  // the job's inputs go before it counts as ended
+        job_ended();
+    };
+    auto started = platform::long_threads().start("velto-job", run, nullptr);
+    if (started) return {};
+    if (platform::program_closing().requested()) {
+        // Started by shut-down itself: it runs to its end on this thread, its network requests
+        // and sleeps cut short, and its continuation is dropped with the closed event loop.
+        run();
+        return {};
     }
-    try {
-        std::thread([body = std::move(body)]() mutable {
-            body();
-            body = nullptr;  // the job's inputs go before it counts as ended
-            JobCount& done = jobs();
-            std::lock_guard lock(done.lock);
-            --done.running;
-            done.ended.notify_all();
-        }).detach();
-    } catch (const std::system_error& error) {
-        std::lock_guard lock(count.lock);
-        --count.running;
-        count.ended.notify_all();
-        return std::unexpected(std::string(error.what()));
-    }
-    return {};
+    job_ended();
+    return std::unexpected(std::move(started.error()));
 }
 
 void spawn_job(std::move_only_function<void()> body) {

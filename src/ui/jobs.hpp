@@ -1,5 +1,7 @@
 // Background jobs: short-lived threads that own their inputs, do slow work (disk, network) off the
-// UI thread and hand exactly one result back to a continuation that runs on the UI thread.
+// UI thread and hand exactly one result back to a continuation that runs on the UI thread. When
+// Velto closes, each is joined before the window goes: a write under way finishes, a request on
+// the network is cancelled, and no continuation runs any more.
 #pragma once
 
 #include "ui/ui_proxy.hpp"
@@ -14,8 +16,9 @@
 namespace velto::ui {
 
 namespace detail {
-/// Starts `body` on a new unnamed thread that is never joined; counts it while it runs. A thread
-/// that cannot be started ends the program.
+/// Starts `body` on a long thread "velto-job" of the program, which shut-down joins; counts it
+/// while it runs. Once Velto is closing it runs on the calling thread instead. A thread that
+/// cannot be started ends the program.
 void spawn_job(std::move_only_function<void()> body);
 /// As `spawn_job`, but a thread that cannot be started is reported, uncounted, to the caller.
 std::expected<void, std::string> try_spawn_job(std::move_only_function<void()> body);

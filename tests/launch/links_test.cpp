@@ -146,13 +146,13 @@ TEST(RunProgram, AStopEndsTheWaitButNotTheGame) {
     TempDir dir;
     write_script(dir / "game.sh", "echo $$ > pid.part\nmv pid.part pid\nwhile [ ! -e quit ] && [ -e \"$0\" ]; do sleep 0.05; done\n");
     testing::ManualClock clock;
-    platform::StopFlag stop;
+    platform::StopSignal stop;
     std::optional<RunResult> ran;
     std::thread session([&] { ran = run_program_and_wait(dir / "game.sh", {.now = clock.now(), .stop = &stop}); });
     // Bounded: the script starts in a moment; the limit only ends a run that went wrong.
     for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(10ms);
     clock.set(70s);
-    stop.raise();
+    stop.request();
     session.join();
     ASSERT_TRUE(ran && *ran) << (ran ? ran->error() : "no result");
     EXPECT_EQ(**ran, 70s);

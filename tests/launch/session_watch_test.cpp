@@ -134,7 +134,7 @@ TEST(SessionWatch, MeasuresARealGame) {
     // Watched through a link to the folder: the process list names the real folder.
     fs::create_directory_symlink(dir / "Game", dir / "Linked");
 
-    const platform::StopFlag stop;
+    const platform::StopSignal stop;
     ASSERT_TRUE(platform::start_detached({(dir / "Game" / "bin" / "game").string(), "0.6"}));
     const auto played = watch_game_session(dir / "Linked", 2s, 50ms, system_watch(WatchClock::now, stop));
     ASSERT_TRUE(played.has_value());

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -167,6 +168,49 @@ TEST_F(RecordTest, ClosingRecordsTheGamesBeingPlayed) {
         ::kill(watched, SIGTERM);
         ::waitpid(watched, nullptr, 0);
     }
+}
+
+// Play twice through a launcher whose game is slow to come up: the watch that waits takes the
+// second start over, so the wait counts from that start and the game's time is counted once.
+TEST_F(RecordTest, ASecondStartWhileTheWatchWaitsIsTakenOver) {
+    fs::create_directories(dir / "Slow");
+    const auto minutes_before = played(1).second;
+    testing::ManualClock clock;
+    std::atomic<int> ends{0};
+    std::optional<SessionEnd> first_end;
+    PlaySessions sessions({.wait_limit = 60s, .poll = 20ms, .now = clock.now()});
+    ASSERT_TRUE(sessions.watch(1, dir / "Slow", library, [&](SessionEnd end) {
+        first_end = std::move(end);
+        ++ends;
+    }));
+    ASSERT_TRUE(eventually([&] { return clock.reads() >= 2; }));
+    EXPECT_TRUE(sessions.waiting(1));
+
+    clock.set(50s);
+    ASSERT_TRUE(sessions.watch(1, dir / "Slow", library, [&](SessionEnd) { ++ends; }));
+    // Past the first start's limit, within the second's: the watch keeps waiting.
+    clock.set(100s);
+    const int reads = clock.reads();
+    ASSERT_TRUE(eventually([&] { return clock.reads() >= reads + 10; }));
+    EXPECT_TRUE(sessions.waiting(1));
+
+    fs::copy_file("/bin/sleep", dir / "Slow" / "slow-game");
+    const std::string program = (dir / "Slow" / "slow-game").string();
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+    pid_t game = 0;
+    ASSERT_EQ(::posix_spawn(&game, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(eventually([&] { return !sessions.waiting(1); }));
+    EXPECT_TRUE(sessions.running(1));
+    clock.set(220s);
+    ::kill(game, SIGTERM);
+    ::waitpid(game, nullptr, 0);
+    ASSERT_TRUE(eventually([&] { return ends.load() >= 1; }));
+    sessions.stop();
+
+    EXPECT_EQ(ends.load(), 1);
+    ASSERT_TRUE(first_end && *first_end && **first_end);
+    EXPECT_EQ(***first_end, 2U);
+    EXPECT_EQ(played(1).second, minutes_before.value_or(0) + 2);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <memory>
 
@@ -35,12 +37,45 @@ TEST(LongThreads, StopAllAsksEveryThreadAndJoinsIt) {
     EXPECT_EQ(late.error(), "Velto is closing");
 }
 
+// An owner joins its own thread without asking it to stop (a session that ends by itself, or that
+// its owner asked through its own signal); the thread is gone from the set, and stop_all still
+// stops the others.
+TEST(LongThreads, JoinWaitsForOneThreadOnly) {
+    LongThreads threads;
+    StopSignal mine;
+    std::atomic<bool> mine_ended{false};
+    auto id = threads.start(
+        "velto-mine", [&] {
+            EXPECT_TRUE(mine.sleep_for(50ms));
+            mine_ended = true;
+        },
+        [&] { mine.request(); });
+    ASSERT_TRUE(id);
+    auto other = std::make_shared<StopSignal>();
+    ASSERT_TRUE(threads.start("velto-other", [other] { other->sleep_for(std::chrono::hours(1)); },
+                              [other] { other->request(); }));
+
+    threads.join(*id);
+    EXPECT_TRUE(mine_ended.load()) << "join returned before the thread ended";
+    EXPECT_FALSE(other->requested());
+    EXPECT_EQ(threads.running(), 1U);
+    threads.join(*id);  // joined already: returns at once
+
+    threads.stop_all();
+    EXPECT_TRUE(other->requested());
+    EXPECT_TRUE(threads.closing().requested());
+    EXPECT_EQ(threads.running(), 0U);
+}
+
 TEST(StopSignal, SleepRunsItsTimeUnlessRequested) {
     StopSignal signal;
     EXPECT_TRUE(signal.sleep_for(1ms));
     signal.request();
     EXPECT_FALSE(signal.sleep_for(std::chrono::hours(1)));
     EXPECT_TRUE(signal.flag().load());
+    // Its file stays readable, for a wait on it together with a process.
+    pollfd waiting{.fd = signal.fd(), .events = POLLIN, .revents = 0};
+    EXPECT_EQ(::poll(&waiting, 1, 0), 1);
 }
 
 }  // namespace

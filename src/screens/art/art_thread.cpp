@@ -37,10 +37,12 @@ ArtThreadStarter& starter() {
 // reaches goes.
 std::expected<void, std::string> start_long_art_thread(std::function<void()> body,
                                                        const std::shared_ptr<steam::ArtProgress>& progress) {
-    return platform::long_threads().start("velto-steam-art", std::move(body), [progress] {
+    auto started = platform::long_threads().start("velto-steam-art", std::move(body), [progress] {
         progress->stop.store(true);
         progress->closing.request();
     });
+    if (!started) return std::unexpected(std::move(started.error()));
+    return {};
 }
 
 // What shows pictures follows the run: the grid drops its pages and rows but keeps the decoded

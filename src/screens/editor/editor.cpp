@@ -66,6 +66,39 @@ CheckedFields check_unsaved_fields(const EditorState& editor, const EditorForm& 
     return checked;
 }
 
+// The captions of `fields` for a log line: "Notes, Your stars".
+std::string field_captions(GameFields fields) {
+    std::string text;
+    for (std::size_t n = 0; n < storage::GAME_FIELD_COUNT; ++n) {
+        if (!fields.test(n)) continue;
+        if (!text.empty()) text += ", ";
+        text += field_caption(static_cast<GameField>(n));
+    }
+    return text;
+}
+
+// The unwritten saves of `game` give the form for `profile` the values typed for them: the game's
+// own fields always, the personal ones when they were typed for that person. Those leave the list;
+// the form holds them as unsaved edits now.
+EditorForm with_unwritten_saves(EditorForm form, EditorState& editor, std::int64_t game, std::int64_t profile) {
+    std::erase_if(editor.unwritten, [&](UnwrittenSave& unwritten) {
+        if (unwritten.game != game) return false;
+        GameFields fields = unwritten.save.edits.fields;
+        if (unwritten.save.edits.profile_id.value_or(profile) != profile) fields &= ~PERSONAL_FIELDS;
+        form = with_fields(std::move(form), unwritten.save.form, fields);
+        unwritten.save.edits.fields &= ~fields;
+        return unwritten.save.edits.fields.none();
+    });
+    return form;
+}
+
+// The saves that failed after the form had let go of their values are tried again, oldest first.
+void submit_unwritten_saves(UiState& state) {
+    std::vector<UnwrittenSave> unwritten = std::move(editor_state(state).unwritten);
+    editor_state(state).unwritten.clear();
+    for (UnwrittenSave& save : unwritten) submit_game_edits(state, save.game, std::move(save.save));
+}
+
 // The title the table shows for a game, for a heading when its details can't be read.
 std::string table_title(const UiState& state, std::int64_t game_id) {
     if (!state.grid_model) return {};
@@ -86,7 +119,7 @@ void take_record(UiState& state, const storage::GameDetails& details, std::int64
     ui::MainWindowState& props = window->state();
     const EditorForm record = editor_form_from_details(details);
     const std::int64_t profile = details.profile_id;
-    EditorForm shown = with_saves_under_way(record, editor, game_id, profile);
+    EditorForm shown = with_unwritten_saves(with_saves_under_way(record, editor, game_id, profile), editor, game_id, profile);
     const bool holding = editor.stored && editor.form_game == game_id;
     if (holding) {
         const EditorForm typed = read_editor_form(props);
@@ -126,7 +159,8 @@ void record_read(UiState& state, std::int64_t game_id, std::uint64_t read,
 void save_at_exit(const std::filesystem::path& library, std::int64_t game_id, const storage::GameEdits& edits) {
     const auto outcome = save_game_edits_job(library, game_id, edits);
     if (!outcome) {
-        editor_log().error("the edits of game {} could not be saved at exit: {}", game_id, outcome.error());
+        editor_log().error("not saved at exit: the {} of game {} for profile {}: {}", field_captions(edits.fields),
+                           game_id, edits.profile_id.value_or(0), outcome.error());
     } else if (*outcome == 0) {
         editor_log().warn("the edits of game {} were not saved at exit: it is no longer in the library", game_id);
     } else {
@@ -135,6 +169,25 @@ void save_at_exit(const std::filesystem::path& library, std::int64_t game_id, co
 }
 
 }  // namespace
+
+void keep_unwritten_save(UiState& state, std::int64_t game_id, const PendingSave& save, const std::string& reason) {
+    EditorState& editor = editor_state(state);
+    // What the form still holds as typed stays unsaved there, and its next save takes it: the game's
+    // own fields while it holds the game, the personal ones while it also shows the same person.
+    GameFields held;
+    if (editor.form_game == game_id && editor.stored) {
+        held = ~PERSONAL_FIELDS;
+        if (save.edits.profile_id.value_or(editor.stored_profile) == editor.stored_profile && !editor.handed_over)
+            held.set();
+    }
+    const GameFields lost = save.edits.fields & ~held;
+    if (lost.none()) return;
+    CheckedFields kept = check_editor_fields(save.form, lost);
+    kept.edits.profile_id = save.edits.profile_id;
+    editor_log().warn("couldn't save the {} of game {} for profile {}, kept to save again: {}", field_captions(lost),
+                      game_id, save.edits.profile_id.value_or(0), reason);
+    editor.unwritten.push_back({game_id, PendingSave{save.form, std::move(kept.edits)}, reason});
+}
 
 EditorState& editor_state(UiState& state) {
     if (!state.editor) state.editor = std::make_shared<EditorState>();
@@ -230,6 +283,7 @@ void save_details_form(UiState& state) {
     CheckedFields checked = check_unsaved_fields(editor_state(state), shown);
     if (!checked.refused.empty()) return window->state().set_editor_status(q(checked.refused.front().message));
     window->state().set_editor_status(QStringLiteral("Saving…"));
+    submit_unwritten_saves(state);
     submit_game_edits(state, *game, PendingSave{shown, std::move(checked.edits)});
 }
 
@@ -243,6 +297,7 @@ bool save_edits_before_leaving(UiState& state) {
         window->state().set_editor_status(q("Not saved yet: " + checked.refused.front().message));
         return false;
     }
+    submit_unwritten_saves(state);
     if (checked.edits.fields.any()) submit_game_edits(state, *game, PendingSave{shown, std::move(checked.edits)});
     return true;
 }
@@ -258,6 +313,7 @@ void hand_over_editor_edits(UiState& state) {
     for (const FieldRefusal& refusal : checked.refused) refused.set(storage::bit(refusal.field));
     if (!checked.refused.empty())
         window->state().set_editor_status(q("Not saved yet: " + checked.refused.front().message));
+    submit_unwritten_saves(state);
     if (checked.edits.fields.any()) submit_game_edits(state, *game, PendingSave{shown, std::move(checked.edits)});
     editor.handed_over = HandedOver{shown, refused};
 }
@@ -265,10 +321,16 @@ void hand_over_editor_edits(UiState& state) {
 void save_editor_edits_before_exit(UiState& state) {
     EditorState& editor = editor_state(state);
     const std::filesystem::path library = state.library_path();
-    // What waited for a running save is written after it, so the newest values win.
+    // Oldest first, so the newest values win: what failed before, the saves under way (once more
+    // when they failed), what waited for them.
+    for (const UnwrittenSave& unwritten : editor.unwritten) save_at_exit(library, unwritten.game, unwritten.save.edits);
+    editor.unwritten.clear();
     for (auto& [game_id, saves] : editor.saves) {
-        if (saves.running && saves.running->done.wait_for(EXIT_SAVE_WAIT) != std::future_status::ready)
+        if (!saves.running) continue;
+        if (saves.running->done.wait_for(EXIT_SAVE_WAIT) != std::future_status::ready)
             editor_log().warn("a save of game {} was still running at exit", game_id);
+        else if (!saves.running->done.get())
+            save_at_exit(library, game_id, saves.running->save.edits);
     }
     for (auto& [game_id, saves] : editor.saves)
         for (const PendingSave& save : saves.queued) save_at_exit(library, game_id, save.edits);

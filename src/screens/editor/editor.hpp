@@ -8,6 +8,7 @@
 #include "screens/editor/editor_form.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <future>
 #include <map>
 #include <optional>
@@ -33,10 +34,10 @@ struct PendingSave {
     storage::GameEdits edits;
 };
 
-/// A save that runs: what it writes, and its end, which shut-down waits for.
+/// A save that runs: what it writes, and its outcome, which shut-down waits for.
 struct RunningSave {
     PendingSave save;
-    std::shared_future<void> done;
+    std::shared_future<std::expected<int, std::string>> done;
 };
 
 /// The saves of one game: at most one runs; the forms saved meanwhile wait as one, the newest
@@ -45,6 +46,15 @@ struct GameSaves {
     std::optional<RunningSave> running;
     std::vector<PendingSave> queued;  ///< oldest first; one per person
     bool revert_after = false;  ///< a Revert asked for while a save ran, done when the saves end
+};
+
+/// A save that failed after the form had let go of its values (the person switched, or the editor
+/// moved to another game): kept, so that what was typed is written at the next save or at close,
+/// or comes back into the form when it shows that game for that person again.
+struct UnwrittenSave {
+    std::int64_t game = 0;
+    PendingSave save;
+    std::string reason;  ///< why it failed last
 };
 
 /// The form as it was when a profile switch saved it for the person leaving, and the fields whose
@@ -69,6 +79,7 @@ struct EditorState {
     /// Set by a profile switch until the new person's record fills the form.
     std::optional<HandedOver> handed_over;
     std::map<std::int64_t, GameSaves> saves;
+    std::vector<UnwrittenSave> unwritten;  ///< oldest first
 };
 
 /// The editor's state in the UI state, made on first use.
@@ -106,9 +117,12 @@ bool save_edits_before_leaving(UiState& state);
 /// Before a profile switch: the changed fields that pass the check are saved for the person whose
 /// values the form shows; one that doesn't stays in the form with its reason in the status line.
 void hand_over_editor_edits(UiState& state);
+/// A save of `game_id` failed: what of it the form no longer holds is kept as an unwritten save.
+void keep_unwritten_save(UiState& state, std::int64_t game_id, const PendingSave& save, const std::string& reason);
 /// At shut-down, after the event loop has ended and before the database thread stops: waits for
-/// the saves under way, then writes the saves that waited and the form's changed fields on the
-/// calling thread. A field that fails the check is not written; its field and reason are logged.
+/// the saves under way, then writes the unwritten saves, the saves that waited and the form's
+/// changed fields on the calling thread. A field that fails the check or cannot be written is not;
+/// its field and reason are logged.
 void save_editor_edits_before_exit(UiState& state);
 /// Revert: shows the stored values again (while a save of the game runs, once it has answered) and
 /// lets the editor follow the table's selection.

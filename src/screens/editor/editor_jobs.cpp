@@ -25,12 +25,12 @@ void game_edits_saved(std::int64_t game_id, const std::expected<int, std::string
 void start_save(UiState& state, std::int64_t game_id, PendingSave save) {
     const std::filesystem::path library = state.library_path();
     storage::GameEdits edits = save.edits;  // the job's own copy, taken before `save` moves on
-    auto written = std::make_shared<std::promise<void>>();
+    auto written = std::make_shared<std::promise<std::expected<int, std::string>>>();
     editor_state(state).saves[game_id].running = RunningSave{std::move(save), written->get_future().share()};
     ui::start_job(
         [library, game_id, edits = std::move(edits), written] {
             auto outcome = save_game_edits_job(library, game_id, edits);
-            written->set_value();
+            written->set_value(outcome);
             return outcome;
         },
         [game_id](std::expected<int, std::string> outcome) { game_edits_saved(game_id, outcome); });
@@ -44,6 +44,7 @@ void game_edits_saved(std::int64_t game_id, const std::expected<int, std::string
         const PendingSave save = std::move(saves.running->save);
         saves.running.reset();
         const bool saved = outcome && *outcome == 1;
+        if (!outcome) keep_unwritten_save(state, game_id, save, outcome.error());
         // Only a save that committed makes its values the stored ones; a failed one leaves the form
         // unsaved, so Revert and the next save still see the difference. The personal fields count
         // only while the form shows the person they were saved for.

@@ -55,7 +55,10 @@ void start_game(UiState& state, const launch::StartRequest& request, StartedFrom
         return;
     }
     launch::StartRequest checked = request;
-    checked.session_running = request.details_game && state.play_sessions && state.play_sessions->running(*request.details_game);
+    if (request.details_game && state.play_sessions) {
+        checked.session_running = state.play_sessions->running(*request.details_game);
+        checked.session_waiting = state.play_sessions->waiting(*request.details_game);
+    }
     const auto outcome = launch::start_or_install_game(checked, state.open_link);
     if (!outcome) return;
     const std::int64_t game = outcome->game;

@@ -13,12 +13,15 @@
 #include "storage/profiles.hpp"
 #include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
+#include "logging/logging.hpp"
 #include "ui/jobs.hpp"
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -209,6 +212,101 @@ TEST_F(EditorRecordTest, AnotherPersonAGameMenuChangeAndAnInformationRunUnderAnO
     sams.notes = "Sam's, typed";
     EXPECT_EQ(stored(ME), mine);
     EXPECT_EQ(stored(SAM), sams);
+}
+
+// The disk fills up while I hand over: the save of my typed fields fails for a reason other than a
+// busy library. Nothing I typed is dropped: Sam's form shows Sam's values, my fields are kept for
+// me, come back when I am the one playing again, and are written at the next save once the disk
+// has room; a title typed for everyone stays in the form as an unsaved edit.
+TEST_F(EditorRecordTest, AFailedHandOverSaveKeepsTheLeavingPersonsFields) {
+    ASSERT_TRUE(storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME)
+                    ->execute_batch("CREATE TABLE disk_full (n INTEGER);"
+                                    "CREATE TRIGGER full_update BEFORE UPDATE ON profile_game"
+                                    " WHEN NEW.profile_id = 1 AND EXISTS (SELECT 1 FROM disk_full)"
+                                    " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                                    "INSERT INTO disk_full VALUES (1)"));
+    const auto disk_has_room = [&] {
+        ASSERT_TRUE(storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME)->execute_batch("DELETE FROM disk_full"));
+    };
+    const auto switch_to = [&](std::int64_t profile) {
+        start_switch_profile_job(ui_state(), profile);
+        return settle_until([&] { return quiet() && editor_state(ui_state()).stored_profile == profile; });
+    };
+    pick(GAME);
+    ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == GAME; }));
+    state().set_editor_notes_text(QStringLiteral("Mine, typed"));
+    state().set_editor_stars_index(5);
+    state().set_editor_title_text(QStringLiteral("Vortex Harbour"));
+
+    ASSERT_TRUE(switch_to(SAM));
+    EXPECT_TRUE(state().editor_status().startsWith(QStringLiteral("Couldn't save, and nothing was changed: "))) << state().editor_status().toStdString();
+    EXPECT_EQ(state().editor_notes_text(), QStringLiteral("Sam's"));
+    EXPECT_EQ(state().editor_stars_index(), 2);
+    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Vortex Harbour"));
+    EXPECT_EQ(stored(ME).notes, "Mine");
+    ASSERT_EQ(editor_state(ui_state()).unwritten.size(), 1U);
+
+    // Back to me while the disk is still full: my typed fields are in the form again.
+    ASSERT_TRUE(switch_to(ME));
+    EXPECT_EQ(state().editor_notes_text(), QStringLiteral("Mine, typed"));
+    EXPECT_EQ(state().editor_stars_index(), 5);
+    EXPECT_TRUE(editor_state(ui_state()).unwritten.empty());
+
+    // Over to Sam again, who fixes the year once the disk has room: that save writes mine as well.
+    ASSERT_TRUE(switch_to(SAM));
+    EXPECT_EQ(stored(ME).notes, "Mine");
+    disk_has_room();
+    state().set_editor_year_text(QStringLiteral("1999"));
+    state().save_details();
+    ASSERT_TRUE(settle_until([&] { return quiet(); }));
+    EXPECT_EQ(state().editor_status(), QStringLiteral("Saved."));
+    EXPECT_TRUE(editor_state(ui_state()).unwritten.empty());
+
+    const Stored game{.title = "Vortex Harbour", .year = 1999};
+    Stored mine = game;
+    mine.status = "playing";
+    mine.stars = 5;
+    mine.notes = "Mine, typed";
+    Stored sams = game;
+    sams.stars = 2;
+    sams.notes = "Sam's";
+    EXPECT_EQ(stored(ME), mine);
+    EXPECT_EQ(stored(SAM), sams);
+}
+
+// Still full when Velto closes: the kept fields are tried once more, and what cannot be written is
+// logged by field and reason; with room they are written.
+TEST_F(EditorRecordTest, KeptFieldsAreWrittenOrLoggedAtClose) {
+    for (const bool room : {false, true}) {
+        SCOPED_TRACE(room ? "the disk has room at close" : "the disk is still full at close");
+        auto conn = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+        ASSERT_TRUE(conn->execute_batch("CREATE TABLE IF NOT EXISTS disk_full (n INTEGER);"
+                                        "CREATE TRIGGER IF NOT EXISTS full_update BEFORE UPDATE ON profile_game"
+                                        " WHEN NEW.profile_id = 1 AND EXISTS (SELECT 1 FROM disk_full)"
+                                        " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                                        "INSERT INTO disk_full VALUES (1)"));
+        pick(GAME);
+        ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == GAME; }));
+        state().set_editor_notes_text(room ? QStringLiteral("Written at close") : QStringLiteral("Lost at close"));
+        start_switch_profile_job(ui_state(), SAM);
+        ASSERT_TRUE(settle_until([&] { return quiet() && editor_state(ui_state()).stored_profile == SAM; }));
+        ASSERT_EQ(editor_state(ui_state()).unwritten.size(), 1U);
+        if (room) ASSERT_TRUE(conn->execute_batch("DELETE FROM disk_full"));
+
+        auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(10);
+        logging::target("velto::ui::editor").sinks().push_back(lines);
+        save_editor_edits_before_exit(ui_state());
+        std::erase(logging::target("velto::ui::editor").sinks(), lines);
+        std::vector<std::string> logged;
+        for (const auto& line : lines->last_raw()) logged.emplace_back(line.payload.data(), line.payload.size());
+        EXPECT_EQ(stored(ME).notes, room ? "Written at close" : "Mine");
+        const std::string lost = "not saved at exit: the Notes of game 1 for profile 1: database or disk is full";
+        EXPECT_EQ(std::ranges::count(logged, lost), room ? 0 : 1) << fmt::format("{}", fmt::join(logged, "\n"));
+        EXPECT_TRUE(editor_state(ui_state()).unwritten.empty());
+
+        start_switch_profile_job(ui_state(), ME);
+        ASSERT_TRUE(settle_until([&] { return quiet() && editor_state(ui_state()).stored_profile == ME; }));
+    }
 }
 
 }  // namespace
