@@ -129,9 +129,12 @@ void BM_ArtRun(benchmark::State& state) {
     state.counters["covers"] = covers;
 }
 
-// The floor runs first in the same process; compare the two wall times.
-BENCHMARK(BM_ArtFloorBareCurl)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ArtRun)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The floor runs first in the same process; compare the two wall times. Each is run five times and
+// reported by its median (and spread), which a busy machine's slow runs move less than a mean.
+BENCHMARK(BM_ArtFloorBareCurl)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ArtRun)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -195,7 +195,11 @@ int run_held_down(const fs::path& folder, bool play) {
     held.start();
     int downs = 0;
     while (held.elapsed() < HELD_DOWN_MS) {
-        props.key_pressed(QStringLiteral("\uF701"));
+        // Delivered from the event loop, as the window's key events are, so that what a press lets go
+        // with deleteLater goes on a later turn of the loop, as it does in the program. Pressed from
+        // outside any event handler, the grid's pruned row models (each holding its tiles' covers)
+        // would wait for a loop that never comes.
+        QMetaObject::invokeMethod(&props, [&props] { props.key_pressed(QStringLiteral("\uF701")); }, Qt::QueuedConnection);
         ++downs;
         const qint64 next = static_cast<qint64>(downs) * DOWN_REPEAT_MS;
         run_until([&] { return held.elapsed() >= next; });

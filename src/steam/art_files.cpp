@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <latch>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +29,8 @@ constexpr int MAX_TRIES = 4;
 constexpr std::chrono::milliseconds FIRST_BACKOFF{500};
 constexpr std::uint64_t MAX_RETRY_AFTER_SECONDS = 120;
 constexpr int THUMBNAIL_QUALITY = 85;
+// The folders of one picture and its thumbnail, up to the data folder.
+constexpr std::size_t CHOSEN_ART_FLUSHERS = 6;
 constexpr std::string_view PICTURE_GONE = "That picture is no longer there.";
 
 // The art run fills only what has no picture; a "none found" never empties a stored one.
@@ -156,13 +159,15 @@ std::expected<void, std::string> download_save_register(HttpGet& http, storage::
     if (!*body) return std::unexpected(std::string(PICTURE_GONE));
     auto pending = prepare(**body);
     if (!pending) return std::unexpected(pending.error());
-    if (auto flushed = pending->flush(); !flushed) return std::unexpected(flushed.error());
+    DiskFlusher flusher(CHOSEN_ART_FLUSHERS);
+    PendingArt* files = &*pending;
+    if (auto flushed = flush_art_files(flusher, std::span(&files, 1)); !flushed) return std::unexpected(flushed.error());
     // Files and row under the write lock, so an art run under way sees the row and keeps the files.
     auto tx = storage::Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error().message);
     if (auto stored = store_art(conn, job, address, *pending, ArtWrite::Replace); !stored)
         return std::unexpected(stored.error());
-    if (auto flushed = flush_art_folders(pending->data(), std::span(&pending->saved(), 1)); !flushed)
+    if (auto flushed = flush_art_folders(flusher, pending->data(), std::span(&pending->saved(), 1)); !flushed)
         return std::unexpected(flushed.error());
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error().message);
     return {};
@@ -244,7 +249,11 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 }
 
 PendingArt::PendingArt(PendingArt&& other) noexcept
-    : saved_(std::move(other.saved_)), data_(std::move(other.data_)), moves_(std::exchange(other.moves_, {})) {}
+    : saved_(std::move(other.saved_)),
+      data_(std::move(other.data_)),
+      moves_(std::exchange(other.moves_, {})),
+      flushing_(std::move(other.flushing_)),
+      flushing_count_(std::exchange(other.flushing_count_, 0)) {}
 
 PendingArt& PendingArt::operator=(PendingArt&& other) noexcept {
     if (this != &other) {
@@ -252,6 +261,8 @@ PendingArt& PendingArt::operator=(PendingArt&& other) noexcept {
         saved_ = std::move(other.saved_);
         data_ = std::move(other.data_);
         moves_ = std::exchange(other.moves_, {});
+        flushing_ = std::move(other.flushing_);
+        flushing_count_ = std::exchange(other.flushing_count_, 0);
     }
     return *this;
 }
@@ -264,13 +275,32 @@ void PendingArt::discard() noexcept {
         std::filesystem::remove(move.written, ignored);
     }
     moves_.clear();
+    // A flush still under way finds its file gone, which nobody waits to hear.
+    flushing_.reset();
+    flushing_count_ = 0;
 }
 
 void PendingArt::add(std::filesystem::path written, std::string_view target) {
     moves_.push_back({std::move(written), data_ / target, false});
 }
 
+void PendingArt::start_flush(DiskFlusher& flusher) {
+    if (flushing_) return;
+    std::vector<std::filesystem::path> files;
+    for (const Move& move : moves_)
+        if (!move.flushed) files.push_back(move.written);
+    if (files.empty()) return;
+    flushing_ = flusher.start(std::move(files));
+    flushing_count_ = moves_.size();
+}
+
 std::expected<void, std::string> PendingArt::flush() {
+    if (flushing_) {
+        const std::size_t started = std::exchange(flushing_count_, 0);
+        auto flushed = std::exchange(flushing_, nullptr)->wait();
+        if (!flushed) return flushed;
+        for (std::size_t i = 0; i < started; ++i) moves_[i].flushed = true;
+    }
     for (Move& move : moves_) {
         if (move.flushed) continue;
         if (auto flushed = flush_to_disk(move.written); !flushed) return flushed;
@@ -293,32 +323,84 @@ std::expected<void, std::string> PendingArt::place() {
     return placed;
 }
 
-std::expected<void, std::string> flush_art_files(std::span<PendingArt* const> pending) {
-    // Started in parallel, the flushes share the file system's journal commits instead of waiting
-    // for one each.
-    std::vector<std::expected<void, std::string>> outcomes(pending.size());
-    {
-        std::vector<std::jthread> flushers;
-        flushers.reserve(pending.size());
-        for (std::size_t i = 0; i < pending.size(); ++i)
-            flushers.emplace_back([&outcomes, &pending, i] { outcomes[i] = pending[i]->flush(); });
-    }
-    for (auto& outcome : outcomes)
+StartedFlush::StartedFlush(std::vector<std::filesystem::path> paths)
+    : paths_(std::move(paths)), outcomes_(paths_.size()), done_(static_cast<std::ptrdiff_t>(paths_.size())) {}
+
+std::expected<void, std::string> StartedFlush::wait() {
+    done_.wait();
+    for (auto& outcome : outcomes_)
         if (!outcome) return outcome;
     return {};
 }
 
-std::expected<void, std::string> flush_art_folders(const std::filesystem::path& data, std::span<const SavedArt> placed) {
-    std::vector<std::filesystem::path> folders;
-    for (const SavedArt& art : placed) {
-        folders.push_back((data / art.path).parent_path());
-        if (art.thumb_path) folders.push_back((data / *art.thumb_path).parent_path());
+DiskFlusher::DiskFlusher(std::size_t threads) {
+    threads = std::max<std::size_t>(threads, 1);
+    threads_.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i)
+        threads_.emplace_back([this](const std::stop_token& stop) { serve(stop); });
+}
+
+DiskFlusher::~DiskFlusher() {
+    for (std::jthread& thread : threads_) thread.request_stop();
+    threads_.clear();
+}
+
+void DiskFlusher::serve(const std::stop_token& stop) {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock guard(lock_);
+            // Once asked to stop, what was handed over is still done: someone may wait for it.
+            if (!woken_.wait(guard, stop, [this] { return !tasks_.empty(); })) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        StartedFlush& flush = *task.flush;
+        flush.outcomes_[task.index] = flush_to_disk(flush.paths_[task.index]);
+        flush.done_.count_down();
     }
+}
+
+std::shared_ptr<StartedFlush> DiskFlusher::start(std::vector<std::filesystem::path> paths) {
+    auto flush = std::make_shared<StartedFlush>(std::move(paths));
+    {
+        std::lock_guard guard(lock_);
+        for (std::size_t i = 0; i < flush->paths_.size(); ++i) tasks_.push_back({flush, i});
+    }
+    woken_.notify_all();
+    return flush;
+}
+
+std::expected<void, std::string> DiskFlusher::flush(std::vector<std::filesystem::path> paths) {
+    return start(std::move(paths))->wait();
+}
+
+std::expected<void, std::string> flush_art_files(DiskFlusher& flusher, std::span<PendingArt* const> pending) {
+    for (PendingArt* art : pending) art->start_flush(flusher);
+    for (PendingArt* art : pending)
+        if (auto flushed = art->flush(); !flushed) return flushed;
+    return {};
+}
+
+std::expected<void, std::string> flush_art_folders(DiskFlusher& flusher, const std::filesystem::path& data,
+                                                   std::span<const SavedArt> placed) {
+    // Each folder from the one a file went into up to the data folder: a folder made for this
+    // picture needs its own name kept as well.
+    std::vector<std::filesystem::path> folders;
+    const auto add_with_parents = [&](std::string_view relative) {
+        for (std::filesystem::path folder = std::filesystem::path(relative).parent_path(); !folder.empty();
+             folder = folder.parent_path())
+            folders.push_back(data / folder);
+    };
+    for (const SavedArt& art : placed) {
+        add_with_parents(art.path);
+        if (art.thumb_path) add_with_parents(*art.thumb_path);
+    }
+    if (folders.empty()) return {};
+    folders.push_back(data);
     std::ranges::sort(folders);
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const auto& folder : folders)
-        if (auto flushed = flush_to_disk(folder); !flushed) return flushed;
-    return {};
+    return flusher.flush(std::move(folders));
 }
 
 std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,

@@ -8,14 +8,20 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <filesystem>
+#include <latch>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace velto::steam {
@@ -84,6 +90,50 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
 /// error's text on failure.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
+/// Flushes handed to a DiskFlusher, under way until they are waited for.
+class StartedFlush {
+public:
+    explicit StartedFlush(std::vector<std::filesystem::path> paths);
+    /// Waits until every path is flushed; the first error's text.
+    std::expected<void, std::string> wait();
+
+private:
+    friend class DiskFlusher;
+    std::vector<std::filesystem::path> paths_;
+    std::vector<std::expected<void, std::string>> outcomes_;
+    std::latch done_;
+};
+
+/// Threads that flush files and folders to the disk side by side: flushes that wait together share
+/// the file system's journal commits and the disk's cache flushes, so a lot of them costs about
+/// what one costs. Its threads do what was handed to them, then are stopped and joined when it goes.
+class DiskFlusher {
+public:
+    /// Starts `threads` flushing threads, at least one.
+    explicit DiskFlusher(std::size_t threads);
+    DiskFlusher(const DiskFlusher&) = delete;
+    DiskFlusher& operator=(const DiskFlusher&) = delete;
+    ~DiskFlusher();
+
+    /// Hands over the flushes of what was written to each of `paths` (files, or folders' entries)
+    /// without waiting for them.
+    std::shared_ptr<StartedFlush> start(std::vector<std::filesystem::path> paths);
+    /// Flushes every one of `paths` side by side and waits for them; the first error's text.
+    std::expected<void, std::string> flush(std::vector<std::filesystem::path> paths);
+
+private:
+    struct Task {
+        std::shared_ptr<StartedFlush> flush;
+        std::size_t index = 0;
+    };
+    void serve(const std::stop_token& stop);
+
+    std::mutex lock_;
+    std::condition_variable_any woken_;
+    std::deque<Task> tasks_;
+    std::vector<std::jthread> threads_;  ///< last, so that they are joined before the rest goes
+};
+
 /// A picture and its thumbnail written under ".part" names, not yet in place. Files that were
 /// never placed are removed when it goes.
 class PendingArt {
@@ -99,7 +149,10 @@ public:
     const std::filesystem::path& data() const { return data_; }
     /// Adds a written file and the relative path it goes to.
     void add(std::filesystem::path written, std::string_view target);
-    /// Waits until the files written are on the disk; the error's text when one can't be.
+    /// Hands the flushes of the files written so far to `flusher`, without waiting for them.
+    void start_flush(DiskFlusher& flusher);
+    /// Waits until the files written are on the disk, those handed to a flusher included; the
+    /// error's text when one can't be.
     std::expected<void, std::string> flush();
     /// Flushes what is not flushed yet, then moves the files into place, the picture first: a name
     /// never stands for a file that a power cut could leave empty or partial. The error's text
@@ -117,15 +170,18 @@ private:
     SavedArt saved_;
     std::filesystem::path data_;
     std::vector<Move> moves_;
+    std::shared_ptr<StartedFlush> flushing_;  ///< the first `flushing_count_` files, under way
+    std::size_t flushing_count_ = 0;
 };
 
-/// Flushes the files of all `pending` pictures to the disk at once, which costs about what one
-/// flush costs rather than one for each file.
-std::expected<void, std::string> flush_art_files(std::span<PendingArt* const> pending);
+/// Flushes the files of all `pending` pictures that are not on the disk yet, side by side, and
+/// waits for those handed to the flusher before.
+std::expected<void, std::string> flush_art_files(DiskFlusher& flusher, std::span<PendingArt* const> pending);
 
-/// Flushes the folders that the `placed` pictures were moved into, so their names survive a power
-/// cut; done before their rows are committed.
-std::expected<void, std::string> flush_art_folders(const std::filesystem::path& data, std::span<const SavedArt> placed);
+/// Flushes the folders that the `placed` pictures were moved into, and the folders above them up to
+/// `data`, all at once, so their names survive a power cut; done before their rows are committed.
+std::expected<void, std::string> flush_art_folders(DiskFlusher& flusher, const std::filesystem::path& data,
+                                                   std::span<const SavedArt> placed);
 
 /// Checks that `bytes` are a PNG or JPEG picture within the decoding limits and writes them, as
 /// received, for data/media/<folder>/<kind>.<ext> and, for covers and banners, the centred, filled

@@ -142,7 +142,10 @@ ArtResult fetch_one(const ArtRunContext& context, const ArtQueueItem& item) {
     return result;
 }
 
-void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRunContext& context) {
+// Each picture's files are handed to `flusher` as soon as they are written, so that they are on the
+// disk by the time the writer moves them into place, without the worker waiting for it.
+void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRunContext& context,
+                      DiskFlusher& flusher) {
     for (;;) {
         if (context.progress.stop.load()) return;
         std::optional<ArtQueueItem> item;
@@ -152,7 +155,9 @@ void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRu
             item = std::move(queue.items.front());
             queue.items.pop_front();
         }
-        if (!sender.send(fetch_one(context, *item))) return;
+        ArtResult result = fetch_one(context, *item);
+        if (result.outcome.kind == ArtOutcome::Kind::Saved) result.files.start_flush(flusher);
+        if (!sender.send(std::move(result))) return;
     }
 }
 
@@ -182,15 +187,16 @@ std::optional<SavedArt> apply(storage::Connection& conn, ArtProgress& progress, 
     return placed;
 }
 
-// Records a batch of results in one transaction. The pictures' files are flushed to the disk
-// together before the write lock is taken; once they are moved into place, their folders are
-// flushed before the commit, so no committed row names a file that a power cut could take back.
-void record_batch(storage::Connection& conn, const std::filesystem::path& data, ArtProgress& progress,
-                  std::vector<ArtResult>& batch) {
+// Records a batch of results in one transaction. The pictures' files are on the disk before the
+// write lock is taken (their flushes began when they were written); once they are moved into
+// place, their folders are flushed side by side before the commit, so no committed row names a
+// file that a power cut could take back. The workers meanwhile go on downloading.
+void record_batch(storage::Connection& conn, DiskFlusher& flusher, const std::filesystem::path& data,
+                  ArtProgress& progress, std::vector<ArtResult>& batch) {
     std::vector<PendingArt*> files;
     for (ArtResult& result : batch)
         if (result.outcome.kind == ArtOutcome::Kind::Saved) files.push_back(&result.files);
-    const auto flushed = flush_art_files(files);
+    const auto flushed = flush_art_files(flusher, files);
     if (!flushed) log().error("could not record art: {}", flushed.error());
     auto tx = storage::Transaction::begin(conn);
     if (!tx) log().error("could not record art: {}", tx.error().message);
@@ -198,7 +204,7 @@ void record_batch(storage::Connection& conn, const std::filesystem::path& data, 
     for (ArtResult& result : batch)
         if (auto art = apply(conn, progress, result, tx.has_value() && flushed.has_value())) placed.push_back(std::move(*art));
     if (!tx) return;
-    if (auto folders = flush_art_folders(data, placed); !folders) {
+    if (auto folders = flush_art_folders(flusher, data, placed); !folders) {
         log().error("could not record art: {}", folders.error());
         return;  // rolled back: the rows wait for a later run
     }
@@ -255,10 +261,13 @@ storage::Result<std::vector<ArtJob>> games_missing_art(storage::Connection& conn
 }
 
 void run_art_workers(ArtQueue& queue, const ArtRunContext& context, storage::Connection& conn) {
+    // Enough to flush a whole batch's pictures and thumbnails at once. It goes after the workers.
+    DiskFlusher flusher(2 * ART_COMMIT_EVERY);
     auto [sender, receiver] = ResultChannel::open();
     std::vector<std::jthread> workers;
     workers.reserve(ART_WORKERS);
-    for (int i = 0; i < ART_WORKERS; ++i) workers.emplace_back(art_queue_worker, sender, std::ref(queue), std::cref(context));
+    for (int i = 0; i < ART_WORKERS; ++i)
+        workers.emplace_back(art_queue_worker, sender, std::ref(queue), std::cref(context), std::ref(flusher));
     { [[maybe_unused]] auto dropped = std::move(sender); }
 
     // The writer takes what has arrived, at most 25 results, in one transaction and commits it
@@ -275,7 +284,7 @@ void run_art_workers(ArtQueue& queue, const ArtRunContext& context, storage::Con
             do {
                 batch.push_back(std::move(*result));
             } while (batch.size() < ART_COMMIT_EVERY && (result = results.try_receive()));
-            record_batch(conn, context.data, context.progress, batch);
+            record_batch(conn, flusher, context.data, context.progress, batch);
         }
     }
     workers.clear();

@@ -41,13 +41,15 @@ void record(FileEvent event) {
 }
 }  // namespace
 
+// A flush is recorded once it is done, as a flush running on another thread may not be yet.
 extern "C" int fdatasync(int fd) {
-    if (recording_flushes.load()) {
+    static const auto system_call = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    const int done = system_call(fd);
+    if (done == 0 && recording_flushes.load()) {
         std::error_code error;
         record({FileEvent::Flush, std::filesystem::read_symlink(fmt::format("/proc/self/fd/{}", fd), error), {}});
     }
-    static const auto system_call = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
-    return system_call(fd);
+    return done;
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -310,7 +312,7 @@ TEST_F(ArtFilesTest, ImportedArtAndChosenCoversAreSavedAndRecorded) {
 
 // A power cut never leaves a committed row of the art run naming a file that is empty, partial or
 // not there: each picture is flushed under its ".part" name before it moves into place, and the
-// folder it moved into is flushed before the row is committed.
+// folders it moved into, up to the data folder, are flushed before the row is committed.
 TEST_F(ArtFilesTest, TheArtRunFlushesFilesThenTheirFoldersBeforeEachCommit) {
     on("/IStoreBrowseService/GetItems/v1/", test::json_answer(R"({"response":{"store_items":[]}})"));
     std::vector<ArtJob> jobs;
@@ -335,6 +337,7 @@ TEST_F(ArtFilesTest, TheArtRunFlushesFilesThenTheirFoldersBeforeEachCommit) {
     sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
     ASSERT_EQ(count("SELECT count(*) FROM media_assets WHERE path IS NOT NULL"), 40);
 
+    const std::filesystem::path canonical_data = std::filesystem::canonical(data);
     std::size_t renames = 0;
     for (std::size_t at = 0; at < file_events.size(); ++at) {
         const FileEvent& moved = file_events[at];
@@ -346,8 +349,11 @@ TEST_F(ArtFilesTest, TheArtRunFlushesFilesThenTheirFoldersBeforeEachCommit) {
         const auto before = file_events.begin() + static_cast<std::ptrdiff_t>(at);
         EXPECT_TRUE(std::any_of(file_events.begin(), before, flush_of(moved.from))) << moved.from << " moved unflushed";
         const auto commit = std::find_if(before, file_events.end(), [](const FileEvent& e) { return e.kind == FileEvent::Commit; });
-        EXPECT_TRUE(std::any_of(before, commit, flush_of(moved.path.parent_path())))
-            << "the row of " << moved.path << " was committed before its folder was flushed";
+        // The folder it went into, and those above it up to the data folder: each was made for it.
+        for (std::filesystem::path folder = moved.path.parent_path(); folder != canonical_data.parent_path();
+             folder = folder.parent_path())
+            EXPECT_TRUE(std::any_of(before, commit, flush_of(folder)))
+                << "the row of " << moved.path << " was committed before " << folder << " was flushed";
     }
     EXPECT_EQ(renames, 80u);  // each cover and its thumbnail
 }
