@@ -285,7 +285,9 @@ std::vector<QQuickItem*> focused_items(QQuickWindow& window) {
     if (focused.empty()) return ::testing::AssertionFailure() << "nothing wears the focus";
     const QRectF bounds = QRectF(0, 0, window.width(), window.height()).adjusted(-0.5, -0.5, 0.5, 0.5);
     for (QQuickItem* item : focused) {
-        QQuickItem* ring = descendant(item, QStringLiteral("selectionRing"));
+        // A tile's ring is drawn by its row, over all the row's tiles.
+        auto* ring = item->property("ring").value<QQuickItem*>();
+        if (ring == nullptr) ring = descendant(item, QStringLiteral("selectionRing"));
         if (ring == nullptr) ring = descendant(item, QStringLiteral("homeCardRing"));
         const Shown s = shown(ring != nullptr ? ring : item);
         const auto near = [](const QRectF& a, const QRectF& b) {
@@ -633,13 +635,9 @@ TEST_F(PlayFit, EveryArtStyleFitsItsRows) {
             act(Action::First);
             act(Action::Right);
             const auto fits = [&] { return first_row_fits(window(), session->state().grid_tile_width(), full_width); };
-            session->settle_until([&] { return (style == 7 || focus_inside(window())) && fits(); }, std::chrono::seconds(3));
+            session->settle_until([&] { return focus_inside(window()) && fits(); }, std::chrono::seconds(3));
             EXPECT_TRUE(fits());
-            // The Shelf's spines stand closer than the ring reaches, and the next spine, drawn later,
-            // hides the ring's right side; raising the selected tile costs the scroll too much.
-            if (style != 7) {
-                EXPECT_TRUE(focus_inside(window()));
-            }
+            EXPECT_TRUE(focus_inside(window()));
             EXPECT_TRUE(controls_inside(window()));
             EXPECT_TRUE(controls_uncovered(window()));
         }
