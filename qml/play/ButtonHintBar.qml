@@ -1,7 +1,8 @@
 // ButtonHintBar: the Play-mode strip of controller hints, 48 px high: from 8 px in, one hint per row
 // of the window's button hints, 26 px apart, each at its own width; the footer text takes the rest of
-// the width, right-aligned, and is the only cell that gives way (down to an ellipsis). A bar too narrow
-// even then shrinks its row as a whole, from the left, so that every hint still shows.
+// the width, right-aligned, and is the only cell that gives way (down to an ellipsis), though never below
+// the width of a position such as "20,000 of 100,000". A bar too narrow even then shrinks its row as a
+// whole, from the left, so that every hint and the position still show.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -37,7 +38,7 @@ Item {
             id: footer
             objectName: "buttonHintFooter"
             Layout.fillWidth: true
-            Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), Math.ceil(ellipsis.advanceWidth))
+            Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), Math.ceil(position.advanceWidth))
             Layout.preferredWidth: Math.ceil(implicitWidth)
             Layout.preferredHeight: 48
             text: MainWindow.footer_text
@@ -50,10 +51,11 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: MainWindow.footer_text
 
+            // The widest position the footer shows whole; a longer message is cut with "…".
             TextMetrics {
-                id: ellipsis
+                id: position
                 font.pixelSize: 16
-                text: "\u2026"
+                text: "100,000 of 100,000"
             }
         }
     }

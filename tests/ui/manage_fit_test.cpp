@@ -2,10 +2,12 @@
 // default one, every control that shows lies inside the window, and the table row, the editor field or
 // the settings row that the keys reach is in view after each move; a held Down key on a large library
 // never leaves the selected row behind the view; and pictures of these screens at the sizes people use.
+#include "window_checks.hpp"
 #include "window_pictures.hpp"
 
 #include "screens/dispatcher.hpp"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -21,20 +23,6 @@ namespace {
 
 QRectF scene_rect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-/// The part of `item` that shows: its rectangle cut by every clipping item above it.
-QRectF shown_rect(const QQuickItem* item) {
-    QRectF shown = scene_rect(item);
-    for (const QQuickItem* above = item->parentItem(); above != nullptr; above = above->parentItem())
-        if (above->clip()) shown &= scene_rect(above);
-    return shown;
-}
-
-bool shows(const QQuickItem* item) {
-    for (const QQuickItem* it = item; it != nullptr; it = it->parentItem())
-        if (!it->isVisible() || it->opacity() <= 0) return false;
-    return true;
-}
-
 /// Items a person can use: those that take a press or the keyboard focus.
 bool usable(const QQuickItem* item) {
     return item->isEnabled() && (item->acceptedMouseButtons() != Qt::NoButton || item->activeFocusOnTab());
@@ -44,34 +32,46 @@ bool usable(const QQuickItem* item) {
 std::vector<std::string> outside_the_window(QQuickWindow& window) {
     const QRectF inside(0, 0, window.width(), window.height());
     std::vector<std::string> found;
-    std::vector<QQuickItem*> pending{window.contentItem()};
-    while (!pending.empty()) {
-        QQuickItem* item = pending.back();
-        pending.pop_back();
-        if (!shows(item)) continue;
-        for (QQuickItem* child : item->childItems()) pending.push_back(child);
-        if (!usable(item)) continue;
-        const QRectF shown = shown_rect(item);
-        if (shown.isEmpty() || inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown)) continue;
-        // Full-window catchers and dimmers are as large as the window by design.
-        found.push_back(fmt::format("{} ({}) at {},{} {}x{}", item->objectName().toStdString(),
-                                    item->metaObject()->className(), shown.x(), shown.y(), shown.width(), shown.height()));
-    }
+    walk_items(window.contentItem(), [&](QQuickItem* item) {
+        if (!on_screen(item) || !usable(item)) return;
+        const QRectF visible = shown(item).visible;
+        if (visible.isEmpty() || inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(visible)) return;
+        found.push_back(fmt::format("{} ({}) at {}", item->objectName().toStdString(), item->metaObject()->className(), text(visible)));
+    });
     return found;
 }
 
 /// Whether `inner` lies inside `outer`, with half a pixel of rounding.
 bool within(const QRectF& inner, const QRectF& outer) { return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner); }
 
-QQuickItem* find_item(QQuickWindow& window, const QString& name) {
-    std::vector<QQuickItem*> pending{window.contentItem()};
-    while (!pending.empty()) {
-        QQuickItem* item = pending.back();
-        pending.pop_back();
-        if (item->objectName() == name) return item;
-        for (QQuickItem* child : item->childItems()) pending.push_back(child);
-    }
-    return nullptr;
+QQuickItem* find_item(QQuickWindow& window, const QString& name) { return descendant(window.contentItem(), name); }
+
+/// The item that the keys reach shows: some of it inside the window, its top and bottom both unless
+/// it is taller than the view that clips it (then its top), and nothing drawn over what shows of it.
+::testing::AssertionResult shows_uncovered(QQuickWindow& window, QQuickItem* item) {
+    if (item == nullptr) return ::testing::AssertionFailure() << "nothing to show";
+    const Shown s = shown(item);
+    const QRectF bounds(0, 0, window.width(), window.height());
+    if (s.visible.isEmpty() || !within(s.visible, bounds))
+        return ::testing::AssertionFailure() << name_of(item) << " at " << text(s.rect) << " shows " << text(s.visible);
+    const bool top_cut = s.visible.top() > s.rect.top() + 0.5;
+    const bool bottom_cut = s.visible.bottom() < s.rect.bottom() - 0.5;
+    if (top_cut || (bottom_cut && s.visible.height() < std::min(s.rect.height(), 90.0) - 0.5))
+        return ::testing::AssertionFailure() << name_of(item) << " at " << text(s.rect) << " is cut to " << text(s.visible);
+    if (const auto over = covered(item, s.visible, PaintOrder(window.contentItem())))
+        return ::testing::AssertionFailure() << name_of(item) << " is under " << *over;
+    return ::testing::AssertionSuccess();
+}
+
+/// The Manage table's selected row, when it has an item.
+QQuickItem* selected_row(QQuickWindow& window) {
+    QQuickItem* found = nullptr;
+    walk_items(window.contentItem(), [&](QQuickItem* item) {
+        if (found != nullptr || item->objectName() != QLatin1String("tableRow") || !on_screen(item)) return;
+        auto* row = item->property("item").value<QQuickItem*>();
+        if (row != nullptr && row->property("selected").toBool()) found = row;
+    });
+    return found;
 }
 
 void press(QQuickWindow& window, Qt::Key key, bool repeat = false) {
@@ -104,6 +104,7 @@ constexpr QSize DEFAULT{1280, 720};
 }
 
 TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
+    QAccessible::setActive(true);
     auto session = PictureSession::start({.games = 300});
     ASSERT_TRUE(session.has_value()) << session.error();
     PictureSession& s = **session;
@@ -114,14 +115,20 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
         s.resize(size);
         s.settle();
         EXPECT_EQ(outside_the_window(window), std::vector<std::string>{});
+        EXPECT_TRUE(controls_inside(window));
+        EXPECT_TRUE(controls_uncovered(window));
 
-        // Down through the table: the selected row stays in the table's view.
+        // Down through the table: the selected row stays in the table's view, drawn over by nothing.
         s.window().find_item("gameGridList")->forceActiveFocus();
         for (int i = 0; i < 30; ++i) {
+            SCOPED_TRACE(fmt::format("after Down {}", i + 1));
             press(window, Qt::Key_Down);
             s.settle(std::chrono::milliseconds(30));
             ASSERT_TRUE(s.settle_until([&] { return bool(selection_in_view(s)); }, std::chrono::seconds(5)))
-                << "after Down " << i + 1 << ": " << selection_in_view(s).message();
+                << selection_in_view(s).message();
+            EXPECT_TRUE(s.settle_until([&] { return bool(shows_uncovered(window, selected_row(window))); }, std::chrono::seconds(5)))
+                << shows_uncovered(window, selected_row(window)).message();
+            EXPECT_TRUE(controls_uncovered(window));
         }
         ASSERT_TRUE(s.settle_until([&] { return s.state().editor_has_game(); }));
         s.settle();
@@ -148,6 +155,13 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             for (const char* fixed : {"editorSaveButton", "editorRevertButton", "editorStatusLine"})
                 EXPECT_TRUE(within(scene_rect(find_item(window, QString::fromLatin1(fixed))), QRectF(QPointF(0, 0), size)))
                     << fixed;
+            // The field the focus is in, or the box around a text area's text, and every control.
+            QQuickItem* field = focused;
+            for (QQuickItem* up = focused; up != nullptr && up != form; up = up->parentItem())
+                if (up->inherits("QQuickScrollView")) field = up;
+            EXPECT_TRUE(shows_uncovered(window, field));
+            EXPECT_TRUE(controls_inside(window));
+            EXPECT_TRUE(controls_uncovered(window));
             QTest::keyClick(&window, Qt::Key_Tab);
         }
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -155,6 +169,7 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
 }
 
 TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
+    QAccessible::setActive(true);
     auto session = PictureSession::start({.games = 60});
     ASSERT_TRUE(session.has_value()) << session.error();
     PictureSession& s = **session;
@@ -171,6 +186,8 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             ASSERT_TRUE(s.settle_until([&] { return s.state().settings_section() == section; }));
             s.settle();
             EXPECT_EQ(outside_the_window(window), std::vector<std::string>{});
+            EXPECT_TRUE(controls_inside(window));
+            EXPECT_TRUE(controls_uncovered(window));
             QQuickItem* area = find_item(window, QStringLiteral("settingsPageArea"));
             QQuickItem* tabs = find_item(window, QStringLiteral("settingsTabColumn"));
             ASSERT_TRUE(within(scene_rect(area), QRectF(QPointF(0, 0), size)));
@@ -184,13 +201,15 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
                 last_row = s.state().settings_row();
                 s.settle(std::chrono::milliseconds(40));
                 const QVariant cursor = area->property("shown_item");
-                auto* shown = cursor.value<QQuickItem*>();
+                auto* cursor_item = cursor.value<QQuickItem*>();
                 // Every row names the control under the cursor, which the page keeps in view.
-                ASSERT_NE(shown, nullptr) << "row " << last_row << " names no control";
-                EXPECT_TRUE(within(shown_rect(shown), scene_rect(area)) && !shown_rect(shown).isEmpty())
-                    << "row " << last_row << " " << shown->objectName().toStdString();
+                ASSERT_NE(cursor_item, nullptr) << "row " << last_row << " names no control";
+                EXPECT_TRUE(within(shown(cursor_item).visible, scene_rect(area)) && !shown(cursor_item).visible.isEmpty())
+                    << "row " << last_row << " " << cursor_item->objectName().toStdString();
+                EXPECT_TRUE(shows_uncovered(window, cursor_item)) << "row " << last_row;
+                EXPECT_TRUE(controls_uncovered(window)) << "row " << last_row;
                 // Tall rows show their top at least; a row narrower than the view shows whole.
-                const QRectF box = scene_rect(shown);
+                const QRectF box = scene_rect(cursor_item);
                 EXPECT_GE(box.y(), scene_rect(area).y() - 0.5) << "row " << last_row;
                 if (box.width() <= area->width()) {
                     EXPECT_TRUE(within(QRectF(box.x(), box.y(), box.width(), 1), scene_rect(area)));
@@ -201,6 +220,40 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             EXPECT_EQ(outside_the_window(window), std::vector<std::string>{});
             press(window, Qt::Key_Escape);  // back onto the tabs
             s.settle(std::chrono::milliseconds(40));
+        }
+    }
+}
+
+// The filters and the main menu over the table: each row the keys reach shows whole inside the
+// window, and nothing is drawn over it or over a control.
+TEST(ManageFit, TheMenusFitAndFollowTheKeys) {
+    QAccessible::setActive(true);
+    auto session = PictureSession::start({.games = 300});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    PictureSession& s = **session;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickWindow& window = s.window().quick_window();
+    for (const QSize size : {SMALLEST, DEFAULT}) {
+        s.resize(size);
+        for (const auto command : {ui::WindowCommand::Filter, ui::WindowCommand::Hub}) {
+            SCOPED_TRACE(fmt::format("{}x{}, {}", size.width(), size.height(), command == ui::WindowCommand::Filter ? "filters" : "main menu"));
+            s.state().command(command);
+            ASSERT_TRUE(s.settle_until([&] { return s.state().menu_open(); }));
+            s.settle();
+            // Past the last row of the longer menu and back.
+            const int rows = 14;
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+                for (int i = 0; i < rows; ++i) {
+                    SCOPED_TRACE(fmt::format("{} {}", key == Qt::Key_Down ? "Down" : "Up", i + 1));
+                    EXPECT_TRUE(focus_inside(window));
+                    EXPECT_TRUE(controls_inside(window));
+                    EXPECT_TRUE(controls_uncovered(window));
+                    press(window, key);
+                    s.settle(std::chrono::milliseconds(30));
+                }
+            }
+            press(window, Qt::Key_Escape);
+            ASSERT_TRUE(s.settle_until([&] { return !s.state().menu_open(); }));
         }
     }
 }

@@ -307,6 +307,20 @@ TEST_F(PlaySurfaceTest, HintBarPositionsAndLabels) {
     EXPECT_DOUBLE_EQ(hints[0]->width(), first);
     EXPECT_TRUE(item("buttonHintFooter")->property("truncated").toBool());
     EXPECT_DOUBLE_EQ(box("buttonHintFooter").right(), bar.right());
+
+    // With a full row of hints at the default window size, the position still shows whole.
+    state().set_button_hints({{QStringLiteral("A"), QStringLiteral("Open")},
+                              {QStringLiteral("Y"), QStringLiteral("Search")},
+                              {QStringLiteral("X"), QStringLiteral("Options")},
+                              {QStringLiteral("LB RB"), QStringLiteral("Platform")},
+                              {QStringLiteral("View"), QStringLiteral("Filters")},
+                              {QStringLiteral("Menu"), QStringLiteral("Menu")},
+                              {QStringLiteral("R3"), QStringLiteral("Settings")},
+                              {QStringLiteral("L3"), QStringLiteral("Surprise me")}});
+    state().set_footer_text(QStringLiteral("20,000 of 100,000"));
+    QTest::qWait(10);
+    EXPECT_FALSE(item("buttonHintFooter")->property("truncated").toBool());
+    EXPECT_LE(box("buttonHintFooter").right(), bar.right() + 0.5);
 }
 
 TEST_F(PlaySurfaceTest, StatusBannerHugsShortTextAndWrapsLongText) {
