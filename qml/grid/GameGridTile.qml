@@ -219,7 +219,7 @@ Item {
         x: tile_item.x
         y: tile_item.y
         visible: tile_item.selected
-        transform: zoom_scale
+        transform: [zoom_scale]
 
         Rectangle {
             id: selection_ring
