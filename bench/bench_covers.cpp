@@ -102,7 +102,7 @@ std::vector<TileInFrame> tiles_in_view(QQuickItem* list) {
             const auto game = tile->property("tile").value<ui::GameTile>();
             if (!game.loaded && game.index == 0 && game.title.isEmpty()) continue;  // an empty slot of the last row
             auto* image = qobject_cast<ui::ImageView*>(find_named(tile, u"coverImage"));
-            QQuickItem* ring = find_named(tile, u"selectionRing");
+            auto* ring = tile->property("ring").value<QQuickItem*>();
             shown.push_back({game.index, image != nullptr && image->isVisible() && !image->image().isNull(),
                              ring != nullptr && ring->isVisible()});
         }

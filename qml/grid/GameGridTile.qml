@@ -9,6 +9,9 @@ Item {
     id: tile_item
 
     required property var grid
+    // The item over the row's tiles that holds their focus rings.
+    required property Item ring_layer
+    readonly property alias ring: selection_ring
     // The game shown (a GameTile record) and the tile's position in its row.
     property var tile
     property int column: 0
@@ -47,6 +50,7 @@ Item {
     width: cover_width
     height: grid.row_height - 8
     transform: Scale {
+        id: zoom_scale
         origin.x: tile_item.cover_width * 0.5
         origin.y: tile_item.cover_height * 0.5
         xScale: tile_item.zoom
@@ -204,6 +208,19 @@ Item {
 
         Loader { objectName: "caption"; active: tile_item.grid.show_captions; visible: active; sourceComponent: Component { TileCaption { host: tile_item } } } // qmllint disable unqualified
 
+    }
+
+    // The accent ring stands a few pixels out from the cover, further than the Shelf's spines stand
+    // apart: it is drawn in its row's ring layer, over every tile of the row, from a holder at the
+    // tile's place under the tile's own zoom.
+    Item {
+        id: ring_holder
+        parent: tile_item.ring_layer
+        x: tile_item.x
+        y: tile_item.y
+        visible: tile_item.selected
+        transform: [zoom_scale]
+
         Rectangle {
             id: selection_ring
             objectName: "selectionRing"
@@ -211,7 +228,6 @@ Item {
             y: -5
             width: tile_item.cover_width + 10
             height: tile_item.cover_height + 10
-            visible: tile_item.selected
             color: "transparent"
             border.width: 3
             border.color: ControlPalette.color_accent

@@ -1,4 +1,4 @@
-// GameTileStrip: the Play tiles of one grid row, left to right.
+// GameTileStrip: the Play tiles of one grid row, left to right, and their focus rings over them.
 import QtQuick
 import Velto
 
@@ -19,8 +19,17 @@ Item {
         delegate: GameGridTile {
             required property var record
             grid: strip.row.grid // qmllint disable unqualified
+            ring_layer: rings // qmllint disable unqualified
             tile: record
             column: record.index - strip.row.row_tiles.first.index
         }
+    }
+
+    // Over the tiles: the selected tile's ring shows whole where the next tile stands closer than
+    // the ring reaches out.
+    Item {
+        id: rings
+        objectName: "ringLayer"
+        z: 1
     }
 }

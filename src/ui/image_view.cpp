@@ -10,6 +10,15 @@ namespace velto::ui {
 
 ImageView::ImageView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
+bool ImageView::software_renderer() { return QQuickWindow::graphicsApi() == QSGRendererInterface::Software; }
+
+QImage ImageView::drawn_form(const QImage& picture, bool software) {
+    // The software renderer draws a texture's pixels as they are given, and would convert a packed
+    // RGB picture on every frame: it gets the form it draws directly (no copy when it has it).
+    if (!software || picture.isNull() || picture.hasAlphaChannel()) return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
 void ImageView::set_image(const QImage& image) {
     if (image.cacheKey() == image_.cacheKey()) return;
     image_ = image;
@@ -38,11 +47,8 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
         upload_ = true;
     }
     if (upload_) {
-        // The software renderer draws a texture's pixels as they are given, and would convert a
-        // packed RGB picture on every frame: it gets the form it draws directly, once.
         const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        node->setTexture(window()->createTextureFromImage(
-            software && !image_.hasAlphaChannel() ? image_.convertToFormat(QImage::Format_RGB32) : image_));
+        node->setTexture(window()->createTextureFromImage(drawn_form(image_, software)));
         upload_ = false;
     }
 

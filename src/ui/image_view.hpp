@@ -28,6 +28,13 @@ public:
 
     explicit ImageView(QQuickItem* parent = nullptr);
 
+    /// Whether the windows draw with the software renderer; asked on the UI thread.
+    static bool software_renderer();
+    /// The picture in the form the renderer draws from: for the software renderer an opaque
+    /// picture as 32-bit RGB, otherwise the picture as it is. A picture made off the UI thread can
+    /// be given in this form there, so that showing it converts nothing on the UI thread.
+    static QImage drawn_form(const QImage& picture, bool software);
+
     const QImage& image() const { return image_; }
     void set_image(const QImage& image);
     FillMode fill_mode() const { return fill_mode_; }

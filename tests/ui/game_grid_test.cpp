@@ -164,6 +164,9 @@ protected:
         return tiles;
     }
 
+    /// The tile's focus ring, which its row draws over all its tiles.
+    static QQuickItem* ring_of(QQuickItem* tile) { return tile->property("ring").value<QQuickItem*>(); }
+
     static QRectF frame_in(QQuickItem* item, QQuickItem* relative_to) {
         return {item->mapToItem(relative_to, QPointF(0, 0)), QSizeF(item->width(), item->height())};
     }
@@ -250,7 +253,7 @@ TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
                 EXPECT_EQ(body->text(QAccessible::Name),
                           QStringLiteral("Game %1, PC · %2, not installed").arg(game).arg(2000 + game % 20));
                 EXPECT_EQ(find(tile, "coverBox")->isVisible(), game % 2 == 0);
-                EXPECT_EQ(find(tile, "selectionRing")->isVisible(), game == 203);
+                EXPECT_EQ(ring_of(tile)->isVisible(), game == 203);
                 // A tile handed the selected game shows its zoom at once, and one handed another game none.
                 EXPECT_EQ(tile->property("zoom").toReal(), game == 203 ? 1.04 : 1.0);
             }
@@ -611,14 +614,14 @@ TEST_F(GameGridTest, TheSelectedTileIsRingedAndGlidesToItsZoom) {
     QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 200; cover_height: 300; row_height: 316; selected_index: -1"));
     const std::vector<QQuickItem*> tiles = tiles_of(rows_of(grid).at(0));
     const auto zoom = [&](int i) { return tiles[static_cast<std::size_t>(i)]->property("zoom").toReal(); };
-    const auto ring = [&](int i) { return find(tiles[static_cast<std::size_t>(i)], "selectionRing")->isVisible(); };
+    const auto ring = [&](int i) { return ring_of(tiles[static_cast<std::size_t>(i)])->isVisible(); };
     EXPECT_FALSE(ring(0) || ring(1) || ring(2));
 
     grid->setProperty("selected_index", 1);
     EXPECT_TRUE(ring(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return zoom(1) > 1.0 && zoom(1) < 1.04; }, 1000));  // mid-glide
     EXPECT_TRUE(QTest::qWaitFor([&] { return zoom(1) == 1.04; }, 1000));
-    EXPECT_EQ(frame_in(find(tiles[1], "selectionRing"), tiles[1]), QRectF(-5, -5, 210, 310));
+    expect_rect(frame_in(ring_of(tiles[1]), tiles[1]), {-5, -5, 210, 310});
 
     globals->set_reduced_motion(true);
     grid->setProperty("selected_index", 2);

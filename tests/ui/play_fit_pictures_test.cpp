@@ -368,13 +368,9 @@ TEST_F(PlayFit, EveryArtStyleFitsItsRows) {
             act(Action::First);
             act(Action::Right);
             const auto fits = [&] { return first_row_fits(window(), session->state().grid_tile_width(), full_width); };
-            session->settle_until([&] { return (style == 7 || focus_inside(window())) && fits(); }, std::chrono::seconds(3));
+            session->settle_until([&] { return focus_inside(window()) && fits(); }, std::chrono::seconds(3));
             EXPECT_TRUE(fits());
-            // The Shelf's spines stand closer than the ring reaches, and the next spine, drawn later,
-            // hides the ring's right side; raising the selected tile costs the scroll too much.
-            if (style != 7) {
-                EXPECT_TRUE(focus_inside(window()));
-            }
+            EXPECT_TRUE(focus_inside(window()));
             EXPECT_TRUE(controls_inside(window()));
             EXPECT_TRUE(controls_uncovered(window()));
         }

@@ -259,7 +259,9 @@ std::vector<QQuickItem*> focused_items(QQuickWindow& window) {
     if (focused.empty()) return ::testing::AssertionFailure() << "nothing wears the focus";
     const QRectF bounds = QRectF(0, 0, window.width(), window.height()).adjusted(-0.5, -0.5, 0.5, 0.5);
     for (QQuickItem* item : focused) {
-        QQuickItem* ring = descendant(item, QStringLiteral("selectionRing"));
+        // A tile's ring is drawn by its row, over all the row's tiles.
+        auto* ring = item->property("ring").value<QQuickItem*>();
+        if (ring == nullptr) ring = descendant(item, QStringLiteral("selectionRing"));
         if (ring == nullptr) ring = descendant(item, QStringLiteral("homeCardRing"));
         const Shown s = shown(ring != nullptr ? ring : item);
         const auto near = [](const QRectF& a, const QRectF& b) {

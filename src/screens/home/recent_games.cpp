@@ -5,6 +5,7 @@
 #include "screens/library/play_hero.hpp"
 #include "storage/library.hpp"
 #include "ui/game_tile.hpp"
+#include "ui/image_view.hpp"
 #include "ui/jobs.hpp"
 #include "ui/ui_state.hpp"
 
@@ -45,8 +46,15 @@ std::optional<std::uint64_t> carry_home_focus(std::optional<std::uint64_t> focus
 void load_recent_games(ui::UiState& state) {
     const std::uint64_t generation = ++state.recent_generation;
     ui::start_job(
-        [library = state.library_path(), data_dir = state.data_dir,
-         art_style = state.app_settings.grid_art] { return read_recent_games(library, data_dir, art_style); },
+        [library = state.library_path(), data_dir = state.data_dir, art_style = state.app_settings.grid_art,
+         software = ui::ImageView::software_renderer()] {
+            auto read = read_recent_games(library, data_dir, art_style);
+            if (read) {
+                read->cards = ui::build_recent_tiles(read->rows, read->pictures);
+                for (ui::GameTile& card : read->cards) card.cover = ui::ImageView::drawn_form(card.cover, software);
+            }
+            return read;
+        },
         [generation](std::expected<RecentGames, std::string> read) {
             if (!read) {
                 logging::target("velto::ui").warn("couldn't read recently played games: {}", read.error());
@@ -63,7 +71,9 @@ void recent_games_loaded(ui::UiState& state, std::uint64_t generation, RecentGam
     state.home_focus = focus.has_value();
     state.home_focus_index = focus.value_or(0);
     if (ui::MainWindow* window = state.window.upgrade())
-        window->state().set_recent_games(ui::build_recent_tiles(games.rows, games.pictures));
+        window->state().set_recent_games(games.cards.size() == games.rows.size()
+                                             ? std::move(games.cards)
+                                             : ui::build_recent_tiles(games.rows, games.pictures));
     state.recent_games = std::move(games.rows);
     refresh_home_rows_visibility(state);
 }

@@ -4,6 +4,9 @@
 
 #include "media/image_decode.hpp"
 #include "storage/games.hpp"
+#include "ui/rows.hpp"
+
+#include <QList>
 
 #include <cstdint>
 #include <expected>
@@ -22,10 +25,13 @@ namespace velto::screens {
 /// The most games the home row shows.
 inline constexpr std::size_t RECENT_GAMES = 10;
 
-/// What one read brings: the rows, newest first, and beside each its decoded thumbnail, if any.
+/// What one read brings: the rows, newest first, and beside each its decoded thumbnail, if any;
+/// from the job also the home row's cards, their pictures in the form they are drawn in, so that
+/// showing them converts nothing on the UI thread.
 struct RecentGames {
     std::vector<storage::GameRow> rows;
     std::vector<std::optional<media::RgbPixelBuffer>> pictures;
+    QList<ui::GameTile> cards;
 };
 
 /// Reads the current profile's recently played games from the library at `library_path` on a
