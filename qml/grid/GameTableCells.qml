@@ -7,11 +7,8 @@ import Velto
 Item {
     id: cells
 
-    // The game shown; the default is the record of a game whose data has not arrived.
-    property var tile: ({
-        title: "", platform: "", year: "", developer: "", publisher: "", store: "", play_time: "",
-        last_played: "", accessible_label: "", index: 0, favorite: false, installed: false, loaded: false
-    })
+    // The game shown (a game record); until one is given, a game whose data has not arrived.
+    property alias tile: cells_layout.tile
     property bool selected: false
     // The widths of the columns title, platform, year, developer, publisher, store, installed, play
     // time, last played and favourite.
@@ -77,7 +74,6 @@ Item {
         x: 12
         width: cells.width - 24
         height: cells.height
-        tile: cells.tile
         column_widths: cells.column_widths
         painted: cells.painted_texts
         text_color: ControlPalette.color_text

@@ -52,15 +52,21 @@ QString elided(const LineLayout& full, const QFont& font, qreal width) {
     return text.left(kept) + mark;
 }
 
-/// What a cell's drawing depends on besides the font, which is the same for every cell.
+/// What a cell's drawing depends on besides the font, which is the same for every cell. The key's
+/// hash is worked out once, when it is made: a lookup and the insertion after a miss both need it,
+/// and the keys met on the way to a slot are told apart by it before their texts are compared.
 struct ShapeKey {
+    ShapeKey(qreal width, qreal height, bool centred, QString text)
+        : hash(qHashMulti(QHashSeed::globalSeed(), width, height, centred, text)), width(width), height(height),
+          centred(centred), text(std::move(text)) {}
+    size_t hash;
+    qreal width;
+    qreal height;
+    bool centred;
     QString text;
-    qreal width = 0;
-    qreal height = 0;
-    bool centred = false;
     bool operator==(const ShapeKey&) const = default;
 };
-size_t qHash(const ShapeKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.height, key.centred); }
+size_t qHash(const ShapeKey& key, size_t seed = 0) { return qHashMulti(seed, key.hash); }
 
 /// Shaped cells by text and column: the platforms, stores, years and names repeat from row to row, so
 /// most cells of a row that scrolls into view are shaped already. Per thread, as the renderer's
@@ -318,7 +324,7 @@ const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
     Shaped& out = shaped_[cell];
     if (out.valid) return out;
     const bool centred = cell == CENTRED_CELL;
-    ShapeKey key{texts_[cell], widths_.value(cell) - (centred ? 0 : END_GAP), height(), centred};
+    ShapeKey key{widths_.value(cell) - (centred ? 0 : END_GAP), height(), centred, texts_[cell]};
     if (const Shaped* known = shape_cache().object(key)) {
         out = *known;
         return out;
