@@ -110,7 +110,7 @@ Item {
                 }
 
                 EditorCaption { width: editor.inner_width; text: "Title" }
-                TextField {
+                EditorField {
                     id: title_field
                     objectName: "editorTitleField"
                     Accessible.name: "Title"
@@ -121,7 +121,7 @@ Item {
                     onAccepted: editor.save()
                 }
                 EditorCaption { width: editor.inner_width; text: "Year" }
-                TextField {
+                EditorField {
                     objectName: "editorYearField"
                     Accessible.name: "Year"
                     width: editor.field_width
@@ -131,7 +131,7 @@ Item {
                     onAccepted: editor.save()
                 }
                 EditorCaption { width: editor.inner_width; text: "Series" }
-                TextField {
+                EditorField {
                     objectName: "editorSeriesField"
                     Accessible.name: "Series"
                     width: editor.field_width
@@ -141,7 +141,7 @@ Item {
                     onAccepted: editor.save()
                 }
                 EditorCaption { width: editor.inner_width; text: "Developer" }
-                TextField {
+                EditorField {
                     objectName: "editorDeveloperField"
                     Accessible.name: "Developer"
                     width: editor.field_width
@@ -151,7 +151,7 @@ Item {
                     onAccepted: editor.save()
                 }
                 EditorCaption { width: editor.inner_width; text: "Publisher" }
-                TextField {
+                EditorField {
                     objectName: "editorPublisherField"
                     Accessible.name: "Publisher"
                     width: editor.field_width
@@ -161,7 +161,7 @@ Item {
                     onAccepted: editor.save()
                 }
                 EditorCaption { width: editor.inner_width; text: "Tags" }
-                TextField {
+                EditorField {
                     id: tags_field
                     objectName: "editorTagsField"
                     Accessible.name: "Tags"
@@ -210,7 +210,7 @@ Item {
                     onActivated: (index) => { MainWindow.editor_stars_index = index }
                 }
                 EditorCaption { width: editor.inner_width; text: "Hours to beat" }
-                TextField {
+                EditorField {
                     id: hours_field
                     objectName: "editorHoursField"
                     Accessible.name: "Hours to beat"

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <string_view>
 
 namespace velto::ui::testing {
 namespace {
@@ -389,6 +390,29 @@ TEST_F(EditorKeysTest, TabWalksTheControlsInFormOrder) {
     std::ranges::reverse(backward);
     EXPECT_EQ(backward, order);
     EXPECT_EQ(state().editor_description_text(), QString());  // Tab typed nothing
+}
+
+// A long value that the program puts into a field shows from its start; in the field the person
+// is typing in, the cursor stays where the typing left it.
+TEST_F(EditorKeysTest, AFilledFieldShowsTheStartOfItsText) {
+    const QString tags = QStringLiteral("Sports, Multiplayer, Adventure, Simulation, Strategy, Puzzle");
+    const auto first_letter_x = [&](const char* field) {
+        QRectF at;
+        QMetaObject::invokeMethod(item(field), "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, 0));
+        return at.x();
+    };
+    state().set_editor_tags_text(tags);
+    state().set_editor_title_text(tags);
+    lay_out();
+    EXPECT_GE(first_letter_x("editorTagsField"), 0);
+    EXPECT_GE(first_letter_x("editorTitleField"), 0);
+
+    item("editorTagsField")->forceActiveFocus();
+    QTest::keyClick(&quick(), Qt::Key_End);
+    for (const char key : std::string_view(", Racing")) QTest::keyClick(&quick(), key);
+    EXPECT_EQ(state().editor_tags_text(), tags + QStringLiteral(", Racing"));
+    EXPECT_EQ(item("editorTagsField")->property("cursorPosition").toInt(), (tags + QStringLiteral(", Racing")).size());
+    EXPECT_LT(first_letter_x("editorTagsField"), 0);  // scrolled to the cursor at the end
 }
 
 TEST_F(EditorKeysTest, ChoiceBoxesAndTheTickAreTheWindowsValues) {

@@ -17,6 +17,7 @@
 
 #include <signal.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 
@@ -33,6 +34,9 @@ struct SystemCalls {
     std::optional<std::string> link_error;
     std::vector<std::filesystem::path> programs;
     launch::RunResult run_result = std::chrono::seconds(90);
+    // While held, a run does not end, so a test can look at the library while the game "runs".
+    bool hold = false;
+    std::condition_variable released;
 };
 SystemCalls calls;
 
@@ -44,9 +48,18 @@ std::expected<void, std::string> record_link(std::string_view link) {
 }
 
 launch::RunResult record_run(const std::filesystem::path& program, const launch::RunControl&) {
-    std::lock_guard lock(calls.lock);
+    std::unique_lock lock(calls.lock);
     calls.programs.push_back(program);
+    calls.released.wait(lock, [] { return !calls.hold; });
     return calls.run_result;
+}
+
+void hold_runs(bool hold) {
+    {
+        std::lock_guard lock(calls.lock);
+        calls.hold = hold;
+    }
+    calls.released.notify_all();
 }
 
 struct Played {
@@ -74,8 +87,10 @@ protected:
         calls.programs.clear();
         calls.link_error.reset();
         calls.run_result = std::chrono::seconds(90);
+        calls.hold = false;
     }
     void TearDown() override {
+        hold_runs(false);
         // Every job posts into this test's window and library; none may outlive it.
         EXPECT_TRUE(settle());
         ScreenTest::TearDown();
@@ -178,10 +193,12 @@ TEST_F(LaunchTest, AProgramIsRunAndItsTimeRecordedWhenItEnds) {
     const Played before = played(ZETA);
     show_details(ZETA, program);
     calls.run_result = std::chrono::seconds(90);
+    hold_runs(true);
     start_or_install_game(ui_state());
     EXPECT_EQ(state().details_status(), QStringLiteral("Starting it…"));
     EXPECT_TRUE(state().launch_overlay_on());
     EXPECT_EQ(played(ZETA), before);  // nothing is written while it runs
+    hold_runs(false);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().launch_overlay_on(); }, 5000));
     ASSERT_TRUE(settle());
