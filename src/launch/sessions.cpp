@@ -77,10 +77,11 @@ bool PlaySessions::running(std::int64_t game) const {
     return std::ranges::any_of(sessions_, [&](const Session& s) { return s.game == game && !s.ended; });
 }
 
+bool PlaySessions::Session::waits_for(std::int64_t id) const { return game == id && !ended && !seen && !gave_up; }
+
 bool PlaySessions::waiting(std::int64_t game) const {
     std::lock_guard guard(lock_);
-    return std::ranges::any_of(sessions_,
-                               [&](const Session& s) { return s.game == game && !s.ended && !s.seen && !s.gave_up; });
+    return std::ranges::any_of(sessions_, [&](const Session& s) { return s.waits_for(game); });
 }
 
 std::expected<void, std::string> PlaySessions::watch(std::int64_t game, std::filesystem::path folder,
@@ -88,8 +89,7 @@ std::expected<void, std::string> PlaySessions::watch(std::int64_t game, std::fil
     {
         // A watch that still waits takes the new start over, under the lock its give-up is decided in.
         std::lock_guard guard(lock_);
-        const auto waiting = std::ranges::find_if(
-            sessions_, [&](const Session& s) { return s.game == game && !s.ended && !s.seen && !s.gave_up; });
+        const auto waiting = std::ranges::find_if(sessions_, [&](const Session& s) { return s.waits_for(game); });
         if (waiting != sessions_.end()) {
             waiting->started_again = timing_.now();
             return {};

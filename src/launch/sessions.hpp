@@ -96,6 +96,9 @@ private:
         bool gave_up = false;  ///< a watch that never saw the game
         WatchClock::time_point started_again{};  ///< the latest start that a waiting watch took over
         platform::LongThreads::Id thread = 0;
+
+        /// A watch of game `id` that has not seen it yet and still waits.
+        bool waits_for(std::int64_t id) const;
     };
     using Measure = std::move_only_function<LaunchResult(Session&)>;
 

@@ -101,7 +101,8 @@ TEST_F(OpenerTest, AMissingOpenerNamesTheLauncher) {
 }
 
 TEST_F(OpenerTest, TheOpenerCanBeAnotherProgram) {
-    write_script(dir / "my-opener", "printf '%s\\n' \"$@\" > '" + calls.string() + "'\n");
+    write_script(dir / "my-opener", "printf '%s\\n' \"$@\" > '" + calls.string() + ".part'\n"
+                                    "/bin/mv '" + calls.string() + ".part' '" + calls.string() + "'\n");
     EnvGuard opener{"VELTO_OPENER", (dir / "my-opener").c_str()};
     ASSERT_TRUE(open_folder(dir / "games"));
     EXPECT_EQ(recorded(), (dir / "games").string() + "\n");

@@ -113,13 +113,13 @@ TEST(CloseWithJobs, ShutDownJoinsEveryJobCommitsWhatBeganAndCancelsTheNetwork) {
     EXPECT_TRUE(closed_in_time) << "closing waited for the server";
     EXPECT_EQ(running_jobs(), 0U);
 
-    ASSERT_TRUE(fetched.has_value()) << "the network job was not joined";
-    ASSERT_FALSE(fetched->has_value()) << "the request was answered instead of cancelled";
-    EXPECT_TRUE(fetched->error().starts_with("error sending request")) << fetched->error();
-
     auto read = storage::open_library_read_only(library).value();
     EXPECT_EQ(read.query_value<std::int64_t>("SELECT COUNT(*) FROM marks").value(), ROWS)
         << "the write under way was not joined";
+
+    ASSERT_TRUE(fetched.has_value()) << "the network job was not joined";
+    ASSERT_FALSE(fetched->has_value()) << "the request was answered instead of cancelled";
+    EXPECT_TRUE(fetched->error().starts_with("error sending request")) << fetched->error();
 
     // What the jobs posted after the loop ended is dropped unrun.
     QCoreApplication::processEvents();

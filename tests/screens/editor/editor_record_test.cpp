@@ -147,6 +147,19 @@ protected:
         return s;
     }
 
+    // While the disk is "full", every write of my own fields (profile 1) fails as SQLite fails on a
+    // full disk; Sam's and the game's writes go through.
+    void fill_disk(bool full) {
+        auto conn = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(conn->execute_batch("CREATE TABLE IF NOT EXISTS disk_full (n INTEGER);"
+                                        "CREATE TRIGGER IF NOT EXISTS full_update BEFORE UPDATE ON profile_game"
+                                        " WHEN NEW.profile_id = 1 AND EXISTS (SELECT 1 FROM disk_full)"
+                                        " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                                        "DELETE FROM disk_full"));
+        if (full) ASSERT_TRUE(conn->execute_batch("INSERT INTO disk_full VALUES (1)"));
+    }
+
     static inline velto::testing::HttpTestServer* store = nullptr;  // lives as long as the process
     velto::testing::TempDir dir;
 };
@@ -219,15 +232,7 @@ TEST_F(EditorRecordTest, AnotherPersonAGameMenuChangeAndAnInformationRunUnderAnO
 // me, come back when I am the one playing again, and are written at the next save once the disk
 // has room; a title typed for everyone stays in the form as an unsaved edit.
 TEST_F(EditorRecordTest, AFailedHandOverSaveKeepsTheLeavingPersonsFields) {
-    ASSERT_TRUE(storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME)
-                    ->execute_batch("CREATE TABLE disk_full (n INTEGER);"
-                                    "CREATE TRIGGER full_update BEFORE UPDATE ON profile_game"
-                                    " WHEN NEW.profile_id = 1 AND EXISTS (SELECT 1 FROM disk_full)"
-                                    " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
-                                    "INSERT INTO disk_full VALUES (1)"));
-    const auto disk_has_room = [&] {
-        ASSERT_TRUE(storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME)->execute_batch("DELETE FROM disk_full"));
-    };
+    fill_disk(true);
     const auto switch_to = [&](std::int64_t profile) {
         start_switch_profile_job(ui_state(), profile);
         return settle_until([&] { return quiet() && editor_state(ui_state()).stored_profile == profile; });
@@ -244,7 +249,7 @@ TEST_F(EditorRecordTest, AFailedHandOverSaveKeepsTheLeavingPersonsFields) {
     EXPECT_EQ(state().editor_stars_index(), 2);
     EXPECT_EQ(state().editor_title_text(), QStringLiteral("Vortex Harbour"));
     EXPECT_EQ(stored(ME).notes, "Mine");
-    ASSERT_EQ(editor_state(ui_state()).unwritten.size(), 1U);
+    EXPECT_EQ(editor_state(ui_state()).unwritten.size(), 1U);
 
     // Back to me while the disk is still full: my typed fields are in the form again.
     ASSERT_TRUE(switch_to(ME));
@@ -255,7 +260,7 @@ TEST_F(EditorRecordTest, AFailedHandOverSaveKeepsTheLeavingPersonsFields) {
     // Over to Sam again, who fixes the year once the disk has room: that save writes mine as well.
     ASSERT_TRUE(switch_to(SAM));
     EXPECT_EQ(stored(ME).notes, "Mine");
-    disk_has_room();
+    fill_disk(false);
     state().set_editor_year_text(QStringLiteral("1999"));
     state().save_details();
     ASSERT_TRUE(settle_until([&] { return quiet(); }));
@@ -279,19 +284,14 @@ TEST_F(EditorRecordTest, AFailedHandOverSaveKeepsTheLeavingPersonsFields) {
 TEST_F(EditorRecordTest, KeptFieldsAreWrittenOrLoggedAtClose) {
     for (const bool room : {false, true}) {
         SCOPED_TRACE(room ? "the disk has room at close" : "the disk is still full at close");
-        auto conn = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
-        ASSERT_TRUE(conn->execute_batch("CREATE TABLE IF NOT EXISTS disk_full (n INTEGER);"
-                                        "CREATE TRIGGER IF NOT EXISTS full_update BEFORE UPDATE ON profile_game"
-                                        " WHEN NEW.profile_id = 1 AND EXISTS (SELECT 1 FROM disk_full)"
-                                        " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
-                                        "INSERT INTO disk_full VALUES (1)"));
+        fill_disk(true);
         pick(GAME);
         ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == GAME; }));
         state().set_editor_notes_text(room ? QStringLiteral("Written at close") : QStringLiteral("Lost at close"));
         start_switch_profile_job(ui_state(), SAM);
         ASSERT_TRUE(settle_until([&] { return quiet() && editor_state(ui_state()).stored_profile == SAM; }));
-        ASSERT_EQ(editor_state(ui_state()).unwritten.size(), 1U);
-        if (room) ASSERT_TRUE(conn->execute_batch("DELETE FROM disk_full"));
+        EXPECT_EQ(editor_state(ui_state()).unwritten.size(), 1U);
+        if (room) fill_disk(false);
 
         auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(10);
         logging::target("velto::ui::editor").sinks().push_back(lines);
