@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -259,29 +260,66 @@ storage::Result<double> start_once(const ProcessCase& c, ProcessFolders& folders
     return static_cast<double>(drawn - launched) / 1e6;
 }
 
-/// Runs the rounds once, for all the whole-process cases. Each round starts one process of every
+/// The whole-process cases the run reports: those the run's --benchmark_filter selects (a regular
+/// expression searched in the case's full name; a leading '-' selects the others), all without one.
+std::vector<bool>& reported_cases() {
+    static std::vector<bool> reported(PROCESS_CASES.size(), true);
+    return reported;
+}
+
+void choose_reported_cases(int argc, char** argv) {
+    constexpr std::string_view FILTER = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (!arg.starts_with(FILTER)) continue;
+        std::string pattern(arg.substr(FILTER.size()));
+        const bool negated = pattern.starts_with('-');
+        if (negated) pattern.erase(0, 1);
+        if (pattern.empty() || pattern == "all") continue;
+        const std::regex filter(pattern);
+        for (std::size_t n = 0; n < PROCESS_CASES.size(); ++n) {
+            const std::string name = std::string("BM_ProcessStartToCovers/") + PROCESS_CASES[n].name + "/iterations:1/manual_time";
+            reported_cases()[n] = std::regex_search(name, filter) != negated;
+        }
+    }
+}
+
+/// Runs the rounds once, for the reported whole-process cases and the empty library of each mode
+/// whose ratios they report. Each round starts one process of every
 /// case, beginning one case later than the round before, so that a busy moment of the machine falls
 /// on all cases alike and each ratio compares starts made seconds apart.
 const ProcessRounds& process_rounds() {
     static std::optional<ProcessRounds> made;
     if (made) return *made;
     made.emplace();
+    std::vector<const ProcessCase*> cases;
+    for (std::size_t n = 0; n < PROCESS_CASES.size(); ++n) {
+        const ProcessCase& c = PROCESS_CASES[n];
+        const bool ratio_floor = c.games == 0 && std::ranges::any_of(PROCESS_CASES, [&](const ProcessCase& other) {
+            return other.games > 0 && other.play == c.play && reported_cases()[static_cast<std::size_t>(&other - PROCESS_CASES.data())];
+        });
+        if (reported_cases()[n] || ratio_floor) cases.push_back(&c);
+    }
+    // The folders: the covered one is made only for a case that runs on it.
     ProcessFolders folders;
-    auto covered = covered_folder();
-    if (!covered) return made->error = covered.error(), *made;
-    folders.covered = *covered;
+    if (std::ranges::any_of(cases, [](const ProcessCase* c) { return c->games > 0; })) {
+        auto covered = covered_folder();
+        if (!covered) return made->error = covered.error(), *made;
+        folders.covered = *covered;
+    }
     auto empty = library_folder("process-empty", 0);
     if (!empty) return made->error = empty.error(), *made;
     folders.empty = *empty;
     for (int round = 0; round < repetitions().rounds; ++round) {
         std::map<std::string, double> starts;
-        for (std::size_t n = 0; n < PROCESS_CASES.size(); ++n) {
-            const ProcessCase& c = PROCESS_CASES[(n + static_cast<std::size_t>(round)) % PROCESS_CASES.size()];
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const ProcessCase& c = *cases[(n + static_cast<std::size_t>(round)) % cases.size()];
             auto start = start_once(c, folders);
             if (!start) return made->error = start.error(), *made;
             starts[c.name] = *start;
         }
-        for (const ProcessCase& c : PROCESS_CASES) {
+        for (const ProcessCase* reported : cases) {
+            const ProcessCase& c = *reported;
             ProcessFigures& figures = made->figures[c.name];
             figures.starts_ms.push_back(starts[c.name]);
             if (c.games > 0) figures.x_empty.push_back(starts[c.name] / starts[c.play ? "empty_play" : "empty_manage"]);
@@ -322,6 +360,7 @@ void register_cases() {
     benchmark::RegisterBenchmark("BM_StartToFirstFrame/100k", BM_StartToFirstFrame, 100000)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
     for (std::size_t which = 0; which < PROCESS_CASES.size(); ++which) {
+        if (!reported_cases()[which]) continue;
         benchmark::RegisterBenchmark((std::string("BM_ProcessStartToCovers/") + PROCESS_CASES[which].name).c_str(),
                                      BM_ProcessStartToCovers, which)
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -341,6 +380,7 @@ int main(int argc, char** argv) {
         argc = static_cast<int>(end - argv);
         velto::bench::repetitions() = velto::bench::LONG_RUN;
     }
+    velto::bench::choose_reported_cases(argc, argv);
     velto::bench::register_cases();
     return velto::bench::run_benchmarks(argc, argv);
 }

@@ -103,6 +103,18 @@ TEST_F(GridModelTest, CoverBudgetEvictsTheOldestAndRewritesTheirTiles) {
     EXPECT_FALSE(row->rows()[2].has_cover);
     EXPECT_EQ(row->rows()[2].background, QColor::fromRgba(TILE_BACKGROUND));
 
+    // A picture drawn for the tiles goes to the game's tiles; the cache keeps and counts the other.
+    QImage drawn(2, 2, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    grid_model_apply_cover(model, 1003, solid(2, 2, Qt::white), quarter, drawn);
+    EXPECT_EQ(row->rows()[3].cover, drawn);
+    EXPECT_EQ(model.covers.at(1003).image->format(), QImage::Format_RGB888);
+    EXPECT_EQ(model.cover_bytes, 2 * quarter + 1 + FAILED_COVER_BYTES);
+    // A cover the budget cannot keep is not shown, drawn or not.
+    grid_model_apply_cover(model, 1002, solid(2, 2, Qt::white), COVER_BUDGET + 1, drawn);
+    EXPECT_FALSE(model.covers.contains(1002));
+    EXPECT_TRUE(row->rows()[2].cover.isNull());
+
     const std::uint64_t generation = model.cover_generation;
     grid_model_reset(model, true);
     EXPECT_TRUE(model.covers.empty());
