@@ -10,7 +10,16 @@ namespace velto::ui {
 
 ImageView::ImageView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
-bool ImageView::software_renderer() { return QQuickWindow::graphicsApi() == QSGRendererInterface::Software; }
+bool ImageView::software_renderer() {
+    // The scene graph's backend is not among the graphics interfaces QQuickWindow::graphicsApi()
+    // reports (that names the interface the hardware backend would use). It is known once chosen in
+    // code or for the first window; before that a choice made in the environment is only there.
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    if (!backend.isEmpty()) return backend == QLatin1String("software");
+    QString chosen = qEnvironmentVariable("QT_QUICK_BACKEND");
+    if (chosen.isEmpty()) chosen = qEnvironmentVariable("QMLSCENE_DEVICE");
+    return chosen == QLatin1String("software");
+}
 
 QImage ImageView::drawn_form(const QImage& picture, bool software) {
     // The software renderer draws a texture's pixels as they are given, and would convert a packed

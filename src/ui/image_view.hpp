@@ -28,7 +28,8 @@ public:
 
     explicit ImageView(QQuickItem* parent = nullptr);
 
-    /// Whether the windows draw with the software renderer; asked on the UI thread.
+    /// Whether the windows draw with the software renderer, as far as it is known yet (a fallback to
+    /// it for want of graphics is known once the first window exists); asked on the UI thread.
     static bool software_renderer();
     /// The picture in the form the renderer draws from: for the software renderer an opaque
     /// picture as 32-bit RGB, otherwise the picture as it is. A picture made off the UI thread can

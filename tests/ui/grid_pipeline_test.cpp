@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <fcntl.h>
@@ -305,9 +307,17 @@ TEST_F(GridPipelineTest, CoversInViewComeInTheFormTheRendererDrawsWhileTheCacheK
         ASSERT_TRUE(row);
         const GameTile& tile = row->rows()[0];
         const auto& cached = model.covers.at((*model.ids)[s.range_first * s.columns]);
-        EXPECT_EQ(tile.cover.format(), ImageView::software_renderer() ? QImage::Format_RGB32 : QImage::Format_RGB888);
+        const bool software = qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");  // as the tests run
+        EXPECT_EQ(tile.cover.format(), software ? QImage::Format_RGB32 : QImage::Format_RGB888);
         EXPECT_EQ(tile.cover.convertToFormat(QImage::Format_RGB888), *cached.image);
     });
+}
+
+TEST(ImageViewTest, KnowsWhetherTheWindowsDrawWithTheSoftwareRenderer) {
+    QQuickWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(ImageView::software_renderer(), window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software);
 }
 
 TEST_F(GridPipelineTest, TheFirstResultComesWithItsFirstPageAndWaitsForTheLayout) {
