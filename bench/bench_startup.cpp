@@ -5,11 +5,13 @@
 // Then the same as whole processes (this program, started again), in Manage and in Play mode: from
 // starting the process to the first frame in which the rows in view have their games and covers,
 // for 100,000 covered games opened before and opened for the first time, beside an empty library
-// and a bare Qt Quick window in the same run. Each case reports its median and its ratio to the
-// empty library's of the same mode.
+// and a bare Qt Quick window in the same run. The cases run in rounds, one process of each per round,
+// so that a busy moment of a shared machine does not fall on one case alone: each case reports its
+// median and range, and the median and range of its ratios to the empty library of the same mode
+// in the same round.
 //
-// By default each case runs a few times, so that the whole program stays within two minutes;
-// --startup-long runs each more often, for steadier medians on a busy machine.
+// By default there are a few rounds, so that the whole program stays within two minutes;
+// --startup-long runs more, for steadier medians on a busy machine.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
 #include "support/run_process.hpp"
@@ -27,6 +29,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -180,19 +183,28 @@ storage::Result<const CoveredFolder*> covered_folder() {
     return &*made;
 }
 
-/// The empty library's median start of each mode, for the ratios of the cases after it.
-std::map<std::string, double>& empty_starts() {
-    static std::map<std::string, double> starts;
-    return starts;
-}
+/// A whole-process case: the bare window (no games), or Velto in one mode on the empty library or
+/// on the covered one, opened before or for the first time.
+struct ProcessCase {
+    const char* name;
+    int games;  ///< -1: the bare window
+    bool play;
+    bool first_open;
+};
+constexpr std::array PROCESS_CASES{
+    ProcessCase{"bare_floor", -1, false, false},          ProcessCase{"empty_manage", 0, false, false},
+    ProcessCase{"100k_manage", PROCESS_GAMES, false, false}, ProcessCase{"100k_manage_first_open", PROCESS_GAMES, false, true},
+    ProcessCase{"empty_play", 0, true, false},            ProcessCase{"100k_play", PROCESS_GAMES, true, false},
+    ProcessCase{"100k_play_first_open", PROCESS_GAMES, true, true},
+};
 
 /// How often each case runs: a few times by default, more with --startup-long.
 struct Repetitions {
-    int iterations = 5;    ///< starts of each in-process case
-    int process_runs = 3;  ///< processes of each whole-process case, for its median
+    int iterations = 5;  ///< starts of each in-process case
+    int rounds = 7;      ///< rounds of the whole-process cases, each starting one process of every case
 };
-constexpr Repetitions SHORT_RUN{5, 3};
-constexpr Repetitions LONG_RUN{10, 7};
+constexpr Repetitions SHORT_RUN{5, 7};
+constexpr Repetitions LONG_RUN{10, 15};
 constexpr std::string_view LONG_ARGUMENT = "--startup-long";
 
 Repetitions& repetitions() {
@@ -200,49 +212,104 @@ Repetitions& repetitions() {
     return chosen;
 }
 
-/// One case: `process_runs` processes, each on a library file never opened when `first_open`;
-/// reports the median.
-void BM_ProcessStartToCovers(benchmark::State& state, int games, bool play, bool first_open) {
-    static const fs::path self = fs::read_symlink("/proc/self/exe");
-    const std::string mode = play ? "play" : "manage";
-    // The bare window needs no folder; the empty library is made once, as Velto leaves a new one.
+/// What the rounds measured of one case: its start in each round, and for Velto's cases the ratio of
+/// that start to the empty library's start of the same mode in the same round.
+struct ProcessFigures {
+    std::vector<double> starts_ms;
+    std::vector<double> x_empty;
+};
+
+struct ProcessRounds {
+    std::map<std::string, ProcessFigures> figures;
+    std::optional<storage::DbError> error;
+};
+
+/// Where each case runs: the folders, and which library file the covered folder holds now.
+struct ProcessFolders {
+    fs::path empty;
     const CoveredFolder* covered = nullptr;
-    fs::path folder;
-    if (games > 0) {
-        auto made = covered_folder();
-        if (!made) return skip(state, made.error());
-        covered = *made;
-        folder = covered->folder;
-    } else if (games == 0) {
-        auto empty = library_folder("process-empty", 0);
-        if (!empty) return skip(state, empty.error());
-        folder = *empty;
-    }
-    for (auto _ : state) {
-        std::vector<double> runs;
-        for (int run = 0; run < repetitions().process_runs; ++run) {
-            if (covered != nullptr && (first_open || run == 0)) {
-                const fs::path& file = first_open ? covered->pristine_file : covered->opened_file;
-                if (auto copied = fresh_copy(file, covered->library_name); !copied) return skip(state, copied.error());
+    const fs::path* covered_holds = nullptr;
+};
+
+/// Starts the process of one case once; its start in milliseconds, from launching it to its first
+/// frame with games and covers.
+storage::Result<double> start_once(const ProcessCase& c, ProcessFolders& folders) {
+    static const fs::path self = fs::read_symlink("/proc/self/exe");
+    std::vector<std::string> args{CASE_ARGUMENT, "bare"};
+    if (c.games >= 0) {
+        fs::path folder = folders.empty;
+        if (c.games > 0) {
+            // A first open leaves its file opened; a file opened before stays so across starts.
+            const fs::path& file = c.first_open ? folders.covered->pristine_file : folders.covered->opened_file;
+            if (c.first_open || folders.covered_holds != &file) {
+                if (auto copied = fresh_copy(file, folders.covered->library_name); !copied) return std::unexpected(copied.error());
             }
-            const std::vector<std::string> args = games < 0 ? std::vector<std::string>{CASE_ARGUMENT, "bare"}
-                                                            : std::vector<std::string>{CASE_ARGUMENT, "velto", folder.string(), mode};
-            const std::int64_t launched = monotonic_ns();
-            const testing::ProcessResult result = testing::run_process(self.string(), args);
-            const std::size_t at = result.out.find("drawn_ns ");
-            if (result.exit_code != 0 || at == std::string::npos)
-                return skip(state, storage::DbError{SQLITE_ERROR, "the measured process failed: " + result.err});
-            long long drawn = 0;
-            std::from_chars(result.out.data() + at + 9, result.out.data() + result.out.size(), drawn);
-            runs.push_back(static_cast<double>(drawn - launched) / 1e6);
+            folders.covered_holds = c.first_open ? nullptr : &file;
+            folder = folders.covered->folder;
         }
-        std::ranges::sort(runs);
-        const double median = runs[runs.size() / 2];
-        state.SetIterationTime(median / 1e3);
-        state.counters["min_ms"] = runs.front();
-        state.counters["max_ms"] = runs.back();
-        if (games == 0) empty_starts()[mode] = median;
-        else if (games > 0 && empty_starts().contains(mode)) state.counters["x_empty"] = median / empty_starts()[mode];
+        args = {CASE_ARGUMENT, "velto", folder.string(), c.play ? "play" : "manage"};
+    }
+    const std::int64_t launched = monotonic_ns();
+    const testing::ProcessResult result = testing::run_process(self.string(), args);
+    const std::size_t at = result.out.find("drawn_ns ");
+    if (result.exit_code != 0 || at == std::string::npos)
+        return std::unexpected(storage::DbError{SQLITE_ERROR, std::string("the measured process failed: ") + c.name + ": " + result.err});
+    long long drawn = 0;
+    std::from_chars(result.out.data() + at + 9, result.out.data() + result.out.size(), drawn);
+    return static_cast<double>(drawn - launched) / 1e6;
+}
+
+/// Runs the rounds once, for all the whole-process cases. Each round starts one process of every
+/// case, beginning one case later than the round before, so that a busy moment of the machine falls
+/// on all cases alike and each ratio compares starts made seconds apart.
+const ProcessRounds& process_rounds() {
+    static std::optional<ProcessRounds> made;
+    if (made) return *made;
+    made.emplace();
+    ProcessFolders folders;
+    auto covered = covered_folder();
+    if (!covered) return made->error = covered.error(), *made;
+    folders.covered = *covered;
+    auto empty = library_folder("process-empty", 0);
+    if (!empty) return made->error = empty.error(), *made;
+    folders.empty = *empty;
+    for (int round = 0; round < repetitions().rounds; ++round) {
+        std::map<std::string, double> starts;
+        for (std::size_t n = 0; n < PROCESS_CASES.size(); ++n) {
+            const ProcessCase& c = PROCESS_CASES[(n + static_cast<std::size_t>(round)) % PROCESS_CASES.size()];
+            auto start = start_once(c, folders);
+            if (!start) return made->error = start.error(), *made;
+            starts[c.name] = *start;
+        }
+        for (const ProcessCase& c : PROCESS_CASES) {
+            ProcessFigures& figures = made->figures[c.name];
+            figures.starts_ms.push_back(starts[c.name]);
+            if (c.games > 0) figures.x_empty.push_back(starts[c.name] / starts[c.play ? "empty_play" : "empty_manage"]);
+        }
+    }
+    return *made;
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+/// One case of the rounds: its median start, with the fastest and slowest, and for Velto's cases
+/// the median of its ratios to the empty library of the same round, with their range.
+void BM_ProcessStartToCovers(benchmark::State& state, std::size_t which) {
+    const ProcessRounds& rounds = process_rounds();
+    if (rounds.error) return skip(state, *rounds.error);
+    const ProcessCase& c = PROCESS_CASES[which];
+    const ProcessFigures& figures = rounds.figures.at(c.name);
+    for (auto _ : state) {
+        state.SetIterationTime(median(figures.starts_ms) / 1e3);
+        state.counters["min_ms"] = std::ranges::min(figures.starts_ms);
+        state.counters["max_ms"] = std::ranges::max(figures.starts_ms);
+        if (figures.x_empty.empty()) continue;
+        state.counters["x_empty"] = median(figures.x_empty);
+        state.counters["x_empty_min"] = std::ranges::min(figures.x_empty);
+        state.counters["x_empty_max"] = std::ranges::max(figures.x_empty);
     }
 }
 
@@ -254,19 +321,9 @@ void register_cases() {
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
     benchmark::RegisterBenchmark("BM_StartToFirstFrame/100k", BM_StartToFirstFrame, 100000)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
-    struct ProcessCase {
-        const char* name;
-        int games;
-        bool play;
-        bool first_open;
-    };
-    for (const ProcessCase& c : {ProcessCase{"bare_floor", -1, false, false}, ProcessCase{"empty_manage", 0, false, false},
-                                 ProcessCase{"100k_manage", PROCESS_GAMES, false, false},
-                                 ProcessCase{"100k_manage_first_open", PROCESS_GAMES, false, true},
-                                 ProcessCase{"empty_play", 0, true, false}, ProcessCase{"100k_play", PROCESS_GAMES, true, false},
-                                 ProcessCase{"100k_play_first_open", PROCESS_GAMES, true, true}}) {
-        benchmark::RegisterBenchmark((std::string("BM_ProcessStartToCovers/") + c.name).c_str(), BM_ProcessStartToCovers,
-                                     c.games, c.play, c.first_open)
+    for (std::size_t which = 0; which < PROCESS_CASES.size(); ++which) {
+        benchmark::RegisterBenchmark((std::string("BM_ProcessStartToCovers/") + PROCESS_CASES[which].name).c_str(),
+                                     BM_ProcessStartToCovers, which)
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     }
 }

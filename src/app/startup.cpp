@@ -43,6 +43,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,9 @@ using ui::UiState;
 using ui::UiStateCell;
 
 constexpr auto ICON_TICK = std::chrono::milliseconds(10);
+/// How long the first result with games waits for the window's first frame before it is shown
+/// anyway (a window that is never drawn still gets its games).
+constexpr auto FIRST_LAYOUT_PATIENCE = std::chrono::milliseconds(1000);
 constexpr int ICON_TICKS_BEFORE_GIVING_UP = 500;
 
 struct Library {
@@ -118,10 +123,24 @@ std::filesystem::path home_folder() {
 std::expected<StartedApp, std::string> setup_app(const StartOptions& options, const Library& library) {
     const storage::AppSettings& settings = library.settings;
 
+    // The database thread and the recently played games' job start first and read the first
+    // screen's games while the window is built: their answers wait in the event queue, which runs
+    // once the state below is in place.
+    ui::install_ui_proxy();
+    auto cell = std::make_shared<UiStateCell>();
+    UiState& state = cell->state;
+    state.app_settings = settings;
+    state.data_dir = options.data_dir;
+    auto db = start_database(library, options);
+    if (!db) return std::unexpected(db.error());
+    backend::db_set_thumb_kind(**db, settings.grid_art);
+    state.db = std::move(*db);
+    backend::db_submit_query(*state.db, state.library_query, state.sort_order, true);
+    screens::load_recent_games(state);
+
     auto made = ui::main_window_new();
     if (!made) return std::unexpected(made.error());
     std::unique_ptr<MainWindow> window = std::move(*made);
-    ui::install_ui_proxy();
 
     ui::MainWindowState& props = window->state();
     props.set_play_mode(options.play);
@@ -132,24 +151,15 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     props.set_cover_fit_on(settings.cover_fit);
     props.set_steam_profile_field_text(QString::fromStdString(settings.steam_profile));
 
-    auto db = start_database(library, options);
-    if (!db) return std::unexpected(db.error());
-    backend::db_set_thumb_kind(**db, settings.grid_art);
-
     auto grid = std::make_unique<ui::grid_model::GridModel>();
     props.set_grid_model(grid.get());
     auto image_workers = ui::start_image_workers(options.data_dir, image_worker_count(std::thread::hardware_concurrency()),
                                                  &ui::post_image_results);
     if (!image_workers) return std::unexpected(image_workers.error());
 
-    auto cell = std::make_shared<UiStateCell>();
-    UiState& state = cell->state;
     state.window = window->weak();
     state.grid_model = std::move(grid);
     state.image_workers = std::move(*image_workers);
-    state.db = std::move(*db);
-    state.app_settings = settings;
-    state.data_dir = options.data_dir;
     state.sound_sender = sound::start_sound();
     state.button_map->map = input::parse_button_map(settings.button_map);
     state.home_dir = home_folder();
@@ -157,6 +167,12 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     state.reduced_motion = reduced_motion;
     state.play_mode = options.play;
     state.print_when_ready = options.print_when_ready;
+    // The first frame's layout gives the grid its size; the signal is queued, so the size changes
+    // that layout posted arrive first.
+    state.grid_laid_out = false;
+    QObject::connect(&window->quick_window(), &QQuickWindow::frameSwapped, &props, &ui::grid_laid_out,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(FIRST_LAYOUT_PATIENCE, &props, &ui::grid_laid_out);
     state.open_link = &launch::open_store_link;
     state.run_program = &launch::run_program_and_wait;
     ui::set_ui_state_tls(cell);
@@ -190,12 +206,11 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
     ui::with_ui_state([](UiState& borrowed) {
         screens::refresh_button_hints(borrowed);
         screens::start_screensaver_timer(borrowed);
-        screens::request_library_query(borrowed);
+        screens::refresh_home_rows_visibility(borrowed);
         if (borrowed.db) backend::db_request_lists(*borrowed.db);
         screens::start_install_state_refresh(borrowed);
         screens::start_startup_profiles_load(borrowed);
         screens::refresh_library_view(borrowed);
-        screens::load_recent_games(borrowed);
         ui::start_clock(borrowed);
         screens::apply_sound_settings(borrowed);
         screens::refresh_art_menu(borrowed);

@@ -107,7 +107,14 @@ void run_lists(DbThreadContext& context, DbQueue& q) {
     send(context, db_result::Lists{std::move(*platforms), std::move(*sources), std::move(*collections)});
 }
 
-void run_query(DbThreadContext& context, DbQueue& q, PendingQuery& pending, storage::SearchWordCache& words) {
+// Style 1 shows banners, so their thumbnails come first; every other style shows covers.
+storage::Result<std::vector<storage::GameRow>> read_page_rows(DbThreadContext& context, std::span<const std::int64_t> ids,
+                                                              std::uint8_t thumb_kind) {
+    return storage::load_game_rows(context.read, ids, thumb_kind == 1 ? 1 : 0);
+}
+
+void run_query(DbThreadContext& context, DbQueue& q, PendingQuery& pending, storage::SearchWordCache& words,
+               std::uint8_t thumb_kind) {
     const auto started = std::chrono::steady_clock::now();
     auto result = storage::query_library_ids(context.read, pending.query, pending.order, &words);
     const auto elapsed = std::max(std::chrono::steady_clock::now() - started, std::chrono::steady_clock::duration::zero());
@@ -116,9 +123,19 @@ void run_query(DbThreadContext& context, DbQueue& q, PendingQuery& pending, stor
         return;
     }
     const bool empty = !result->ids || result->ids->empty();
+    std::optional<std::vector<storage::GameRow>> first_page;
+    if (pending.with_first_page && !empty) {
+        const std::span<const std::int64_t> ids(result->ids->data(), std::min(result->ids->size(), storage::PAGE));
+        auto rows = read_page_rows(context, ids, thumb_kind);
+        if (!rows && storage::is_interrupt(rows.error())) return;  // a newer query takes its place
+        // A page that could not be read is asked for again, as any other.
+        if (rows) first_page = std::move(*rows);
+    }
+    const bool read = empty || first_page.has_value();
     send(context, db_result::QueryDone{std::move(result->ids), std::move(result->initials), pending.generation,
-                                       std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)});
-    if (empty) mark_first_screen_read(q);
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed),
+                                       std::move(first_page)});
+    if (read) mark_first_screen_read(q);
 }
 
 // A picture that is missing or cannot be decoded is simply absent.
@@ -166,8 +183,7 @@ void run_details(DbThreadContext& context, DbQueue& q, const DetailsRequest& req
 }
 
 void run_page(DbThreadContext& context, DbQueue& q, PageEntry& entry, std::uint8_t thumb_kind) {
-    // Style 1 shows banners, so their thumbnails come first; every other style shows covers.
-    auto rows = storage::load_game_rows(context.read, entry.ids, thumb_kind == 1 ? 1 : 0);
+    auto rows = read_page_rows(context, entry.ids, thumb_kind);
     if (!rows) {
         if (!storage::is_interrupt(rows.error())) send_error(context, rows.error());
         return;
@@ -247,7 +263,7 @@ void db_thread_loop(DbThreadContext& context, DbQueue& q) {
             warm_wanted = more ? *more : storage::is_interrupt(more.error());
         }
         if (work.query) {
-            run_query(context, q, *work.query, words);
+            run_query(context, q, *work.query, words, work.thumb_kind);
             warm_wanted = context.read_ahead;  // the library may have changed since the cache was filled
         }
         if (work.details) run_details(context, q, *work.details);
@@ -290,10 +306,11 @@ bool db_start_indexer(DbHandle& db, storage::Connection conn, std::chrono::milli
 
 DbHandle::~DbHandle() { db_thread_stop(*this); }
 
-std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage::SortOrder order) {
+std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage::SortOrder order,
+                              bool with_first_page) {
     const std::uint64_t generation = ++db.generation;
     change_queue(db, [&](DbQueue& q) {
-        q.pending_query = PendingQuery{std::move(query), generation, order};
+        q.pending_query = PendingQuery{std::move(query), generation, order, with_first_page};
         q.page_jobs.clear();
         // Issued before the lock is released, so it can only reach work taken before this query.
         if (db.interrupt && (q.running == DbStep::Query || q.running == DbStep::Page)) db.interrupt->interrupt();

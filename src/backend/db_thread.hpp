@@ -44,6 +44,8 @@ struct QueryDone {
     std::shared_ptr<const std::vector<storage::Initial>> initials;
     std::uint64_t generation = 0;
     std::chrono::nanoseconds elapsed{0};
+    /// The result's first page, when the query asked for it with its ids.
+    std::optional<std::vector<storage::GameRow>> first_page{};
 };
 
 struct Page {
@@ -108,6 +110,7 @@ struct PendingQuery {
     storage::LibraryQuery query;
     std::uint64_t generation = 0;
     storage::SortOrder order = storage::SortOrder::TitleAscending;
+    bool with_first_page = false;
 };
 
 struct DetailsRequest {
@@ -176,8 +179,11 @@ std::expected<std::unique_ptr<DbHandle>, std::string> start_db_thread(DbThreadCo
 // --- UI side: each call takes the lock briefly, changes the queue and wakes the thread. --------
 
 /// Replaces the pending query, drops the pending pages and interrupts a running query or page
-/// load; returns the new query's generation (the first is 1).
-std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage::SortOrder order);
+/// load; returns the new query's generation (the first is 1). With `with_first_page` the answer
+/// also holds the rows of the result's first page, read right after its ids (for a screen that
+/// shows the top of the result, as the first one does).
+std::uint64_t db_submit_query(DbHandle& db, storage::LibraryQuery query, storage::SortOrder order,
+                              bool with_first_page = false);
 /// Replaces the pending page loads with `jobs`, in order, for query `generation`.
 void db_request_pages(DbHandle& db, std::uint64_t generation, std::vector<storage::PageJob> jobs);
 void db_request_details(DbHandle& db, std::int64_t game_id);

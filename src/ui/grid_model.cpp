@@ -20,14 +20,18 @@ using Snapshot = std::vector<std::pair<std::uint64_t, std::shared_ptr<TileModel>
 
 Snapshot snapshot(const GridModel& model) { return {model.row_models.begin(), model.row_models.end()}; }
 
-/// Rewrites the tiles of the cached rows whose index passes `affected`, position by position.
+/// Rewrites the tiles of the cached rows whose index passes `affected`, position by position; the
+/// tiles of game `drawn_for` show `drawn` when it is not null.
 template <class Affected>
-void refresh_tiles(const GridModel& model, const Affected& affected) {
+void refresh_tiles(const GridModel& model, const Affected& affected, std::int64_t drawn_for = 0, const QImage& drawn = {}) {
     for (const auto& [row, tiles] : snapshot(model)) {
         const qsizetype size = tiles->rows().size();
         for (qsizetype i = 0; i < size; ++i) {
             const std::uint64_t index = row * model.columns + static_cast<std::uint64_t>(i);
-            if (index < model.count && affected(index)) tiles->set_row(i, grid_model_tile_at(model, index));
+            if (index >= model.count || !affected(index)) continue;
+            GameTile tile = grid_model_tile_at(model, index);
+            if (!drawn.isNull() && (*model.ids)[index] == drawn_for) tile.cover = drawn;
+            tiles->set_row(i, std::move(tile));
         }
     }
 }
@@ -174,7 +178,8 @@ void grid_model_apply_page(GridModel& model, std::uint64_t page, std::vector<Gam
     refresh_tiles(model, [&](std::uint64_t index) { return index >= first && index < first + PAGE; });
 }
 
-void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optional<QImage> image, std::uint64_t bytes) {
+void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optional<QImage> image, std::uint64_t bytes,
+                            QImage drawn) {
     ++model.cover_stamp;
     auto& entry = model.covers[game_id];
     model.cover_bytes -= entry.bytes;
@@ -188,11 +193,16 @@ void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optiona
         evicted.push_back(oldest->first);
         model.covers.erase(oldest);
     }
+    // An evicted picture is not shown, even when it was drawn for this game.
+    if (!model.covers.contains(game_id)) drawn = {};
     const IdList ids = model.ids;
-    refresh_tiles(model, [&](std::uint64_t index) {
-        const std::int64_t id = (*ids)[index];
-        return id == game_id || std::ranges::find(evicted, id) != evicted.end();
-    });
+    refresh_tiles(
+        model,
+        [&](std::uint64_t index) {
+            const std::int64_t id = (*ids)[index];
+            return id == game_id || std::ranges::find(evicted, id) != evicted.end();
+        },
+        game_id, drawn);
 }
 
 void grid_model_touch_cover(GridModel& model, std::int64_t game_id) {

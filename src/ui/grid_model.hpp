@@ -108,8 +108,11 @@ bool grid_model_set_columns(GridModel& model, std::uint64_t columns);
 /// inside `keep`), and rewrites the cached tiles of the stored page.
 void grid_model_apply_page(GridModel& model, std::uint64_t page, std::vector<GameRow> rows, PageSpan keep);
 /// Stores a cover (none for one that failed), evicts the least recently used ones while over budget,
-/// and rewrites the cached tiles of the stored and evicted games.
-void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optional<QImage> image, std::uint64_t bytes);
+/// and rewrites the cached tiles of the stored and evicted games. A `drawn` picture (the cover in the
+/// form the renderer draws) goes to the stored game's tiles in place of the cached one; the cache
+/// keeps only `image`, which alone counts against the budget.
+void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optional<QImage> image, std::uint64_t bytes,
+                            QImage drawn = {});
 /// Marks the cover of `game_id` as just seen on screen.
 void grid_model_touch_cover(GridModel& model, std::int64_t game_id);
 /// Drops the row models outside [first, end); the views are not told.

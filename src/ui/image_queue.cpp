@@ -1,6 +1,8 @@
 // The image queue's operations and the worker body. No lock is held while decoding or waking the UI.
 #include "ui/image_queue.hpp"
 
+#include "ui/image_view.hpp"
+
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -117,9 +119,11 @@ void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_fold
                 }
             }
         }
+        QImage drawn;
+        if (request.drawn_form && outcome) drawn = ImageView::drawn_form(outcome->to_image(), true);
         guard.lock();
         const bool was_empty = queue.results.empty();
-        queue.results.push_back({std::move(outcome), request.game_id, request.generation});
+        queue.results.push_back({std::move(outcome), request.game_id, request.generation, std::move(drawn)});
         if (was_empty && wake) {
             guard.unlock();
             wake();

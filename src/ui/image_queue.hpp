@@ -5,6 +5,8 @@
 
 #include "media/image_decode.hpp"
 
+#include <QImage>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,12 +35,17 @@ struct ImageRequest {
     /// it. 0: the picture's own size.
     std::uint32_t fit_width = 0;
     std::uint32_t fit_height = 0;
+    /// For a tile on screen, drawn by the software renderer: the result also carries the picture in
+    /// the form that renderer draws, so that showing it converts nothing on the UI thread.
+    bool drawn_form = false;
 };
 
 struct ImageResult {
     std::expected<media::RgbPixelBuffer, std::string> outcome;
     std::int64_t game_id = 0;
     std::uint64_t generation = 0;  ///< copied from the request
+    /// The picture as the software renderer draws it, when the request asked for it; else null.
+    QImage drawn{};
 };
 
 /// A cover file as the workers know it (several games may name one file, or links to one), and the

@@ -65,6 +65,41 @@ std::vector<std::uint64_t> incoming_pages_missing(const UiState& state) {
     return missing;
 }
 
+/// Scrolls so that the selected game's row is the top row, as far as the content allows.
+void place_selection_at_top(UiState& state) {
+    const std::uint64_t columns = std::max<std::uint64_t>(state.columns, 1);
+    state.viewport_height = std::max(state.viewport_height, 1.0);
+    state.content_height = static_cast<double>((state.game_count + columns - 1) / columns) * grid_row_height(state);
+    const double position = selection_at_top(state, state.selection, state.game_count);
+    state.scroll_y = state.scroll_target = position;
+    if (MainWindow* window = state.window.upgrade()) window->state().set_grid_viewport_y(-position);
+}
+
+/// Shows the incoming result once its rows in view have their games, in one reset of the grid.
+bool show_incoming_when_ready(UiState& state) {
+    if (state.grid_model && !state.grid_laid_out && !state.incoming_result->done.ids->empty()) return false;
+    if (state.grid_model && !incoming_pages_missing(state).empty()) return false;
+    IncomingResult incoming = std::move(*state.incoming_result);
+    state.incoming_result.reset();
+    backend::db_result::QueryDone& done = incoming.done;
+    const std::uint64_t count = done.ids->size();
+    if (state.grid_model) {
+        state.selection = kept_selection(state, *done.ids);
+        grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, done.generation, state.columns,
+                                       std::move(incoming.pages));
+    }
+    state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
+    state.result_known = true;
+    if (state.footer_notice && state.footer_notice->read_error) state.footer_notice.reset();
+    state.scroll_y = state.scroll_target = 0;
+    relayout_grid(state);
+    state.game_count = count;
+    place_selection_at_top(state);
+    update_visible_range(state, false);
+    update_visible_range(state, true);
+    return true;
+}
+
 struct Apply {
     UiState& state;
 
@@ -74,12 +109,16 @@ struct Apply {
         logging::target("velto::ui").info(
             "browse took {} ms", std::chrono::duration_cast<std::chrono::milliseconds>(done.elapsed).count());
         state.incoming_result = IncomingResult{std::move(done), {}};
-        if (!show_incoming_when_ready()) request_incoming_pages(state);
+        if (auto& first = state.incoming_result->done.first_page) {
+            state.incoming_result->pages.emplace(0, std::move(*first));
+            first.reset();
+        }
+        if (!show_incoming_when_ready(state)) request_incoming_pages(state);
     }
     void operator()(backend::db_result::Page& page) const {
         if (state.incoming_result && page.generation == state.incoming_result->done.generation) {
             state.incoming_result->pages.emplace(page.page, std::move(page.rows));
-            show_incoming_when_ready();
+            show_incoming_when_ready(state);
             return;
         }
         // A page belongs to the ids the model holds, which until the newest query's answer is
@@ -90,39 +129,6 @@ struct Apply {
         update_visible_range(state, true);
     }
 
-    /// Shows the incoming result once its rows in view have their games, in one reset of the grid.
-    bool show_incoming_when_ready() const {
-        if (state.grid_model && !incoming_pages_missing(state).empty()) return false;
-        IncomingResult incoming = std::move(*state.incoming_result);
-        state.incoming_result.reset();
-        backend::db_result::QueryDone& done = incoming.done;
-        const std::uint64_t count = done.ids->size();
-        if (state.grid_model) {
-            state.selection = kept_selection(state, *done.ids);
-            grid_model::grid_model_set_ids(*state.grid_model, done.ids, count, done.generation, state.columns,
-                                           std::move(incoming.pages));
-        }
-        state.query_result = QueryResult{std::move(done.ids), std::move(done.initials)};
-        state.result_known = true;
-        if (state.footer_notice && state.footer_notice->read_error) state.footer_notice.reset();
-        state.scroll_y = state.scroll_target = 0;
-        relayout_grid(state);
-        state.game_count = count;
-        place_selection_at_top();
-        update_visible_range(state, false);
-        update_visible_range(state, true);
-        return true;
-    }
-
-    /// Scrolls so that the selected game's row is the top row, as far as the content allows.
-    void place_selection_at_top() const {
-        const std::uint64_t columns = std::max<std::uint64_t>(state.columns, 1);
-        state.viewport_height = std::max(state.viewport_height, 1.0);
-        state.content_height = static_cast<double>((state.game_count + columns - 1) / columns) * grid_row_height(state);
-        const double position = selection_at_top(state, state.selection, state.game_count);
-        state.scroll_y = state.scroll_target = position;
-        if (MainWindow* window = state.window.upgrade()) window->state().set_grid_viewport_y(-position);
-    }
     void operator()(backend::db_result::Lists& lists) const {
         const std::uint64_t platforms = state.filter_lists.platforms.size();
         const storage::Collection* shown = nullptr;
@@ -214,7 +220,7 @@ void image_results_ready() {
             if (result.outcome) {
                 const auto& pixels = *result.outcome;
                 const std::uint64_t bytes = std::uint64_t{pixels.width} * pixels.height * 3;
-                grid_model::grid_model_apply_cover(model, result.game_id, pixels.to_image(), bytes);
+                grid_model::grid_model_apply_cover(model, result.game_id, pixels.to_image(), bytes, std::move(result.drawn));
                 stored += bytes;
             } else {
                 logging::target("velto::ui").warn("cover for game {} could not be read: {}", result.game_id,
@@ -228,8 +234,22 @@ void image_results_ready() {
     });
 }
 
+void grid_laid_out() {
+    with_ui_state([](UiState& state) {
+        if (state.grid_laid_out) return;
+        state.grid_laid_out = true;
+        if (!state.incoming_result) return;
+        if (show_incoming_when_ready(state)) {
+            if (state.library_result_applied) state.library_result_applied(state);
+        } else {
+            request_incoming_pages(state);
+        }
+    });
+}
+
 void request_incoming_pages(UiState& state) {
-    if (!state.db || !state.incoming_result) return;
+    // Which pages are in view is known once the grid is laid out.
+    if (!state.db || !state.incoming_result || !state.grid_laid_out) return;
     const backend::db_result::QueryDone& done = state.incoming_result->done;
     if (done.generation != state.db->generation) return;  // a newer query's answer takes its place
     backend::db_request_pages(*state.db, done.generation,

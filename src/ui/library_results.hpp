@@ -21,6 +21,10 @@ void library_page_loaded(backend::DbResult result);
 /// Asks for the pages that the incoming result's rows in view still need, if one is held back.
 void request_incoming_pages(UiState& state);
 
+/// The window has drawn its first frame, whose layout gave the grid its size (or the wait for it
+/// ran out): a result held for it is shown. Only the first call does anything.
+void grid_laid_out();
+
 /// Counts `evicted_bytes` of covers that left the grid's cache and, once the state's
 /// `collect_after_evicted_bytes` (16 MiB) of them have, posts a collection of the window's script
 /// engine's garbage to the UI thread. The views' script values hold copies of the tiles

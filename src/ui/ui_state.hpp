@@ -126,6 +126,10 @@ struct UiState {
     FilterLists filter_lists;
     QueryResult query_result;
     std::optional<IncomingResult> incoming_result;
+    /// Whether the window has been laid out, so that the grid has its size. Start-up clears it until
+    /// the window's first frame: meanwhile a result with games is held, as rows built for a grid not
+    /// yet laid out would be built again for its real width.
+    bool grid_laid_out = true;
     storage::AppSettings app_settings;
     // The Steam, Downloads and More art pages: the panel's state and status line, the art run's
     // half-second tick and its last grid refresh, the missing-picture counts (none until counted),

@@ -3,6 +3,7 @@
 #include "ui/visible_range.hpp"
 
 #include "ui/grid_scroll.hpp"
+#include "ui/image_view.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ready.hpp"
 #include "ui/ui_state.hpp"
@@ -37,6 +38,8 @@ struct Needs {
     std::vector<ImageRequest> covers;
     std::uint32_t cover_width = 0;
     std::uint32_t cover_height = 0;
+    /// The covers of the rows in view come with the form the renderer draws them in.
+    bool drawn_form = false;
 };
 
 /// The selected tile is drawn this much larger than the others.
@@ -67,7 +70,8 @@ void walk_row(UiState& state, GridModel& model, std::int64_t row, bool visible, 
         }
         if (visible) grid_model::grid_model_touch_cover(model, game->id);
         if (game->thumb && state.play_mode && !model.covers.contains(game->id))
-            needs.covers.push_back({*game->thumb, game->id, model.cover_generation, needs.cover_width, needs.cover_height});
+            needs.covers.push_back({*game->thumb, game->id, model.cover_generation, needs.cover_width, needs.cover_height,
+                                    visible && needs.drawn_form});
     }
 }
 
@@ -108,6 +112,7 @@ void update_visible_range(UiState& state, bool force) {
 
     Needs needs;
     measure_cover_box(state, needs);
+    needs.drawn_form = ImageView::software_renderer();
     // In the order they are needed: the rows in view from the side the scroll brings in (the rows
     // leaving on the other side are shown the shortest), then the rows it brings next, nearest
     // first, then the ones behind.
@@ -153,7 +158,6 @@ void relayout_grid(UiState& state) {
     const MainWindowState& props = window->state();
     const double w = props.grid_viewport_width();
     const double v = props.grid_viewport_height();
-    if (!(w > 0) || !(v > 0)) return;
     const double t = props.grid_tile_width();
     const double g = props.grid_tile_gap();
     const double p = props.grid_margin();

@@ -195,6 +195,15 @@ TEST_F(LibraryProcessTest, ALibraryThatNeverAnsweredShowsTheErrorInPlaceOfTheEmp
     EXPECT_FALSE(ui().result_known);
 }
 
+TEST_F(LibraryProcessTest, AWindowThatIsNeverDrawnStillGetsItsGames) {
+    // Start-up holds the first games for the window's first frame, but not for ever.
+    generate();
+    auto started_app = app::start_app({.data_dir = dir.path(), .play = true});
+    ASSERT_TRUE(started_app) << started_app.error();
+    started = std::move(*started_app);
+    EXPECT_TRUE(wait_until([&] { return ui().result_known && ui().game_count > GAMES / 2; }));
+}
+
 TEST_F(LibraryProcessTest, AboutTakesTheFocusSoKeysGoToItAndOneEscapeClosesIt) {
     start(false);
     click("searchField");

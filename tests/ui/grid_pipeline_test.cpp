@@ -4,6 +4,7 @@
 #include "storage/library.hpp"
 #include "storage/query.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/image_view.hpp"
 #include "ui/library_results.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
@@ -62,7 +63,9 @@ private:
 
 class GridPipelineTest : public ::testing::Test {
 protected:
-    void start(int games, std::string search = {}) {
+    /// The first query; `as_at_start`: asked as start-up asks it, with its first page, and held until
+    /// the test says the grid is laid out.
+    void start(int games, std::string search = {}, bool as_at_start = false) {
         const auto path = dir.path() / storage::LIBRARY_FILE_NAME;
         ASSERT_TRUE(bench::generate_library(path, {.games = games, .version = storage::LIBRARY_VERSION, .seed = 11}));
         auto write = storage::open_library_db(path);
@@ -86,8 +89,12 @@ protected:
         state.play_mode = true;
         state.print_when_ready = true;
         state.library_query.search = std::move(search);
+        state.grid_laid_out = !as_at_start;
         set_ui_state_tls(cell);
-        with_ui_state([](UiState& s) { request_library_query(s); });
+        with_ui_state([&](UiState& s) {
+            if (as_at_start) backend::db_submit_query(*s.db, s.library_query, s.sort_order, true);
+            else request_library_query(s);
+        });
     }
 
     void TearDown() override {
@@ -168,12 +175,16 @@ TEST_F(GridPipelineTest, ScrollingFillsRowsWithGamesAndCoversAndReadyIsPrintedOn
     with_ui_state([](UiState& s) {
         EXPECT_FALSE(s.grid_model->pages.contains(8));
         grid_model_reset(*s.grid_model, true);
+        ASSERT_TRUE(grid_model_row_data(*s.grid_model, 0));
+        QImage drawn(4, 4, QImage::Format_RGB32);
+        drawn.fill(Qt::red);
         std::lock_guard guard(s.image_workers->queue->lock);
         s.image_workers->queue->results.push_back({media::RgbPixelBuffer{4, 4, std::make_shared<const media::PixelBytes>(48)},
-                                                   (*s.grid_model->ids)[0], s.grid_model->cover_generation - 1});
+                                                   (*s.grid_model->ids)[0], s.grid_model->cover_generation - 1, drawn});
     });
     image_results_ready();
     EXPECT_EQ(decoded_covers(), 0u);
+    with_ui_state([](UiState& s) { EXPECT_TRUE(grid_model_row_data(*s.grid_model, 0)->rows()[0].cover.isNull()); });
     EXPECT_EQ(out.text(), "ready\n");
 }
 
@@ -271,9 +282,57 @@ TEST_F(GridPipelineTest, ANewResultReplacesTheGridOnlyWithItsRowsInViewAndTheNew
     });
 }
 
+TEST_F(GridPipelineTest, CoversInViewComeInTheFormTheRendererDrawsWhileTheCacheKeepsAndCountsThePackedOnes) {
+    start(600, {}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell->state.incoming_result.has_value(); }, 20000));
+    // The rows in view get their tiles as a view would build them, before any cover has come.
+    grid_laid_out();
+    with_ui_state([](UiState& s) {
+        for (std::uint64_t row = s.range_first; row < s.range_end; ++row) ASSERT_TRUE(grid_model_row_data(*s.grid_model, row));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true); }, 20000));
+    with_ui_state([](UiState& s) {
+        const GridModel& model = *s.grid_model;
+        std::uint64_t counted = 0;
+        for (const auto& [id, entry] : model.covers) {
+            ASSERT_TRUE(entry.image);
+            EXPECT_EQ(entry.image->format(), QImage::Format_RGB888) << "the cache keeps the decoded form";
+            counted += static_cast<std::uint64_t>(entry.image->width()) * static_cast<std::uint64_t>(entry.image->height()) * 3;
+        }
+        EXPECT_EQ(model.cover_bytes, counted);
+        // Tiles built before their covers came show them as the renderer draws them, pixel for pixel.
+        const auto row = grid_model_row_data(model, s.range_first);
+        ASSERT_TRUE(row);
+        const GameTile& tile = row->rows()[0];
+        const auto& cached = model.covers.at((*model.ids)[s.range_first * s.columns]);
+        EXPECT_EQ(tile.cover.format(), ImageView::software_renderer() ? QImage::Format_RGB32 : QImage::Format_RGB888);
+        EXPECT_EQ(tile.cover.convertToFormat(QImage::Format_RGB888), *cached.image);
+    });
+}
+
+TEST_F(GridPipelineTest, TheFirstResultComesWithItsFirstPageAndWaitsForTheLayout) {
+    StdoutCapture out;
+    start(600, {}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell->state.incoming_result.has_value(); }, 20000));
+    with_ui_state([](UiState& s) {
+        EXPECT_FALSE(s.result_known);
+        EXPECT_EQ(s.grid_model->count, 0u);
+        ASSERT_EQ(s.incoming_result->pages.size(), 1u);
+        const auto& first = s.incoming_result->pages.at(0);
+        ASSERT_EQ(first.size(), storage::PAGE);
+        for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].id, (*s.incoming_result->done.ids)[i]);
+    });
+    grid_laid_out();
+    with_ui_state([](UiState& s) {
+        EXPECT_TRUE(s.result_known) << "the rows in view are all on the first page";
+        EXPECT_TRUE(s.grid_model->pages.contains(0));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true) && out.text() == "ready\n"; }, 20000));
+}
+
 TEST_F(GridPipelineTest, AnEmptyResultIsReady) {
     StdoutCapture out;
-    start(40, "no game is called this");
+    start(40, "no game is called this", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return out.text() == "ready\n"; }, 10000));
     with_ui_state([](UiState& s) {
         EXPECT_TRUE(s.result_known);
