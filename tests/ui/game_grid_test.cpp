@@ -302,6 +302,17 @@ TEST_F(GameGridTest, TableRowsReusedByAScrollShowAndFollowOnlyTheirNewRowsGames)
     expect_own_games("Game");
     rename(0, "Renamed");
     expect_own_games("Renamed");
+
+    // A new result resets the model: the rows in view, whatever items the list gives them, show
+    // its games as their page arrives.
+    auto ids = std::make_shared<std::vector<std::int64_t>>(400);
+    std::iota(ids->begin(), ids->end(), 1001);
+    grid_model_set_ids(model, ids, 400, 2, 1);
+    layout(grid);
+    std::vector<GameRow> rows;
+    for (std::uint64_t i = 0; i < PAGE; ++i) rows.push_back(game_row(static_cast<std::int64_t>(1001 + i), "New " + std::to_string(i)));
+    grid_model_apply_page(model, 0, std::move(rows), {0, 1});
+    expect_own_games("New");
 }
 
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
