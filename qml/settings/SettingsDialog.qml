@@ -145,11 +145,18 @@ FocusScope {
                                             (steam.active ? steam.implicitHeight : 0) + (downloads.active ? downloads.implicitHeight : 0) + (otherStores.active ? otherStores.implicitHeight : 0) +
                                             (controller.active ? controller.implicitHeight : 0) + (sound.active ? sound.implicitHeight : 0) + (moreArt.active ? moreArt.implicitHeight : 0)
 
+                // The room the page leaves for the vertical bar. A page's height follows its width,
+                // which the room narrows: the room is taken once the page has been laid out, not
+                // while it is, so that the one never waits on the other.
+                property real page_bar_room: 0
+                function take_bar_room() { pages.page_bar_room = pages.bar_room }
+                onBar_roomChanged: Qt.callLater(pages.take_bar_room)
+
                 x: dialog.page_area_x
                 width: dialog.page_area_width
                 height: bodyRow.height
                 // A page that scrolls keeps clear of the scroll bar where it can.
-                contentWidth: Math.max(pages.width - pages.bar_room, pages.page_minimum_width)
+                contentWidth: Math.max(pages.width - pages.page_bar_room, pages.page_minimum_width)
                 contentHeight: pages.page_height
                 shown_item: dialog.shown_page?.cursor_item ?? null
 
