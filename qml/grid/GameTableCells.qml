@@ -9,6 +9,8 @@ Item {
 
     // The game shown (a game record); until one is given, a game whose data has not arrived.
     property alias tile: cells_layout.tile
+    // Or a model of game tiles whose first is shown, followed in place as the model changes.
+    property alias tiles: cells_layout.tiles
     property bool selected: false
     // The widths of the columns title, platform, year, developer, publisher, store, installed, play
     // time, last played and favourite.
@@ -24,6 +26,9 @@ Item {
     // Whether the layout item draws the cells' texts itself (with the software renderer) rather than
     // ten text elements.
     property bool painted_texts: GraphicsInfo.api === GraphicsInfo.Software
+    // How the row is drawn is known once it is in a window: a row made before it is placed (as a
+    // list makes its rows) makes no text elements that the software renderer would then drop.
+    readonly property bool drawing_known: GraphicsInfo.api !== GraphicsInfo.Unknown
 
     // One cell: one line of 13 px text, cut with an ellipsis 8 px short of its column's width, so
     // that neighbouring cells never run together; its text, colour and place are those the layout
@@ -88,7 +93,7 @@ Item {
         Loader {
             objectName: "cellTexts"
             anchors.fill: parent
-            active: !cells_layout.painted
+            active: !cells_layout.painted && cells.drawing_known
             sourceComponent: Component {
                 Item {
                     id: texts

@@ -11,15 +11,12 @@ void GridRowTiles::set_source(QObject* source) {
     auto* model = dynamic_cast<RowModel<GameTile>*>(source);
     if (source != nullptr && model == nullptr) qWarning() << "GridRowTiles: the source is not a model of game tiles";
     if (model == source_) return;
-    if (source_) disconnect(source_, nullptr, this, nullptr);
+    // A row item is handed a new row at every scroll: the old row's model must not reach it again.
+    disconnect(follow_);
     source_ = model;
-    if (model) {
-        // A row model changes by its tiles in place and by a longer or shorter tail.
-        connect(model, &QAbstractItemModel::dataChanged, this, &GridRowTiles::take_tiles);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &GridRowTiles::take_tiles);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &GridRowTiles::take_tiles);
-        connect(model, &QAbstractItemModel::modelReset, this, &GridRowTiles::take_tiles);
-    }
+    // A row model tells of every change to its tiles, in place or by a longer or shorter tail, with
+    // this one signal.
+    if (model) follow_ = connect(model, &RowListModel::records_changed, this, &GridRowTiles::take_tiles);
     take_tiles();
     Q_EMIT source_changed();
 }

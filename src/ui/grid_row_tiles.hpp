@@ -33,6 +33,7 @@ private:
     void take_tiles();
 
     QPointer<RowModel<GameTile>> source_;
+    QMetaObject::Connection follow_;
 };
 
 }  // namespace velto::ui

@@ -3,6 +3,7 @@
 #include "ui/table_cell_texts.hpp"
 
 #include <QCache>
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -181,7 +182,30 @@ TableCellTexts::TableCellTexts(QQuickItem* parent) : QQuickItem(parent), widths_
 }
 
 void TableCellTexts::set_tile(const QVariant& tile) {
-    tile_ = tile;
+    show_game(tile.metaType() == QMetaType::fromType<GameTile>() ? tile.value<GameTile>() : GameTile{});
+}
+
+QObject* TableCellTexts::tiles() const { return tiles_; }
+
+void TableCellTexts::set_tiles(QObject* tiles) {
+    auto* model = dynamic_cast<RowModel<GameTile>*>(tiles);
+    if (tiles != nullptr && model == nullptr) qWarning() << "TableCellTexts: the tiles are not a model of game tiles";
+    if (model == tiles_) return;
+    disconnect(follow_);
+    tiles_ = model;
+    if (model) {
+        follow_ = connect(model, &RowListModel::first_changed, this, &TableCellTexts::take_first_tile);
+        take_first_tile();
+    }
+    Q_EMIT tiles_changed();
+}
+
+void TableCellTexts::take_first_tile() {
+    show_game(tiles_ && !tiles_->rows().isEmpty() ? tiles_->rows().first() : GameTile{});
+}
+
+void TableCellTexts::show_game(GameTile game) {
+    game_ = std::move(game);
     compose();
     update_background();
     Q_EMIT tile_changed();
@@ -261,7 +285,7 @@ QColor TableCellTexts::blended(const QColor& tint, const QColor& backdrop) {
 }
 
 void TableCellTexts::compose() {
-    const GameTile game = tile_.metaType() == QMetaType::fromType<GameTile>() ? tile_.value<GameTile>() : GameTile{};
+    const GameTile& game = game_;
     game_index_ = game.index;
     accessible_label_ = game.accessible_label;
     const std::array<QString, CELLS> texts = {

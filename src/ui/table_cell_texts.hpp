@@ -6,12 +6,14 @@
 // (`texts`, `colors`, `cell_x`).
 #pragma once
 
+#include "ui/row_model.hpp"
 #include "ui/rows.hpp"
 
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +26,9 @@ class TableCellTexts : public QQuickItem {
     QML_ELEMENT
     /// The game shown (a GameTile record); anything else counts as a game whose data has not arrived.
     Q_PROPERTY(QVariant tile READ tile WRITE set_tile NOTIFY tile_changed FINAL)
+    /// A model of game tiles whose first tile is shown and followed as it changes, taken straight from
+    /// the model (a table row's tiles, which a scroll hands another row); none leaves `tile` to say.
+    Q_PROPERTY(QObject* tiles READ tiles WRITE set_tiles NOTIFY tiles_changed FINAL)
     /// The widths of the columns title, platform, year, developer, publisher, store, installed, play
     /// time, last played and favourite (a list of numbers); missing ones count as 0.
     Q_PROPERTY(QVariant column_widths READ column_widths WRITE set_column_widths NOTIFY column_widths_changed FINAL)
@@ -65,8 +70,10 @@ public:
 
     explicit TableCellTexts(QQuickItem* parent = nullptr);
 
-    QVariant tile() const { return tile_; }
+    QVariant tile() const { return QVariant::fromValue(game_); }
     void set_tile(const QVariant& tile);
+    QObject* tiles() const;
+    void set_tiles(QObject* tiles);
     QVariant column_widths() const { return QVariant::fromValue(widths_); }
     void set_column_widths(const QVariant& widths);
     bool painted() const { return painted_; }
@@ -94,6 +101,7 @@ public:
 
 Q_SIGNALS:
     void tile_changed();
+    void tiles_changed();
     void column_widths_changed();
     void painted_changed();
     void palette_changed();
@@ -116,12 +124,16 @@ public:
 private:
     void set_palette_color(QColor& member, const QColor& color);
     void set_background_input(QColor& member, const QColor& color);
+    void show_game(GameTile game);
+    void take_first_tile();
     void compose();
     void update_background();
     const Shaped& shaped(int cell);
     void reshape();
 
-    QVariant tile_;
+    GameTile game_;
+    QPointer<RowModel<GameTile>> tiles_;
+    QMetaObject::Connection follow_;
     int game_index_ = 0;
     QString accessible_label_;
     QList<qreal> widths_;
