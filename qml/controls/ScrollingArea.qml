@@ -87,10 +87,16 @@ Flickable {
     // has been told its new height.
     onHeightChanged: {
         area.reveal_again()
-        Qt.callLater(area.reveal_again)
+        revealLater.restart()
     }
     onContentHeightChanged: {
         area.reveal_again()
-        Qt.callLater(area.reveal_again)
+        revealLater.restart()
+    }
+
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: area.reveal_again()
     }
 }

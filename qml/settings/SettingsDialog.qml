@@ -149,8 +149,7 @@ FocusScope {
                 // which the room narrows: the room is taken once the page has been laid out, not
                 // while it is, so that the one never waits on the other.
                 property real page_bar_room: 0
-                function take_bar_room() { pages.page_bar_room = pages.bar_room }
-                onBar_roomChanged: Qt.callLater(pages.take_bar_room)
+                onBar_roomChanged: barRoomLater.restart()
 
                 x: dialog.page_area_x
                 width: dialog.page_area_width
@@ -159,6 +158,12 @@ FocusScope {
                 contentWidth: Math.max(pages.width - pages.page_bar_room, pages.page_minimum_width)
                 contentHeight: pages.page_height
                 shown_item: dialog.shown_page?.cursor_item ?? null
+
+                Timer {
+                    id: barRoomLater
+                    interval: 0
+                    onTriggered: pages.page_bar_room = pages.bar_room
+                }
 
                 Loader { id: appearance; objectName: "AppearancePage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage { unit: dialog.unit } } } // qmllint disable unqualified
                 Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage { unit: dialog.unit } } } // qmllint disable unqualified
