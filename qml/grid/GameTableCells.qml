@@ -19,6 +19,9 @@ Item {
     // The opaque colour the table is drawn over, when the host knows it.
     property color backdrop: "transparent"
     readonly property alias game_index: cells_layout.game_index
+    // The grid index of the selected game (-1 for none), and whether it is this row's game.
+    property alias selected_index: cells_layout.selected_index
+    readonly property alias holds_selection: cells_layout.holds_selection
 
     signal clicked()
     signal context_requested()

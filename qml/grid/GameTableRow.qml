@@ -12,10 +12,8 @@ GameTableCells {
     height: row.grid.row_height
     tiles: row.row_tiles
     column_widths: row.grid.column_widths
-    // Read once per selection move: a scroll hands the row another game, and the test below then
-    // compares two numbers of the row's own.
-    readonly property int selected_index: row.grid.selected_index
-    selected: table_row.game_index === table_row.selected_index
+    selected_index: row.grid.selected_index
+    selected: table_row.holds_selection
     item_count: row.grid.item_count
     backdrop: row.grid.backdrop
 

@@ -208,7 +208,22 @@ void TableCellTexts::show_game(GameTile game) {
     game_ = std::move(game);
     compose();
     update_background();
+    update_holds_selection();
     Q_EMIT tile_changed();
+}
+
+void TableCellTexts::set_selected_index(int index) {
+    if (index == selected_index_) return;
+    selected_index_ = index;
+    update_holds_selection();
+    Q_EMIT selected_index_changed();
+}
+
+void TableCellTexts::update_holds_selection() {
+    const bool holds = selected_index_ >= 0 && game_index_ == selected_index_;
+    if (holds == holds_selection_) return;
+    holds_selection_ = holds;
+    Q_EMIT holds_selection_changed();
 }
 
 void TableCellTexts::set_column_widths(const QVariant& value) {

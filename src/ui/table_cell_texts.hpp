@@ -53,6 +53,10 @@ class TableCellTexts : public QQuickItem {
     Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
     /// The game's grid index and its accessible label, from the record.
     Q_PROPERTY(int game_index READ game_index NOTIFY tile_changed FINAL)
+    /// The grid index of the selected game (-1 for none), and whether it is this row's game: told
+    /// only when that changes, which a scroll that hands the row another game seldom does.
+    Q_PROPERTY(int selected_index MEMBER selected_index_ WRITE set_selected_index NOTIFY selected_index_changed FINAL)
+    Q_PROPERTY(bool holds_selection READ holds_selection NOTIFY holds_selection_changed FINAL)
     Q_PROPERTY(QString accessible_label READ accessible_label NOTIFY tile_changed FINAL)
     /// The ten texts and their colours, in column order.
     Q_PROPERTY(QStringList texts READ texts NOTIFY texts_changed FINAL)
@@ -88,6 +92,8 @@ public:
     void set_backdrop(const QColor& color);
     QColor background() const { return background_; }
     int game_index() const { return game_index_; }
+    void set_selected_index(int index);
+    bool holds_selection() const { return holds_selection_; }
     QString accessible_label() const { return accessible_label_; }
 
     /// `tint` drawn over the opaque `backdrop` by the software renderer, as one opaque colour.
@@ -107,6 +113,8 @@ Q_SIGNALS:
     void palette_changed();
     void texts_changed();
     void background_changed();
+    void selected_index_changed();
+    void holds_selection_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
@@ -128,6 +136,7 @@ private:
     void take_first_tile();
     void compose();
     void update_background();
+    void update_holds_selection();
     const Shaped& shaped(int cell);
     void reshape();
 
@@ -135,6 +144,8 @@ private:
     QPointer<RowModel<GameTile>> tiles_;
     QMetaObject::Connection follow_;
     int game_index_ = 0;
+    int selected_index_ = -1;
+    bool holds_selection_ = false;
     QString accessible_label_;
     QList<qreal> widths_;
     bool painted_ = true;
