@@ -74,10 +74,29 @@ Flickable {
         policy: area.contentHeight > area.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 
+    function reveal_again() {
+        if (area.shown_item) area.reveal(area.shown_item, null)
+        else area.reveal_focused_row()
+    }
+
     onShown_itemChanged: area.reveal(area.shown_item, null)
     onFocused_itemChanged: area.reveal_focused_row()
     // A resize of the box, or content laid out again (a page still arranging its rows when the
-    // cursor moved onto one), moves what is shown: it comes into view again.
-    onHeightChanged: area.shown_item ? area.reveal(area.shown_item, null) : area.reveal_focused_row()
-    onContentHeightChanged: area.shown_item ? area.reveal(area.shown_item, null) : area.reveal_focused_row()
+    // cursor moved onto one), moves what is shown: it comes into view again, and once more when the
+    // rest of the layout has followed, as the rows below a grown one may move only after the content
+    // has been told its new height.
+    onHeightChanged: {
+        area.reveal_again()
+        revealLater.restart()
+    }
+    onContentHeightChanged: {
+        area.reveal_again()
+        revealLater.restart()
+    }
+
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: area.reveal_again()
+    }
 }

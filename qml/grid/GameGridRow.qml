@@ -11,11 +11,10 @@ Item {
     // handed to the children inside their Components by id, which the linter of Qt 6.4 cannot follow
     // (hence the line-level "disable unqualified").
     required property var grid
-    required property var row_model
     required property int index
     // The row's games, kept in one model for the item's life: when the list reuses the item for
-    // another row, the tiles take the new games in place.
-    readonly property GridRowTiles row_tiles: GridRowTiles { source: grid_row.row_model }
+    // another row, the tiles take the new games in place, looked up by the row's index.
+    readonly property GridRowTiles row_tiles: GridRowTiles { grid_model: grid_row.grid.rows; row_index: grid_row.index }
     readonly property int row_index: index
 
     width: grid.row_width

@@ -9,6 +9,8 @@ Item {
 
     // The game shown (a game record); until one is given, a game whose data has not arrived.
     property alias tile: cells_layout.tile
+    // Or a model of game tiles whose first is shown, followed in place as the model changes.
+    property alias tiles: cells_layout.tiles
     property bool selected: false
     // The widths of the columns title, platform, year, developer, publisher, store, installed, play
     // time, last played and favourite.
@@ -17,6 +19,9 @@ Item {
     // The opaque colour the table is drawn over, when the host knows it.
     property color backdrop: "transparent"
     readonly property alias game_index: cells_layout.game_index
+    // The grid index of the selected game (-1 for none), and whether it is this row's game.
+    property alias selected_index: cells_layout.selected_index
+    readonly property alias holds_selection: cells_layout.holds_selection
 
     signal clicked()
     signal context_requested()
@@ -24,6 +29,9 @@ Item {
     // Whether the layout item draws the cells' texts itself (with the software renderer) rather than
     // ten text elements.
     property bool painted_texts: GraphicsInfo.api === GraphicsInfo.Software
+    // How the row is drawn is known once it is in a window: a row made before it is placed (as a
+    // list makes its rows) makes no text elements that the software renderer would then drop.
+    readonly property bool drawing_known: GraphicsInfo.api !== GraphicsInfo.Unknown
 
     // One cell: one line of 13 px text, cut with an ellipsis 8 px short of its column's width, so
     // that neighbouring cells never run together; its text, colour and place are those the layout
@@ -88,7 +96,7 @@ Item {
         Loader {
             objectName: "cellTexts"
             anchors.fill: parent
-            active: !cells_layout.painted
+            active: !cells_layout.painted && cells.drawing_known
             sourceComponent: Component {
                 Item {
                     id: texts

@@ -10,9 +10,10 @@ GameTableCells {
 
     width: row.grid.row_width
     height: row.grid.row_height
-    tile: row.row_tiles.first
+    tiles: row.row_tiles
     column_widths: row.grid.column_widths
-    selected: table_row.game_index === row.grid.selected_index
+    selected_index: row.grid.selected_index
+    selected: table_row.holds_selection
     item_count: row.grid.item_count
     backdrop: row.grid.backdrop
 

@@ -1,8 +1,8 @@
 // DetailsEditor: the Manage-mode panel where the picked game's details are edited: a heading, eleven
-// labelled fields, the Favorite tick, Save, Revert and "Details and play", and a status line, in one
-// column that scrolls when it is taller than the panel. The fields are the window's editor
-// properties themselves: typing writes them, the program's writes show at once. Escape leaves for
-// the table; Ctrl or Meta with S saves, as do Enter in a single-line field and the Save button.
+// labelled fields, the Favorite tick, Save, Revert and "Details and play", and a status line. The
+// fields scroll under the heading when they are taller than the panel. The fields are the window's
+// editor properties themselves: typing writes them, the program's writes show at once. Escape leaves
+// for the table; Ctrl or Meta with S saves, as do Enter in a single-line field and the Save button.
 import QtQuick
 import QtQuick.Controls
 import Velto
@@ -67,13 +67,33 @@ Item {
             sourceComponent: Component { DetailsEditorPlaceholder {} }
         }
 
-        // The fields scroll above the buttons and the status line, which stay in view below them:
-        // right under the fields when all of it fits, else at the foot of the panel.
+        // The heading stays at the top of the panel, over the fields.
+        Text {
+            id: form_heading
+            objectName: "editorHeading"
+            x: 16
+            y: 16
+            width: editor.inner_width
+            visible: editor.has_game
+            text: editor.heading
+            textFormat: Text.PlainText
+            font.pixelSize: 16
+            font.weight: Font.Bold
+            color: ViewPalette.text
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        // The fields scroll between the heading and the buttons and the status line, which stay in
+        // view below them: right under the fields when all of it fits, else at the foot of the panel.
         ScrollingArea {
             id: form_area
             objectName: "editorForm"
+            y: form_heading.y + form_heading.height
             width: editor.width
-            height: form_footer.y
+            height: form_footer.y - form_area.y
             visible: editor.has_game
             rows: form_column
             captions_above: true
@@ -89,25 +109,10 @@ Item {
 
                 x: (form_area.contentWidth - editor.width) / 2
                 width: editor.width
-                topPadding: 16
+                topPadding: 6
                 bottomPadding: 6
                 leftPadding: 16
                 spacing: 6
-
-                Text {
-                    objectName: "editorHeading"
-                    width: editor.inner_width
-                    text: editor.heading
-                    textFormat: Text.PlainText
-                    font.pixelSize: 16
-                    font.weight: Font.Bold
-                    color: ViewPalette.text
-                    wrapMode: Text.NoWrap
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
 
                 EditorCaption { width: editor.inner_width; text: "Title" }
                 EditorField {
@@ -254,7 +259,7 @@ Item {
         Column {
             id: form_footer
             objectName: "editorFooter"
-            y: Math.min(form_column.implicitHeight, editor.height - form_footer.implicitHeight)
+            y: form_area.y + Math.min(form_column.implicitHeight, editor.height - form_area.y - form_footer.implicitHeight)
             width: editor.width
             visible: editor.has_game
             leftPadding: 16

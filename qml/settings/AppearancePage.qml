@@ -1,8 +1,9 @@
 // AppearancePage: the app icon, the grid's art style, trailers and cover fit. Its thirteen controls each
 // stand for one row of the section (icons 0-2, styles 3-10, cover fit 11, trailers 12, which is drawn
-// above cover fit); a click reports the row and the program sends the new values back. The tile rows
-// never reflow: a narrow page lets the last tiles run past its right edge.
+// above cover fit); a click reports the row and the program sends the new values back. The icons stand
+// three to a row and the styles four, fewer where the page is too narrow for that many.
 import QtQuick
+import QtQuick.Layouts
 import Velto
 
 Item {
@@ -12,12 +13,16 @@ Item {
 
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
     // The control under the cursor, which the dialog keeps in view.
-    readonly property Item cursor_item: page.cursor_row < 0 ? null : page.cursor_row < 3 ? icons.itemAt(page.cursor_row) : page.cursor_row < 11 ? artRows.itemAt(Math.floor((page.cursor_row - 3) / 4))?.tile((page.cursor_row - 3) % 4) ?? null : page.cursor_row === 11 ? coverFitToggle : trailersToggle
+    readonly property Item cursor_item: page.cursor_row < 0 ? null : page.cursor_row < 3 ? icons.itemAt(page.cursor_row) : page.cursor_row < 11 ? artRows.itemAt(Math.floor((page.cursor_row - 3) / page.style_columns))?.tile((page.cursor_row - 3) % page.style_columns) ?? null : page.cursor_row === 11 ? coverFitToggle : trailersToggle
     readonly property var icon_names: ["Black", "Pink", "White"]
     readonly property var style_names: ["Covers", "Banners", "Jewel case", "DVD case", "Handheld case", "Cartridge", "Big box", "Shelf"]
+    // How many tiles stand side by side: an icon tile is 150 px wide with 20 px after it, a style
+    // tile 132 px with 14 px after it.
+    readonly property int icon_columns: Math.max(1, Math.min(3, Math.floor((page.width + 20) / 170)))
+    readonly property int style_columns: Math.max(1, Math.min(4, Math.floor((page.width + 14) / 146)))
 
-    // The page's minimum width is its widest row of tiles; its height the column's.
-    implicitWidth: 4 * 132 + 3 * 14
+    // The page's minimum width is one icon tile's, or a toggle's label and value; its height the column's.
+    implicitWidth: Math.max(150, trailersToggle.Layout.minimumWidth, coverFitToggle.Layout.minimumWidth)
     implicitHeight: column.implicitHeight
 
     Column {
@@ -36,7 +41,7 @@ Item {
         Item {
             objectName: "appIconRow"
             width: column.width
-            height: 190
+            height: Math.ceil(3 / page.icon_columns) * 206 - 16
 
             Repeater {
                 id: icons
@@ -47,7 +52,8 @@ Item {
                     id: iconTile
                     required property int index
                     objectName: "appIconTile" + iconTile.index
-                    x: iconTile.index * 170
+                    x: iconTile.index % page.icon_columns * 170
+                    y: Math.floor(iconTile.index / page.icon_columns) * 206
                     name: page.icon_names[iconTile.index]
                     picture: "qrc:/velto/icons/" + page.icon_names[iconTile.index].toLowerCase() + ".png"
                     unit: page.unit
@@ -67,7 +73,7 @@ Item {
         }
         Repeater {
             id: artRows
-            model: 2
+            model: Math.ceil(8 / page.style_columns)
             // The delegates read the page's own values by id.
             // qmllint disable unqualified
             delegate: Item {
@@ -81,13 +87,13 @@ Item {
 
                 Repeater {
                     id: tiles
-                    model: 4
+                    model: Math.min(page.style_columns, 8 - artRow.index * page.style_columns)
                     delegate: ArtStyleTile {
                         id: artTile
                         required property int index
                         objectName: "artStyleTile" + artTile.style
                         x: artTile.index * 146
-                        style: artRow.index * 4 + artTile.index
+                        style: artRow.index * page.style_columns + artTile.index
                         name: page.style_names[artTile.style]
                         unit: page.unit
                         selected: MainWindow.grid_art_choice === artTile.style

@@ -18,7 +18,10 @@ Item {
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 7 ? [epicButton, epicField, gogButton, gogField, findButton, updateButton, signOutButton][page.cursor_row] : null
 
-    implicitWidth: Math.max(signInRow.implicitWidth, actionsRow.implicitWidth)
+    // The page's minimum width is its widest button's: a narrow page puts the buttons of a row on
+    // lines of their own.
+    implicitWidth: Math.max(epicButton.implicitWidth, gogButton.implicitWidth, findButton.implicitWidth,
+                            updateButton.implicitWidth, signOutButton.implicitWidth)
     implicitHeight: column.implicitHeight
 
     ColumnLayout {
@@ -35,11 +38,14 @@ Item {
             title: "Epic, GOG and the Xbox app"
             description: "These stores have no official way for apps to list your games, so Velto uses the same sign-in the open-source launchers use. It can stop working if a store changes things; installed games keep working regardless. You sign in on the store's own page, and Velto never sees your password."
         }
-        RowLayout {
+        // Each row of buttons side by side while they fit, else one button a line.
+        GridLayout {
             id: signInRow
             objectName: "signInRow"
             Layout.fillWidth: true
-            spacing: 16
+            columns: page.width >= epicButton.implicitWidth + gogButton.implicitWidth + 16 ? 3 : 1
+            columnSpacing: 16
+            rowSpacing: 10
 
             ActionButton {
                 id: epicButton
@@ -59,7 +65,7 @@ Item {
                 selected: page.cursor_row === 2
                 onActivated: MainWindow.settings_row_activated(2)
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.fillWidth: true; visible: signInRow.columns > 1 }
         }
         KeyField {
             id: epicField
@@ -97,11 +103,13 @@ Item {
             onAccepted: (text) => MainWindow.key_field_submitted(4, text)
             onEscape_pressed: page.focus_returned()
         }
-        RowLayout {
+        GridLayout {
             id: actionsRow
             objectName: "storeActionsRow"
             Layout.fillWidth: true
-            spacing: 16
+            columns: page.width >= findButton.implicitWidth + updateButton.implicitWidth + signOutButton.implicitWidth + 32 ? 4 : 1
+            columnSpacing: 16
+            rowSpacing: 10
 
             ActionButton {
                 id: findButton
@@ -130,7 +138,7 @@ Item {
                 selected: page.cursor_row === 6
                 onActivated: MainWindow.settings_row_activated(6)
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.fillWidth: true; visible: actionsRow.columns > 1 }
         }
         Text {
             objectName: "storesStatus"

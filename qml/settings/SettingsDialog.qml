@@ -145,13 +145,25 @@ FocusScope {
                                             (steam.active ? steam.implicitHeight : 0) + (downloads.active ? downloads.implicitHeight : 0) + (otherStores.active ? otherStores.implicitHeight : 0) +
                                             (controller.active ? controller.implicitHeight : 0) + (sound.active ? sound.implicitHeight : 0) + (moreArt.active ? moreArt.implicitHeight : 0)
 
+                // The room the page leaves for the vertical bar. A page's height follows its width,
+                // which the room narrows: the room is taken once the page has been laid out, not
+                // while it is, so that the one never waits on the other.
+                property real page_bar_room: 0
+                onBar_roomChanged: barRoomLater.restart()
+
                 x: dialog.page_area_x
                 width: dialog.page_area_width
                 height: bodyRow.height
                 // A page that scrolls keeps clear of the scroll bar where it can.
-                contentWidth: Math.max(pages.width - pages.bar_room, pages.page_minimum_width)
+                contentWidth: Math.max(pages.width - pages.page_bar_room, pages.page_minimum_width)
                 contentHeight: pages.page_height
                 shown_item: dialog.shown_page?.cursor_item ?? null
+
+                Timer {
+                    id: barRoomLater
+                    interval: 0
+                    onTriggered: pages.page_bar_room = pages.bar_room
+                }
 
                 Loader { id: appearance; objectName: "AppearancePage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 0; sourceComponent: Component { AppearancePage { unit: dialog.unit } } } // qmllint disable unqualified
                 Loader { id: accessibility; objectName: "AccessibilityPage"; width: pages.contentWidth; height: pages.page_height; active: MainWindow.settings_section === 1; sourceComponent: Component { AccessibilityPage { unit: dialog.unit } } } // qmllint disable unqualified

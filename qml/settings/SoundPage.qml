@@ -15,9 +15,10 @@ Item {
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 4 ? [soundsToggle, musicToggle, folderButton, volumeButton][page.cursor_row] : null
     readonly property real button_height: 2.6 * page.unit
 
-    // The page's minimum width is its widest row's; its height the column's.
+    // The page's minimum width is its widest row's, with the two buttons on lines of their own; its
+    // height the column's.
     implicitWidth: Math.max(soundsToggle.Layout.minimumWidth, musicToggle.Layout.minimumWidth,
-                            folderButton.Layout.minimumWidth + 16 + volumeButton.Layout.minimumWidth)
+                            folderButton.Layout.minimumWidth, volumeButton.Layout.minimumWidth)
     implicitHeight: column.implicitHeight
 
     Column {
@@ -56,15 +57,15 @@ Item {
             selected: page.cursor_row === 1
             onActivated: MainWindow.settings_row_activated(1)
         }
-        Item {
+        // Side by side, or one under the other on a narrow page.
+        Flow {
             objectName: "soundButtonRow"
             width: column.width
-            height: page.button_height
+            spacing: 16
 
             ActionButton {
                 id: folderButton
                 objectName: "musicFolderButton"
-                x: 0
                 width: folderButton.implicitWidth
                 height: page.button_height
                 font_size: page.unit
@@ -76,7 +77,6 @@ Item {
             ActionButton {
                 id: volumeButton
                 objectName: "volumeButton"
-                x: folderButton.width + 16
                 width: volumeButton.implicitWidth
                 height: page.button_height
                 font_size: page.unit

@@ -1,6 +1,7 @@
 // SteamPage: the Steam account (profile, Web API key, the key page), what to import, the check and
-// import button with the status line beside it, and the wishlist-sale notifications. Its six rows are
-// numbered 0 profile field, 1 key field, 2 key page, 3 installed only, 4 check and import, 5 sale
+// import button with the status line beside it, and the wishlist-sale notifications; on a narrow page
+// what to import goes under the account and the status under the button. Its six rows are numbered
+// 0 profile field, 1 key field, 2 key page, 3 installed only, 4 check and import, 5 sale
 // notifications; the key fields report Enter with their field number (0 and 1) and take the keyboard
 // focus when the program asks for them by number. The page keeps nothing: the field texts live in the
 // window and outlive it.
@@ -19,13 +20,21 @@ Item {
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 6 ? [profileField, keyField, keyPageButton, installedOnlyRow, checkButton, saleToggle][page.cursor_row] : null
     readonly property string example_profile: "https://steamcommunity.com/id/yourname"
-    readonly property real column_width: Math.max(0, (page.width - 28) / 2)
+    // The account and what to import side by side, or the one under the other where two columns
+    // would be narrower than the key page's button.
+    readonly property bool two_columns: page.width >= 2 * keyPageButton.implicitWidth + 28
+    readonly property real column_width: page.two_columns ? Math.max(0, (page.width - 28) / 2) : page.width
     readonly property real left_height: accountHeader.implicitHeight + profileField.implicitHeight + keyField.implicitHeight + keyPageButton.height + 36
     readonly property real right_height: importHeader.implicitHeight + 8 + installedOnlyRow.height
-    readonly property real block1_height: Math.max(page.left_height, page.right_height)
-    readonly property real block2_height: Math.max(checkButton.height, statusText.implicitHeight)
+    readonly property real block1_height: page.two_columns ? Math.max(page.left_height, page.right_height)
+                                                           : page.left_height + 14 + page.right_height
+    // The status beside the button while it has as much room there as the button has, else under it.
+    readonly property bool status_beside: page.width - checkButton.width - 16 >= checkButton.width
+    readonly property real block2_height: page.status_beside ? Math.max(checkButton.height, statusText.implicitHeight)
+                                                             : checkButton.height + (statusText.text === "" ? 0 : 8 + statusText.implicitHeight)
 
-    implicitWidth: 2 * keyPageButton.implicitWidth + 28
+    // The page's minimum width is its widest button's.
+    implicitWidth: Math.max(keyPageButton.implicitWidth, checkButton.implicitWidth)
     implicitHeight: page.block1_height + 14 + page.block2_height + 14 + saleToggle.height
 
     // Block 1, left column: the account.
@@ -33,7 +42,7 @@ Item {
         id: accountColumn
         objectName: "steamAccountColumn"
         width: page.column_width
-        height: page.block1_height
+        height: page.two_columns ? page.block1_height : page.left_height
 
         SettingsSectionHeader {
             id: accountHeader
@@ -98,9 +107,10 @@ Item {
     Item {
         id: importColumn
         objectName: "steamImportColumn"
-        x: page.column_width + 28
+        x: page.two_columns ? page.column_width + 28 : 0
+        y: page.two_columns ? 0 : page.left_height + 14
         width: page.column_width
-        height: page.block1_height
+        height: page.two_columns ? page.block1_height : page.right_height
 
         SettingsSectionHeader {
             id: importHeader
@@ -147,9 +157,10 @@ Item {
         Text {
             id: statusText
             objectName: "steamStatusText"
-            x: checkButton.width + 16
+            x: page.status_beside ? checkButton.width + 16 : 0
+            y: page.status_beside ? 0 : checkButton.height + 8
             width: Math.max(0, checkBlock.width - statusText.x)
-            height: checkBlock.height
+            height: page.status_beside ? checkBlock.height : implicitHeight
             text: MainWindow.steam_status_text
             textFormat: Text.PlainText
             color: "#fff3f4f7"

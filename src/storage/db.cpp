@@ -227,14 +227,29 @@ Result<Transaction> Transaction::begin(Connection& conn, Kind kind) {
     return Transaction(conn);
 }
 
+namespace {
+
+// Ends the connection's transaction. Another thread's interrupt can reach the ROLLBACK itself, which
+// then fails and leaves the transaction open: a reader would go on reading its old snapshot, and
+// never see what was written since. Each interrupt stops one statement, so the ROLLBACK is run again.
+void roll_back(Connection& conn) {
+    constexpr int ATTEMPTS = 100;
+    for (int attempt = 0; attempt < ATTEMPTS && conn.in_transaction(); ++attempt) {
+        auto done = conn.execute_batch("ROLLBACK");
+        if (!done && (done.error().code & 0xFF) != SQLITE_INTERRUPT) return;
+    }
+}
+
+}  // namespace
+
 Transaction::~Transaction() {
-    if (conn_ != nullptr && conn_->in_transaction()) (void)conn_->execute_batch("ROLLBACK");
+    if (conn_ != nullptr) roll_back(*conn_);
 }
 
 Status Transaction::commit() {
     Connection* conn = std::exchange(conn_, nullptr);
     auto committed = conn->execute_batch("COMMIT");
-    if (!committed && conn->in_transaction()) (void)conn->execute_batch("ROLLBACK");
+    if (!committed) roll_back(*conn);
     return committed;
 }
 

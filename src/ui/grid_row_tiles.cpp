@@ -1,5 +1,7 @@
-// GridRowTiles: a copy of one row model's tiles at a time, kept in step with that model's changes.
+// GridRowTiles: a copy of one grid row's tiles at a time, kept in step with that row's tile model.
 #include "ui/grid_row_tiles.hpp"
+
+#include "ui/grid_model.hpp"
 
 #include <QDebug>
 
@@ -7,19 +9,35 @@ namespace velto::ui {
 
 GridRowTiles::GridRowTiles(QObject* parent) : RowModel<GameTile>(parent) {}
 
-void GridRowTiles::set_source(QObject* source) {
-    auto* model = dynamic_cast<RowModel<GameTile>*>(source);
-    if (source != nullptr && model == nullptr) qWarning() << "GridRowTiles: the source is not a model of game tiles";
+QObject* GridRowTiles::grid_model() const { return grid_; }
+
+void GridRowTiles::set_grid_model(QObject* model) {
+    auto* grid = qobject_cast<grid_model::GridModel*>(model);
+    if (model != nullptr && grid == nullptr) qWarning() << "GridRowTiles: the grid model is not a game grid model";
+    if (grid == grid_) return;
+    grid_ = grid;
+    find_row();
+    Q_EMIT grid_model_changed();
+}
+
+void GridRowTiles::set_row_index(int row) {
+    if (row == row_index_) return;
+    row_index_ = row;
+    find_row();
+    Q_EMIT row_index_changed();
+}
+
+void GridRowTiles::find_row() {
+    std::shared_ptr<grid_model::TileModel> found;
+    if (grid_ && row_index_ >= 0) found = grid_model::grid_model_row_data(*grid_, static_cast<std::uint64_t>(row_index_));
+    RowModel<GameTile>* model = found.get();
     if (model == source_) return;
-    if (source_) disconnect(source_, nullptr, this, nullptr);
+    // The item shows another row now: the old row's changes must not reach it again.
+    disconnect(follow_);
     source_ = model;
-    if (model) {
-        // A row model changes by its tiles in place and by a longer or shorter tail.
-        connect(model, &QAbstractItemModel::dataChanged, this, &GridRowTiles::take_tiles);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &GridRowTiles::take_tiles);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &GridRowTiles::take_tiles);
-        connect(model, &QAbstractItemModel::modelReset, this, &GridRowTiles::take_tiles);
-    }
+    // A row model tells of every change to its tiles, in place or by a longer or shorter tail, with
+    // this one signal.
+    if (model) follow_ = connect(model, &RowListModel::records_changed, this, &GridRowTiles::take_tiles);
     take_tiles();
     Q_EMIT source_changed();
 }

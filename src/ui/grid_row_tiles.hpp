@@ -1,8 +1,8 @@
 // GridRowTiles: the tiles of whichever grid row a row item shows, as one model that lives as long as
 // the item. The list view reuses its row items for the rows that scroll into view; each hands its new
-// row's tile model to its GridRowTiles, which takes the new tiles over in place (tiles that differ as
-// changed, a longer or shorter row as tiles added or removed), so the tile items show the new games
-// instead of being made again.
+// row's index to its GridRowTiles, which looks the row's tile model up in the grid model and takes the
+// new tiles over in place (tiles that differ as changed, a longer or shorter row as tiles added or
+// removed), so the tile items show the new games instead of being made again.
 #pragma once
 
 #include "ui/row_model.hpp"
@@ -13,26 +13,44 @@
 
 namespace velto::ui {
 
+namespace grid_model {
+class GridModel;
+}
+
 class GridRowTiles : public RowModel<GameTile> {
     Q_OBJECT
     QML_ELEMENT
-    /// The row's tile model; none shows no tiles. The tiles stay as they were when it goes, so a row
-    /// item waiting for reuse keeps its tile items.
-    Q_PROPERTY(QObject* source READ source WRITE set_source NOTIFY source_changed FINAL)
+    /// The grid model whose row is shown; none shows no tiles. (When it resets, for a new result or
+    /// new columns, the list takes every row from its items and hands them their rows again.)
+    Q_PROPERTY(QObject* grid_model READ grid_model WRITE set_grid_model NOTIFY grid_model_changed FINAL)
+    /// The grid row shown; one past the grid's end shows no tiles.
+    Q_PROPERTY(int row_index READ row_index WRITE set_row_index NOTIFY row_index_changed FINAL)
+    /// The row's tile model, followed as its tiles change; none while there is no row.
+    Q_PROPERTY(QObject* source READ source NOTIFY source_changed FINAL)
 
 public:
     explicit GridRowTiles(QObject* parent = nullptr);
 
+    QObject* grid_model() const;
+    void set_grid_model(QObject* model);
+    int row_index() const { return row_index_; }
+    void set_row_index(int row);
     QObject* source() const { return source_; }
-    void set_source(QObject* source);
 
 Q_SIGNALS:
+    void grid_model_changed();
+    void row_index_changed();
     void source_changed();
 
 private:
+    /// Looks the row's tile model up and follows it.
+    void find_row();
     void take_tiles();
 
+    QPointer<grid_model::GridModel> grid_;
+    int row_index_ = -1;
     QPointer<RowModel<GameTile>> source_;
+    QMetaObject::Connection follow_;
 };
 
 }  // namespace velto::ui

@@ -109,7 +109,9 @@ void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_fold
                 guard.unlock();
             }
             if (shared) {
+                // Pixels several games show: their views share one drawn form of them.
                 outcome = std::move(*shared);
+                request.drawn_form = false;
             } else {
                 outcome = media::decode_cover_file_within(path, request.fit_width, request.fit_height);
                 if (outcome && key) {

@@ -36,7 +36,8 @@ struct ImageRequest {
     std::uint32_t fit_width = 0;
     std::uint32_t fit_height = 0;
     /// For a tile on screen, drawn by the software renderer: the result also carries the picture in
-    /// the form that renderer draws, so that showing it converts nothing on the UI thread.
+    /// the form that renderer draws, so that showing it converts nothing on the UI thread (not for
+    /// pixels decoded before for another game: the views of those share one drawn form of them).
     bool drawn_form = false;
 };
 

@@ -5,6 +5,9 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstddef>
+#include <optional>
+
 namespace velto::ui {
 
 // Makes QImage a known value type for the QML tools, so that picture properties are checked like others.
@@ -27,6 +30,7 @@ public:
     Q_ENUM(FillMode)
 
     explicit ImageView(QQuickItem* parent = nullptr);
+    ~ImageView() override;
 
     /// Whether the windows draw with the software renderer, as far as it is known yet (a fallback to
     /// it for want of graphics is known once the first window exists); asked on the UI thread.
@@ -35,6 +39,19 @@ public:
     /// picture as 32-bit RGB, otherwise the picture as it is. A picture made off the UI thread can
     /// be given in this form there, so that showing it converts nothing on the UI thread.
     static QImage drawn_form(const QImage& picture, bool software);
+    /// How many drawn forms the views share at the moment (each made once for all views of its pixels).
+    static std::size_t shared_drawn_forms_held();
+
+    /// The pixels a drawn form was made from, and how they are laid out.
+    struct DrawnFrom {
+        const uchar* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        qsizetype row_bytes = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        static DrawnFrom of(const QImage& picture);
+        bool operator==(const DrawnFrom&) const = default;
+    };
 
     const QImage& image() const { return image_; }
     void set_image(const QImage& image);
@@ -49,7 +66,13 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
 
 private:
+    /// The drawn form of the picture for a new texture, shared with other views of the same picture.
+    QImage take_drawn_form(bool software);
+    void let_go_of_drawn_form();
+
     QImage image_;
+    // The pixels whose shared drawn form this view's texture holds; none when it draws its picture.
+    std::optional<DrawnFrom> drawn_from_;
     FillMode fill_mode_ = Stretch;
     // The picture goes to the graphics card only when it is another picture, not on every frame.
     bool upload_ = false;

@@ -2,12 +2,16 @@
 #include "ui/main_window_state.hpp"
 
 #include "ui/engine_instances.hpp"
+#include "ui/table_cell_texts.hpp"
 #include "ui/view_metrics.hpp"
 #include "ui/view_texts.hpp"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velto::ui {
 
@@ -16,6 +20,51 @@ namespace {
 EngineInstances<MainWindowState>& instances() {
     static EngineInstances<MainWindowState> all;
     return all;
+}
+
+/// The narrowest each Manage table column of short texts shows them whole in: a year, a store's
+/// name, "Yes" or "No", a play time, a date and the star, with the column's heading and its sort
+/// mark. The columns of names (title, platform, developer, publisher) keep their share of the
+/// narrowest table and cut what does not fit. A left-aligned text is cut 8 px short of its column; a
+/// pixel more allows for the text engine's rounding.
+std::array<double, 10> table_column_least() {
+    QFont heading_font = QGuiApplication::font();
+    heading_font.setPixelSize(12);
+    heading_font.setWeight(QFont::Bold);
+    QFont cell_font = QGuiApplication::font();
+    cell_font.setPixelSize(TableCellTexts::FONT_PIXELS);
+    const QFontMetricsF headings(heading_font);
+    const QFontMetricsF cells(cell_font);
+    const auto widest = [](const QFontMetricsF& metrics, std::initializer_list<QString> texts) {
+        double most = 0;
+        for (const QString& text : texts) most = std::max(most, metrics.horizontalAdvance(text));
+        return most;
+    };
+    const auto sortable = [&](const QString& word) {
+        return widest(headings, {word + QStringLiteral(" \u25B2"), word + QStringLiteral(" \u25BC")});
+    };
+    const auto left = [](double text) { return std::ceil(text + TableCellTexts::END_GAP + 1); };
+    double date = 0;
+    for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+        date = std::max(date, cells.horizontalAdvance(QString::fromLatin1(month) + QStringLiteral(" 30, 2000")));
+    const auto names = [](TableColumn column) { return MIN_TABLE_WIDTH * TABLE_COLUMN_FRACTIONS[std::size_t(column)]; };
+    return {
+        names(TableColumn::Title),
+        names(TableColumn::Platform),
+        left(std::max(sortable(QStringLiteral("Year")), cells.horizontalAdvance(QStringLiteral("0000")))),
+        names(TableColumn::Developer),
+        names(TableColumn::Publisher),
+        left(std::max(headings.horizontalAdvance(QStringLiteral("Store")),
+                      widest(cells, {QStringLiteral("Steam"), QStringLiteral("Local"), QStringLiteral("Epic"),
+                                     QStringLiteral("GOG"), QStringLiteral("Xbox")}))),
+        left(std::max(headings.horizontalAdvance(QStringLiteral("Installed")),
+                      widest(cells, {QStringLiteral("Yes"), QStringLiteral("No")}))),
+        left(std::max(sortable(QStringLiteral("Play time")),
+                      widest(cells, {QStringLiteral("59 min"), QStringLiteral("99.9 hours"), QStringLiteral("999 hours")}))),
+        left(std::max(sortable(QStringLiteral("Last played")), date)),
+        // Centred, with no gap.
+        std::ceil(std::max(headings.horizontalAdvance(QStringLiteral("\u2605")), cells.horizontalAdvance(QStringLiteral("\u2605"))) + 2),
+    };
 }
 
 }  // namespace
@@ -32,6 +81,7 @@ MainWindowState::MainWindowState(QObject* parent) : QObject(parent) {
             return count;
         }() == 158,
         "the window has 158 public properties");
+    column_least_ = table_column_least();
     recompute();
     connect(this, &MainWindowState::play_mode_changed, this, &MainWindowState::recompute);
     connect(this, &MainWindowState::grid_art_choice_changed, this, &MainWindowState::recompute);
@@ -67,7 +117,8 @@ void MainWindowState::recompute() {
                                         .window_width = window_width_,
                                         .window_height = window_height_,
                                         .grid_visible_width = grid_viewport_width_,
-                                        .grid_visible_height = grid_viewport_height_});
+                                        .grid_visible_height = grid_viewport_height_,
+                                        .column_least = column_least_});
     update_content_width(m.body_width);
     update_show_tile_captions(m.show_tile_captions);
     update_grid_tile_width(m.tile_width);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <utility>
 
 class QQmlEngine;
@@ -178,6 +179,8 @@ private:
 
     qreal window_width_ = 0;
     qreal window_height_ = 0;
+    /// The narrowest each Manage table column shows its texts in, measured once.
+    std::array<double, 10> column_least_{};
     VELTO_MAIN_WINDOW_PROPS(VELTO_MW_MEMBER)
     VELTO_MAIN_WINDOW_CALLBACKS(VELTO_MW_SLOT)
 };

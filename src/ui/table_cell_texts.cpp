@@ -3,6 +3,7 @@
 #include "ui/table_cell_texts.hpp"
 
 #include <QCache>
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -181,10 +182,48 @@ TableCellTexts::TableCellTexts(QQuickItem* parent) : QQuickItem(parent), widths_
 }
 
 void TableCellTexts::set_tile(const QVariant& tile) {
-    tile_ = tile;
+    show_game(tile.metaType() == QMetaType::fromType<GameTile>() ? tile.value<GameTile>() : GameTile{});
+}
+
+QObject* TableCellTexts::tiles() const { return tiles_; }
+
+void TableCellTexts::set_tiles(QObject* tiles) {
+    auto* model = dynamic_cast<RowModel<GameTile>*>(tiles);
+    if (tiles != nullptr && model == nullptr) qWarning() << "TableCellTexts: the tiles are not a model of game tiles";
+    if (model == tiles_) return;
+    disconnect(follow_);
+    tiles_ = model;
+    if (model) {
+        follow_ = connect(model, &RowListModel::first_changed, this, &TableCellTexts::take_first_tile);
+        take_first_tile();
+    }
+    Q_EMIT tiles_changed();
+}
+
+void TableCellTexts::take_first_tile() {
+    show_game(tiles_ && !tiles_->rows().isEmpty() ? tiles_->rows().first() : GameTile{});
+}
+
+void TableCellTexts::show_game(GameTile game) {
+    game_ = std::move(game);
     compose();
     update_background();
+    update_holds_selection();
     Q_EMIT tile_changed();
+}
+
+void TableCellTexts::set_selected_index(int index) {
+    if (index == selected_index_) return;
+    selected_index_ = index;
+    update_holds_selection();
+    Q_EMIT selected_index_changed();
+}
+
+void TableCellTexts::update_holds_selection() {
+    const bool holds = selected_index_ >= 0 && game_index_ == selected_index_;
+    if (holds == holds_selection_) return;
+    holds_selection_ = holds;
+    Q_EMIT holds_selection_changed();
 }
 
 void TableCellTexts::set_column_widths(const QVariant& value) {
@@ -261,7 +300,7 @@ QColor TableCellTexts::blended(const QColor& tint, const QColor& backdrop) {
 }
 
 void TableCellTexts::compose() {
-    const GameTile game = tile_.metaType() == QMetaType::fromType<GameTile>() ? tile_.value<GameTile>() : GameTile{};
+    const GameTile& game = game_;
     game_index_ = game.index;
     accessible_label_ = game.accessible_label;
     const std::array<QString, CELLS> texts = {

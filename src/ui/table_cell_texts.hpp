@@ -6,12 +6,14 @@
 // (`texts`, `colors`, `cell_x`).
 #pragma once
 
+#include "ui/row_model.hpp"
 #include "ui/rows.hpp"
 
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +26,9 @@ class TableCellTexts : public QQuickItem {
     QML_ELEMENT
     /// The game shown (a GameTile record); anything else counts as a game whose data has not arrived.
     Q_PROPERTY(QVariant tile READ tile WRITE set_tile NOTIFY tile_changed FINAL)
+    /// A model of game tiles whose first tile is shown and followed as it changes, taken straight from
+    /// the model (a table row's tiles, which a scroll hands another row); none leaves `tile` to say.
+    Q_PROPERTY(QObject* tiles READ tiles WRITE set_tiles NOTIFY tiles_changed FINAL)
     /// The widths of the columns title, platform, year, developer, publisher, store, installed, play
     /// time, last played and favourite (a list of numbers); missing ones count as 0.
     Q_PROPERTY(QVariant column_widths READ column_widths WRITE set_column_widths NOTIFY column_widths_changed FINAL)
@@ -48,6 +53,10 @@ class TableCellTexts : public QQuickItem {
     Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
     /// The game's grid index and its accessible label, from the record.
     Q_PROPERTY(int game_index READ game_index NOTIFY tile_changed FINAL)
+    /// The grid index of the selected game (-1 for none), and whether it is this row's game: told
+    /// only when that changes, which a scroll that hands the row another game seldom does.
+    Q_PROPERTY(int selected_index MEMBER selected_index_ WRITE set_selected_index NOTIFY selected_index_changed FINAL)
+    Q_PROPERTY(bool holds_selection READ holds_selection NOTIFY holds_selection_changed FINAL)
     Q_PROPERTY(QString accessible_label READ accessible_label NOTIFY tile_changed FINAL)
     /// The ten texts and their colours, in column order.
     Q_PROPERTY(QStringList texts READ texts NOTIFY texts_changed FINAL)
@@ -65,8 +74,10 @@ public:
 
     explicit TableCellTexts(QQuickItem* parent = nullptr);
 
-    QVariant tile() const { return tile_; }
+    QVariant tile() const { return QVariant::fromValue(game_); }
     void set_tile(const QVariant& tile);
+    QObject* tiles() const;
+    void set_tiles(QObject* tiles);
     QVariant column_widths() const { return QVariant::fromValue(widths_); }
     void set_column_widths(const QVariant& widths);
     bool painted() const { return painted_; }
@@ -81,6 +92,8 @@ public:
     void set_backdrop(const QColor& color);
     QColor background() const { return background_; }
     int game_index() const { return game_index_; }
+    void set_selected_index(int index);
+    bool holds_selection() const { return holds_selection_; }
     QString accessible_label() const { return accessible_label_; }
 
     /// `tint` drawn over the opaque `backdrop` by the software renderer, as one opaque colour.
@@ -94,11 +107,14 @@ public:
 
 Q_SIGNALS:
     void tile_changed();
+    void tiles_changed();
     void column_widths_changed();
     void painted_changed();
     void palette_changed();
     void texts_changed();
     void background_changed();
+    void selected_index_changed();
+    void holds_selection_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
@@ -116,13 +132,20 @@ public:
 private:
     void set_palette_color(QColor& member, const QColor& color);
     void set_background_input(QColor& member, const QColor& color);
+    void show_game(GameTile game);
+    void take_first_tile();
     void compose();
     void update_background();
+    void update_holds_selection();
     const Shaped& shaped(int cell);
     void reshape();
 
-    QVariant tile_;
+    GameTile game_;
+    QPointer<RowModel<GameTile>> tiles_;
+    QMetaObject::Connection follow_;
     int game_index_ = 0;
+    int selected_index_ = -1;
+    bool holds_selection_ = false;
     QString accessible_label_;
     QList<qreal> widths_;
     bool painted_ = true;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace velto::ui {
 
@@ -87,9 +89,9 @@ ViewMetrics view_metrics(const ViewMetricsInput& in) {
             m.grid_padding += std::max(std::floor((width - span) * 0.5 - 0.5), 0.0);
         }
     }
-    m.table_width = std::max(in.grid_visible_width - 24 - 16, 400.0);
-    for (std::size_t i = 0; i < m.column_widths.size(); ++i)
-        m.column_widths[i] = m.table_width * TABLE_COLUMN_FRACTIONS[i];
+    const TableColumns table = fit_table_columns(std::max(in.grid_visible_width - 24 - 16, MIN_TABLE_WIDTH), in.column_least);
+    m.table_width = table.table_width;
+    m.column_widths = table.widths;
 
     m.body_inset_x = play ? w * 0.05 : 0;
     m.body_inset_y = play ? h * 0.05 : 0;
@@ -103,6 +105,37 @@ ViewMetrics view_metrics(const ViewMetricsInput& in) {
     m.found_card_x = centred(w, std::min(w - 48, 900.0));
     m.found_card_y = centred(h, std::min(h - 48, 720.0));
     return m;
+}
+
+TableColumns fit_table_columns(double table_width, const std::array<double, 10>& least) {
+    TableColumns fitted{.table_width = table_width};
+    std::array<double, 10>& widths = fitted.widths;
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = table_width * TABLE_COLUMN_FRACTIONS[i];
+    std::array<bool, 10> held{};
+    for (std::size_t i = 0; i < widths.size(); ++i) held[i] = widths[i] < least[i];
+    if (std::ranges::none_of(held, std::identity{})) return fitted;
+    // The columns held at their least leave the rest to the others, which may push more of them
+    // below theirs: at most one round a column.
+    for (bool more = true; more;) {
+        double rest = table_width;
+        double shares = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (held[i]) rest -= least[i];
+            else shares += TABLE_COLUMN_FRACTIONS[i];
+        }
+        const double scale = shares > 0 ? std::max(rest, 0.0) / shares : 0;
+        more = false;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (held[i]) {
+                widths[i] = least[i];
+                continue;
+            }
+            widths[i] = TABLE_COLUMN_FRACTIONS[i] * scale;
+            if (widths[i] < least[i]) held[i] = more = true;
+        }
+    }
+    fitted.table_width = std::max(table_width, std::accumulate(widths.begin(), widths.end(), 0.0));
+    return fitted;
 }
 
 PlayBands play_bands(const PlayBandsInput& in) {

@@ -18,13 +18,31 @@ struct ViewMetricsInput {
     double grid_visible_width = 0;
     /// 0 while the grid has not been laid out: the tiles then keep their full size.
     double grid_visible_height = 0;
+    /// The narrowest each Manage table column shows its heading and its kind of text in, in column
+    /// order; 0 where nothing is known.
+    std::array<double, 10> column_least{};
 };
 
 /// The Manage table's ten column widths, as fractions of the table width, in column order: the
 /// table's cells and the header's titles take them in this order.
 enum class TableColumn { Title, Platform, Year, Developer, Publisher, Store, Installed, PlayTime, LastPlayed, Favorite };
+/// The table is never narrower than this.
+inline constexpr double MIN_TABLE_WIDTH = 400;
 inline constexpr std::array<double, 10> TABLE_COLUMN_FRACTIONS = {0.25, 0.10, 0.06, 0.13, 0.13,
                                                                   0.07, 0.07, 0.08, 0.08, 0.03};
+
+struct TableColumns {
+    std::array<double, 10> widths{};
+    /// What they add up to: the width asked for, or more.
+    double table_width = 0;
+};
+
+/// The column widths of a table `table_width` wide: each column its fraction of it while every one
+/// of them has its least width that way. Otherwise the columns that would be narrower than their
+/// least get it, and the others share what is left by their fractions, each keeping its own least;
+/// where the least widths together are more than the table, the columns are the least widths and the
+/// table is wider.
+TableColumns fit_table_columns(double table_width, const std::array<double, 10>& least);
 
 struct ViewMetrics {
     // The game grid.
@@ -38,6 +56,8 @@ struct ViewMetrics {
     /// The share of their full size that Play tiles have: 1 unless a full row would not fit the grid.
     double tile_scale = 1;
     bool show_tile_captions = false;
+    /// At least the grid's width less its margins and 400 px, and wider where the columns' least
+    /// widths need more.
     double table_width = 0;
     std::array<double, 10> column_widths{};
     // The body: Play mode keeps 5 % of the window free on every side.

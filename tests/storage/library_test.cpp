@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velto::storage {
@@ -328,6 +331,42 @@ TEST(LibraryFile, ReadOnlyConnectionReadsButNeverWrites) {
     auto write = reader.execute("INSERT INTO profiles (name) VALUES ('Sam')");
     ASSERT_FALSE(write.has_value());
     EXPECT_EQ(write.error().code & 0xff, SQLITE_READONLY);
+}
+
+// A reader's transaction ends, and its snapshot with it, even when another thread's interrupt
+// reaches its ROLLBACK: the reader then sees what was written after it, as the database thread's
+// queries must after its read-ahead was interrupted.
+TEST(LibraryFile, AnInterruptedReaderLeavesItsTransaction) {
+    TempDir dir;
+    const auto path = dir / "library.db";
+    Connection writer = value_of(open_library_db(path));
+    Connection reader = value_of(open_library_read_only(path));
+    const auto interrupt = InterruptHandle::of(reader);
+    // One interrupt at a time, a few microseconds apart at random, as a person's requests come: some
+    // of them reach a ROLLBACK.
+    std::atomic<bool> interrupting{true};
+    std::thread interrupter([&] {
+        std::minstd_rand random(7);
+        [[maybe_unused]] volatile std::uint32_t spun = 0;
+        while (interrupting.load()) {
+            interrupt->interrupt();
+            for (std::uint32_t spin = random() % 20000; spin > 0; --spin) spun = spin;
+        }
+    });
+    int left_open_at = -1;
+    for (int round = 0; round < 3000 && left_open_at < 0; ++round) {
+        {
+            auto tx = Transaction::begin(reader, Transaction::Kind::Deferred);
+            if (tx) (void)reader.query_value<std::int64_t>("SELECT count(*) FROM platforms");
+        }
+        if (reader.in_transaction()) left_open_at = round;
+    }
+    interrupting = false;
+    interrupter.join();
+    interrupt->clear();
+    EXPECT_EQ(left_open_at, -1) << "the reader was left in its transaction";
+    exec(writer, "INSERT INTO platforms (name) VALUES ('Written after')");
+    EXPECT_EQ(count(reader, "SELECT count(*) FROM platforms WHERE name = 'Written after'"), 1);
 }
 
 TEST(LibraryFile, SearchIndexFollowsTheGamesTable) {

@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -261,6 +262,59 @@ TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
     }
 }
 
+TEST_F(GameGridTest, TableRowsReusedByAScrollShowAndFollowOnlyTheirNewRowsGames) {
+    fill(400, 1);
+    props.set_view_game_count(400);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 32; table_mode: true; selected_index: 10"));
+    const auto expect_own_games = [&](const char* title_prefix) {
+        const auto rows = rows_of(grid);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& [index, row] : rows) {
+            SCOPED_TRACE(index);
+            QQuickItem* cells = find(row, "cellsLayout");
+            EXPECT_EQ(cells->property("texts").toStringList().value(0), QStringLiteral("%1 %2").arg(QLatin1String(title_prefix)).arg(index));
+            EXPECT_EQ(cells->property("game_index").toInt(), index);
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(cells->parentItem());
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->text(QAccessible::Name).startsWith(QStringLiteral("%1 %2, PC").arg(QLatin1String(title_prefix)).arg(index)));
+            EXPECT_EQ(cells->parentItem()->property("selected").toBool(), index == 10);
+        }
+    };
+    // The second jump is the first to hand row items to other rows; the last hands the top rows,
+    // the selected game's among them, back to items that showed others.
+    for (const double y : {-6400.0, -9600.0, 0.0}) {
+        SCOPED_TRACE(y);
+        props.set_grid_viewport_y(y);
+        layout(grid);
+        expect_own_games("Game");
+    }
+    // The rows shown before are still in the model: their games change, the rows in view keep theirs;
+    // then the games in view change, and their rows show it in place.
+    const auto rename = [&](std::uint64_t page, const char* prefix) {
+        std::vector<GameRow> rows;
+        for (std::uint64_t i = page * PAGE; i < (page + 1) * PAGE; ++i)
+            rows.push_back(game_row(static_cast<std::int64_t>(i + 1), prefix + (" " + std::to_string(i))));
+        grid_model_apply_page(model, page, std::move(rows), {0, 7});
+    };
+    rename(3, "Moved");
+    rename(4, "Moved");
+    rename(5, "Moved");
+    expect_own_games("Game");
+    rename(0, "Renamed");
+    expect_own_games("Renamed");
+
+    // A new result resets the model: the rows in view, whatever items the list gives them, show
+    // its games as their page arrives.
+    auto ids = std::make_shared<std::vector<std::int64_t>>(400);
+    std::iota(ids->begin(), ids->end(), 1001);
+    grid_model_set_ids(model, ids, 400, 2, 1);
+    layout(grid);
+    std::vector<GameRow> rows;
+    for (std::uint64_t i = 0; i < PAGE; ++i) rows.push_back(game_row(static_cast<std::int64_t>(1001 + i), "New " + std::to_string(i)));
+    grid_model_apply_page(model, 0, std::move(rows), {0, 1});
+    expect_own_games("New");
+}
+
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100"));
     QMetaObject::invokeMethod(grid, "take_focus");
@@ -324,6 +378,36 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
         EXPECT_EQ(background->property("color").value<QColor>(), c.background);
         EXPECT_EQ(background->property("border").value<QObject*>()->property("width").toInt(), c.border);
         EXPECT_EQ(background->property("border").value<QObject*>()->property("color").value<QColor>(), ACCENT);
+    }
+}
+
+// A list makes its rows before it places them in its window. The cells' text elements are made once
+// the row knows how it is drawn: never with the software renderer, which would drop them again (and
+// keep them bound to the row's texts until they are deleted), and at once by a row that has them.
+TEST_F(GameGridTest, TableCellsMakeTextElementsOnlyOnceInAWindowThatNeedsThem) {
+    for (const bool painted : {true, false}) {
+        SCOPED_TRACE(painted ? "painted" : "text elements");
+        QQmlComponent component(engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Velto\nGameTableCells { width: 1000; height: 32; %1 }")
+                              .arg(painted ? QString() : QStringLiteral("painted_texts: false"))
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> made(component.beginCreate(engine->rootContext()));
+        ASSERT_TRUE(made) << component.errorString().toStdString();
+        auto* cells = qobject_cast<QQuickItem*>(made.get());
+        QObject* loader = nullptr;
+        for (QObject* child : cells->findChildren<QObject*>())
+            if (child->objectName() == QLatin1String("cellTexts")) loader = child;
+        ASSERT_NE(loader, nullptr);
+        QSignalSpy loads(loader, SIGNAL(loaded()));
+        component.completeCreate();
+        cells->setParentItem(host->contentItem());
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(0, game_row(1, "Halo"), {})));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(loads.count(), painted ? 0 : 1);
+        EXPECT_EQ(find_all(cells, "titleCell").size(), painted ? 0u : 1u);
+        if (!painted) EXPECT_EQ(find(cells, "titleCell")->property("text").toString(), QStringLiteral("Halo"));
+        made.reset();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -121,9 +122,12 @@ TEST_F(WindowTest, PropertiesHaveTheirNamesKindsAndInitialValues) {
         if (auto special = initial.find(name); special != initial.end()) {
             EXPECT_EQ(value, special->second) << value.toString().toStdString();
         } else if (name == "grid_column_widths") {
+            // The columns fill the table; the title column gives some of its share to the short
+            // texts at this width, never going below its share of the narrowest table.
             const QList<qreal> widths = value.value<QList<qreal>>();
             ASSERT_EQ(widths.size(), 10);
-            EXPECT_DOUBLE_EQ(widths[0], (view_width - 40) * 0.25) << "the title column";
+            EXPECT_NEAR(std::accumulate(widths.begin(), widths.end(), 0.0), view_width - 40, 1e-9);
+            EXPECT_GE(widths[0], 400 * 0.25) << "the title column";
         } else if (name == "art_kind_ticks") {
             const QList<TickRow> ticks = {{true}, {true}, {true}, {true}, {false}};
             EXPECT_EQ(state().art_kind_ticks()->rows(), ticks);
@@ -178,11 +182,17 @@ TEST_F(WindowTest, ComputedPropertiesFollowModeArtStyleAndSize) {
     EXPECT_DOUBLE_EQ(state().content_width(), 1920);
     EXPECT_DOUBLE_EQ(state().body_inset_x(), 0);
 
-    // A narrow grid still gets 100 px tiles and a 400 px table.
+    // A narrow grid still gets 100 px tiles and a table of at least 400 px, as wide as its columns;
+    // a wide one a table 40 px narrower than the grid, split by the columns' shares.
     state().set_grid_view_size(60, 300);
     EXPECT_DOUBLE_EQ(state().grid_tile_width(), 100);
-    EXPECT_DOUBLE_EQ(state().table_width(), 400);
-    EXPECT_DOUBLE_EQ(state().grid_column_widths().at(0), 400 * 0.25);
+    const QList<qreal> narrow = state().grid_column_widths();
+    EXPECT_GE(state().table_width(), 400);
+    EXPECT_NEAR(state().table_width(), std::accumulate(narrow.begin(), narrow.end(), 0.0), 1e-9);
+    EXPECT_DOUBLE_EQ(narrow.at(0), 400 * 0.25);
+    state().set_grid_view_size(1800, 300);
+    EXPECT_DOUBLE_EQ(state().table_width(), 1760);
+    EXPECT_DOUBLE_EQ(state().grid_column_widths().at(0), 1760 * 0.25);
 }
 
 TEST_F(WindowTest, DescriptionsFollowTheirValuesAndRows) {

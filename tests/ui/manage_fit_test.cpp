@@ -6,6 +6,7 @@
 #include "window_pictures.hpp"
 
 #include "screens/dispatcher.hpp"
+#include "ui/view_metrics.hpp"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -146,6 +147,8 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
         EXPECT_EQ(outside_the_window(window), std::vector<std::string>{});
         EXPECT_TRUE(controls_inside(window));
         EXPECT_TRUE(controls_uncovered(window));
+        EXPECT_EQ(bare_ellipses(window), std::vector<std::string>{});
+        EXPECT_EQ(wider_than_their_view(window), std::vector<std::string>{});
 
         // Down through the table: the selected row stays in the table's view, drawn over by nothing.
         s.window().find_item("gameGridList")->forceActiveFocus();
@@ -189,6 +192,8 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             for (QQuickItem* up = focused; up != nullptr && up != form; up = up->parentItem())
                 if (up->inherits("QQuickScrollView")) field = up;
             EXPECT_TRUE(shows_uncovered(window, field));
+            // The game's title over the form stays in view while the fields scroll.
+            EXPECT_TRUE(shows_uncovered(window, find_item(window, QStringLiteral("editorHeading"))));
             EXPECT_EQ(under_scroll_bars(window), std::vector<std::string>{});
             EXPECT_TRUE(controls_inside(window));
             EXPECT_TRUE(controls_uncovered(window));
@@ -207,7 +212,8 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             SCOPED_TRACE(row->objectName().toStdString());
             const QList<QQuickItem*> rows = column->childItems();
             const qsizetype at = rows.indexOf(row);
-            if (at <= 0 || rows[at - 1]->objectName() == QLatin1String("editorHeading")) continue;
+            EXPECT_TRUE(shows_uncovered(window, find_item(window, QStringLiteral("editorHeading"))));
+            if (at <= 0) continue;
             QQuickItem* caption = rows[at - 1];
             if (!caption->inherits("QQuickText")) continue;  // the Favorite tick names itself
             EXPECT_TRUE(within(scene_rect(caption), scene_rect(form))) << caption->property("text").toString().toStdString();
@@ -237,6 +243,9 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             EXPECT_EQ(outside_the_window(window), std::vector<std::string>{});
             EXPECT_TRUE(controls_inside(window));
             EXPECT_TRUE(controls_uncovered(window));
+            // No page is wider than its view, and nothing on it is cut to a bare "…".
+            EXPECT_EQ(wider_than_their_view(window), std::vector<std::string>{});
+            EXPECT_EQ(bare_ellipses(window), std::vector<std::string>{});
             QQuickItem* area = find_item(window, QStringLiteral("settingsPageArea"));
             QQuickItem* tabs = find_item(window, QStringLiteral("settingsTabColumn"));
             ASSERT_TRUE(within(scene_rect(area), QRectF(QPointF(0, 0), size)));
@@ -284,6 +293,59 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             s.settle(std::chrono::milliseconds(40));
         }
     }
+}
+
+// The table's columns of short texts show them whole at every size, whichever column carries the
+// sort mark: the titles of the Title, Year, Store, Installed, Play time, Last played and star columns,
+// and those columns' cells in the rows that show, wherever the table is scrolled to. No title and no
+// cell shows nothing but "…". Where the window is wide enough for the columns' own shares of the
+// table, those are the widths.
+TEST(ManageFit, EveryColumnShowsItsTextAtEverySize) {
+    auto session = PictureSession::start({.games = 300});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    PictureSession& s = **session;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickWindow& window = s.window().quick_window();
+    const int whole_titles[] = {0, 2, 5, 6, 7, 8, 9};
+    const int whole_cells[] = {2, 5, 6, 7, 8, 9};
+    for (const QSize size : {SMALLEST, QSize(800, 600), DEFAULT, QSize(1366, 768), QSize(1920, 1080)}) {
+        s.resize(size);
+        for (const int sorted : {0, 1, 2, 3}) {
+            SCOPED_TRACE(fmt::format("{}x{}, sorted by column {}", size.width(), size.height(), sorted));
+            s.state().sort_column_clicked(sorted);
+            ASSERT_TRUE(s.settle_until([&] { return s.state().sort_column() == sorted; }));
+            s.settle();
+            EXPECT_EQ(bare_ellipses(window), std::vector<std::string>{});
+            std::vector<std::string> cut;
+            for (const int column : whole_titles) {
+                QQuickItem* title = find_item(window, QStringLiteral("columnTitle%1").arg(column));
+                ASSERT_NE(title, nullptr);
+                if (title->property("truncated").toBool())
+                    cut.push_back(fmt::format("title \"{}\" in {} px", title->property("text").toString().toStdString(), title->width()));
+            }
+            int rows = 0;
+            walk_items(window.contentItem(), [&](QQuickItem* item) {
+                if (!item->inherits("velto::ui::TableCellTexts") || !on_screen(item) || shown(item).visible.isEmpty()) return;
+                ++rows;
+                for (const int cell : whole_cells) {
+                    bool truncated = false;
+                    QMetaObject::invokeMethod(item, "truncated", Q_RETURN_ARG(bool, truncated), Q_ARG(int, cell));
+                    if (truncated)
+                        cut.push_back(fmt::format("cell \"{}\" of column {}", item->property("texts").toStringList()[cell].toStdString(), cell));
+                }
+            });
+            EXPECT_GT(rows, 5);
+            EXPECT_EQ(cut, std::vector<std::string>{});
+        }
+        if (size.width() == 1920) {
+            // The shares of the table, as they are wherever they fit.
+            const double table = s.state().table_width();
+            const QList<qreal> widths = s.state().grid_column_widths();
+            for (std::size_t i = 0; i < ui::TABLE_COLUMN_FRACTIONS.size(); ++i)
+                EXPECT_EQ(widths.value(qsizetype(i)), table * ui::TABLE_COLUMN_FRACTIONS[i]) << "column " << i;
+        }
+    }
+    s.state().sort_column_clicked(0);
 }
 
 // The filters and the main menu over the table: each row the keys reach shows whole inside the

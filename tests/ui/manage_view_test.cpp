@@ -56,26 +56,26 @@ protected:
 constexpr std::array<double, 10> FRACTIONS{0.25, 0.10, 0.06, 0.13, 0.13, 0.07, 0.07, 0.08, 0.08, 0.03};
 
 TEST_F(ManageViewTest, HeaderTitlesTakeTheirShareOfTheTableWidth) {
-    const struct {
-        double visible;  // the grid's visible width: the table is 40 px narrower, at least 400
-        std::array<double, 10> widths;
-        std::array<double, 10> xs;
-    } cases[] = {
-        {60, {100, 40, 24, 52, 52, 28, 28, 32, 32, 12}, {20, 120, 160, 184, 236, 288, 316, 344, 376, 408}},
-        {1040, {250, 100, 60, 130, 130, 70, 70, 80, 80, 30}, {20, 270, 370, 430, 560, 690, 760, 830, 910, 990}},
-        {1274, {308.5, 123.4, 74.04, 160.42, 160.42, 86.38, 86.38, 98.72, 98.72, 37.02},
-         {20, 328.5, 451.9, 525.94, 686.36, 846.78, 933.16, 1019.54, 1118.26, 1216.98}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.visible);
-        state().set_grid_view_size(c.visible, 600);
+    // The grid's visible width: the table is 40 px narrower, at least 400 and at least what its
+    // columns need. From 1400 on every column's share of it holds its texts.
+    for (const double visible : {60.0, 1040.0, 1274.0, 1400.0, 1840.0}) {
+        SCOPED_TRACE(visible);
+        state().set_grid_view_size(visible, 600);
+        const QList<qreal> widths = state().grid_column_widths();
+        ASSERT_EQ(widths.size(), 10);
+        qreal x = 20;
         for (int k = 0; k < 10; ++k) {
             SCOPED_TRACE(k);
-            EXPECT_NEAR(title(k)->width(), c.widths[k], 1e-3);
-            EXPECT_NEAR(title(k)->x(), c.xs[k], 1e-3);
+            if (visible >= 1400) {
+                EXPECT_EQ(widths[k], (visible - 40) * FRACTIONS[k]);
+            }
+            EXPECT_EQ(title(k)->width(), widths[k]);
+            EXPECT_NEAR(title(k)->x(), x, 1e-3);
             EXPECT_EQ(title(k)->y(), 0);
             EXPECT_EQ(title(k)->height(), 30);
+            x += widths[k];
         }
+        EXPECT_NEAR(x - 20, state().table_width(), 1e-3);
         EXPECT_NEAR(loaded("GameTableHeader")->implicitWidth(), 32 + state().table_width(), 1e-3);
         // A title too long for its column ends in "…" 8 px short of the next one, never running into it.
         int cut = 0;
@@ -84,8 +84,8 @@ TEST_F(ManageViewTest, HeaderTitlesTakeTheirShareOfTheTableWidth) {
             ++cut;
             EXPECT_LE(title(k)->property("contentWidth").toReal(), title(k)->width() - 8) << k;
         }
-        if (c.visible == 60) {
-            EXPECT_GE(cut, 3) << "the narrowest table cuts its titles";
+        if (visible == 60) {
+            EXPECT_GE(cut, 3) << "the narrowest table cuts the titles of its columns of names";
         }
     }
     // The header stands over the grid, as wide as its column; the star title is centred in its cell.
@@ -260,7 +260,7 @@ TEST_F(ManageViewTest, EditorColumnGeometry) {
     EXPECT_EQ(loaded("DetailsEditorPlaceholder"), nullptr);
     EXPECT_TRUE(item("editorForm")->isVisible());
     EXPECT_EQ(editor->width(), 340);
-    const char* rows[] = {"editorHeading", "editorTitleField", "editorYearField", "editorSeriesField",
+    const char* rows[] = {"editorTitleField", "editorYearField", "editorSeriesField",
                           "editorDeveloperField", "editorPublisherField", "editorTagsField", "editorDescriptionArea",
                           "editorStatusBox", "editorStarsBox", "editorHoursField", "editorNotesArea",
                           "editorFavoriteBox", "editorButtonRow", "editorStatusLine"};
@@ -270,22 +270,25 @@ TEST_F(ManageViewTest, EditorColumnGeometry) {
         EXPECT_EQ(r.x(), 16);
         EXPECT_EQ(r.width(), 308);
     }
-    EXPECT_EQ(rect_in(item("editorHeading"), item("editorColumn")).y(), 16);
+    // The heading stands 16 in from the panel's top and left, over the fields, which scroll under it.
+    const QRectF heading = rect_in(item("editorHeading"), editor);
+    EXPECT_EQ(heading.topLeft(), QPointF(16, 16));
+    EXPECT_EQ(heading.width(), 308);
+    EXPECT_EQ(rect_in(item("editorForm"), editor).y(), heading.bottom());
     EXPECT_EQ(item("editorDescriptionArea")->height(), 90);
     EXPECT_EQ(item("editorNotesArea")->height(), 70);
     for (const char* field : {"editorTitleField", "editorStatusBox", "editorSaveButton"}) EXPECT_GE(item(field)->height(), 32) << field;
     // Rows 6 apart. The fields scroll above the buttons and the status line, which end 16 above the
     // panel's foot when the fields do not fit, and follow the fields 6 below when they do.
-    const QRectF label = rect_in(item("editorTitleField"), item("editorColumn"));
-    const QRectF heading = rect_in(item("editorHeading"), item("editorColumn"));
+    const QRectF label = rect_in(item("editorTitleField"), editor);
     EXPECT_GT(label.y(), heading.bottom() + 6);
     const QRectF status = rect_in(item("editorStatusLine"), editor);
     const QRectF buttons = rect_in(item("editorButtonRow"), editor);
     const qreal fields = item("editorForm")->property("contentHeight").toReal();
-    EXPECT_EQ(item("editorForm")->height(), buttons.y());
+    EXPECT_EQ(heading.bottom() + item("editorForm")->height(), buttons.y());
     EXPECT_EQ(status.bottom() + 16, editor->height());
     resize(1280, 1200);
-    EXPECT_EQ(rect_in(item("editorButtonRow"), editor).y(), fields);
+    EXPECT_EQ(rect_in(item("editorButtonRow"), editor).y(), heading.bottom() + fields);
     resize(1280, 720);
 
     // A long message wraps and the footer grows into the fields' room; a long title stays one cut line.

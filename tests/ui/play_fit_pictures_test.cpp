@@ -60,6 +60,8 @@ protected:
         EXPECT_TRUE(focus_inside(window()));
         EXPECT_TRUE(controls_inside(window()));
         EXPECT_TRUE(controls_uncovered(window()));
+        EXPECT_EQ(bare_ellipses(window()), std::vector<std::string>{});
+        EXPECT_EQ(wider_than_their_view(window()), std::vector<std::string>{});
     }
 
     void moves(Action action, int times, const std::string& what) {

@@ -314,8 +314,19 @@ TEST_F(SettingsPagesTest, SoundPageRowsInBothModes) {
             EXPECT_EQ(button->width(), under(button, "caption")->implicitWidth() + 36);
         }
         EXPECT_EQ(item("SoundPage")->height(), buttons->y() + buttons->height());
-        // The page never reports less than its two buttons side by side.
-        EXPECT_GE(item("SoundPage")->implicitWidth(), folder->width() + 16 + volume->width());
+        // The page never reports less than its wider button; a page too narrow for both side by
+        // side puts the volume under the folder button.
+        QQuickItem* page = item("SoundPage");
+        EXPECT_GE(page->implicitWidth(), std::max(folder->width(), volume->width()));
+        const qreal wide = page->width();
+        page->setWidth(folder->width() + 8 + volume->width());
+        lay_out();
+        EXPECT_EQ(volume->x(), 0);
+        EXPECT_EQ(volume->y(), folder->height() + 16);
+        EXPECT_EQ(buttons->height(), 2 * 2.6 * f + 16);
+        page->setWidth(wide);
+        lay_out();
+        EXPECT_EQ(volume->x(), folder->width() + 16);
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace velto::ui {
 namespace {
@@ -59,6 +61,56 @@ TEST(ViewMetrics, TableWidthAndColumns) {
         EXPECT_DOUBLE_EQ(m.column_widths[size_t(TableColumn::Title)], table * 0.25);
         EXPECT_DOUBLE_EQ(m.column_widths[size_t(TableColumn::Favorite)], table * 0.03);
     }
+}
+
+// Columns narrower than their least widths get them; the others share what is left by their
+// fractions and never go below theirs; where all the least widths are more than the table, the
+// table is their sum. Where every share fits, the shares are the widths, exactly.
+TEST(ViewMetrics, TableColumnsKeepTheirLeastWidths) {
+    using Widths = std::array<double, 10>;
+    const auto sum = [](const Widths& w) { return std::accumulate(w.begin(), w.end(), 0.0); };
+    const Widths short_texts = {0, 0, 53, 0, 0, 51, 68, 86, 101, 14};
+    const struct {
+        const char* name;
+        double table;
+        Widths least;
+        double table_width;
+    } cases[] = {
+        {"nothing known", 400, {}, 400},
+        {"every share fits", 1350, short_texts, 1350},
+        {"some shares too narrow", 710, short_texts, 710},
+        {"the least widths push another below its own", 600, {150, 0, 53, 0, 0, 51, 68, 86, 101, 14}, 600},
+        {"more than the table", 400, {100, 40, 53, 52, 52, 51, 68, 86, 101, 14}, 617},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableColumns fitted = fit_table_columns(c.table, c.least);
+        EXPECT_DOUBLE_EQ(fitted.table_width, c.table_width);
+        EXPECT_NEAR(sum(fitted.widths), c.table_width, 1e-9);
+        bool all_shares = true;
+        for (std::size_t i = 0; i < 10; ++i) all_shares = all_shares && c.table * TABLE_COLUMN_FRACTIONS[i] >= c.least[i];
+        // The columns that are not at their least keep the proportions of their fractions.
+        std::optional<double> scale;
+        for (std::size_t i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(fitted.widths[i], c.least[i] - 1e-9);
+            if (all_shares) {
+                EXPECT_EQ(fitted.widths[i], c.table * TABLE_COLUMN_FRACTIONS[i]);
+            } else if (fitted.widths[i] > c.least[i] + 1e-9) {
+                if (!scale) scale = fitted.widths[i] / TABLE_COLUMN_FRACTIONS[i];
+                EXPECT_NEAR(fitted.widths[i], *scale * TABLE_COLUMN_FRACTIONS[i], 1e-9);
+            }
+        }
+    }
+    // At 710 px the short texts but the star take their least widths, and the others share the rest:
+    // the title 0.25 of the 0.64 that they have.
+    const TableColumns at_710 = fit_table_columns(710, short_texts);
+    EXPECT_NEAR(at_710.widths[size_t(TableColumn::Title)], (710 - 359) * 0.25 / 0.64, 1e-9);
+    EXPECT_EQ(at_710.widths[size_t(TableColumn::LastPlayed)], 101);
+    // The view's metrics take the least widths they are given.
+    const ViewMetrics narrow = view_metrics({.grid_visible_width = 300, .column_least = {100, 40, 53, 52, 52, 51, 68, 86, 101, 14}});
+    EXPECT_DOUBLE_EQ(narrow.table_width, 617);
+    EXPECT_EQ(narrow.column_widths[size_t(TableColumn::Year)], 53);
 }
 
 TEST(ViewMetrics, BodyAndCards) {

@@ -1,8 +1,12 @@
 // Checks of a window as a person sees it; see window_checks.hpp.
 #include "window_checks.hpp"
 
+#include "ui/table_cell_texts.hpp"
+
 #include <QAccessible>
 #include <QColor>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 
 #include <fmt/format.h>
 
@@ -283,6 +287,77 @@ std::vector<QQuickItem*> focused_items(QQuickWindow& window) {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+bool only_ellipsis_left(const QString& text, const QFont& font, double room) {
+    if (text.isEmpty()) return false;
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= room + 0.5) return false;
+    // The text engine keeps whole characters that fit beside the ellipsis; a single character is
+    // drawn as it is, or not at all.
+    const double first = metrics.horizontalAdvance(text.left(text.at(0).isHighSurrogate() ? 2 : 1));
+    return text.size() > 1 ? room < metrics.horizontalAdvance(QChar(0x2026)) + first : room < first - 0.5;
+}
+
+std::vector<std::string> bare_ellipses(QQuickWindow& window) {
+    std::vector<std::string> found;
+    walk_items(window.contentItem(), [&](QQuickItem* item) {
+        if (!on_screen(item) || item->width() <= 0) return;
+        if (item->inherits("QQuickText")) {
+            const QString words = item->property("text").toString();
+            if (item->property("elide").toInt() == Qt::ElideNone || item->property("lineCount").toInt() > 1) return;
+            const double room = item->width() - item->property("leftPadding").toDouble() - item->property("rightPadding").toDouble();
+            if (only_ellipsis_left(words, item->property("font").value<QFont>(), room))
+                found.push_back(fmt::format("{}: \"{}\" in {} px", name_of(item), words.toStdString(), room));
+            return;
+        }
+        if (!item->inherits("velto::ui::TableCellTexts")) return;
+        const QStringList texts = item->property("texts").toStringList();
+        const QVariantList widths = item->property("column_widths").toList();
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(ui::TableCellTexts::FONT_PIXELS);
+        for (int cell = 0; cell < std::min<int>(texts.size(), widths.size()); ++cell) {
+            const double room = widths[cell].toDouble() - (cell == ui::TableCellTexts::CENTRED_CELL ? 0 : ui::TableCellTexts::END_GAP);
+            if (only_ellipsis_left(texts[cell], font, room))
+                found.push_back(fmt::format("table cell {}: \"{}\" in {} px", cell, texts[cell].toStdString(), room));
+        }
+    });
+    return found;
+}
+
+std::vector<std::string> wider_than_their_view(QQuickWindow& window) {
+    std::vector<std::string> found;
+    walk_items(window.contentItem(), [&](QQuickItem* box) {
+        // The game grid's list is a table that may scroll sideways; a box that scrolls nothing
+        // has no view to be wider than.
+        if (!box->inherits("QQuickFlickable") || box->inherits("QQuickItemView") || !on_screen(box) || box->width() <= 0) return;
+        const double view = box->width();
+        const double content = box->property("contentWidth").toDouble();
+        if (content > view + 0.5) {
+            found.push_back(fmt::format("{} scrolls sideways: {} px of content in a view {} px wide", name_of(box), content, view));
+            return;
+        }
+        auto* inner = box->property("contentItem").value<QQuickItem*>();
+        if (inner == nullptr) return;
+        // What a scrolling box inside shows is that box's own to fit.
+        const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!on_screen(item)) return;
+            const bool words = item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+            if ((words || is_control(item)) && item->width() > 0) {
+                QRectF drawn = item->mapRectToItem(inner, QRectF(0, 0, item->width(), item->height()));
+                // A text draws its lines, from its left edge unless it is aligned otherwise.
+                if (words && item->property("effectiveHorizontalAlignment").toInt() == Qt::AlignLeft)
+                    drawn.setWidth(std::min(drawn.width(), item->property("contentWidth").toDouble()));
+                if (drawn.right() > view + 0.5)
+                    found.push_back(fmt::format("{} at {} runs past the right edge of {}, {} px wide", name_of(item),
+                                                text(drawn), name_of(box), view));
+            }
+            if (item->inherits("QQuickFlickable")) return;
+            for (QQuickItem* child : item->childItems()) visit(child);
+        };
+        for (QQuickItem* child : inner->childItems()) visit(child);
+    });
+    return found;
 }
 
 }  // namespace velto::testing

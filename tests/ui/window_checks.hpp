@@ -3,6 +3,7 @@
 // Any screen's fit test uses them on a running PictureSession's window.
 #pragma once
 
+#include <QFont>
 #include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -90,5 +91,17 @@ std::vector<QQuickItem*> focused_items(QQuickWindow& window);
 /// The focus is on something, and all of it shows inside the window: a tile's or a home card's
 /// ring, anything else whole.
 ::testing::AssertionResult focus_inside(QQuickWindow& window);
+
+/// Texts that show nothing but "…": cut so short that not one of their characters is left. Every
+/// text of one line that shows, and every cell of the Manage table's rows that show: "name: text in
+/// a room px wide".
+std::vector<std::string> bare_ellipses(QQuickWindow& window);
+
+/// Whether `text` in `font` shows nothing but the ellipsis when cut to `room`.
+bool only_ellipsis_left(const QString& text, const QFont& font, double room);
+
+/// Scrolling boxes that scroll sideways though they are not lists, and what runs past the right edge
+/// of a box that does not: "box: why".
+std::vector<std::string> wider_than_their_view(QQuickWindow& window);
 
 }  // namespace velto::testing
