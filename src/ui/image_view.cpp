@@ -25,7 +25,7 @@ public:
     QImage take(const QImage& picture) {
         const std::scoped_lock hold(lock_);
         Form& form = forms_[ImageView::DrawnFrom::of(picture)];
-        if (form.users++ == 0) form = {picture, picture.convertToFormat(QImage::Format_RGB32), 1};
+        if (form.users++ == 0) form = {picture, ImageView::drawn_form(picture, true), 1};
         return form.drawn;
     }
 
