@@ -253,12 +253,22 @@ std::expected<StartedApp, std::string> start_app(const StartOptions& options) {
     return setup_app(options, *library);
 }
 
+namespace {
+
+// What people typed and played, written before anything else at close: edits typed in the Manage
+// editor and not saved yet are saved as a move to another game would save them, and each game
+// still being played has its time so far written and its thread joined.
+void keep_what_people_did(StartedApp& started) {
+    if (started.people_kept || !started.state) return;
+    started.people_kept = true;
+    screens::save_editor_edits_before_exit(started.state->state);
+    if (started.state->state.play_sessions) started.state->state.play_sessions->stop();
+}
+
+}  // namespace
+
 void stop_app(StartedApp& started) {
-    // Edits typed in the Manage editor and not saved yet are saved as a move to another game would
-    // save them, before the database thread stops.
-    if (started.state) screens::save_editor_edits_before_exit(started.state->state);
-    // The games still being played first: each one's time so far is written and its thread joined.
-    if (started.state && started.state->state.play_sessions) started.state->state.play_sessions->stop();
+    keep_what_people_did(started);
     ui::clear_ui_state_tls();
     started.state.reset();
     started.gamepad.reset();
@@ -290,17 +300,23 @@ std::expected<void, std::string> run_app(StartOptions options) {
 
     QApplication::exec();
     window.hide();
-
-    // Shut-down: the long threads (the art run and its workers, a trailer, the play sessions, the
-    // background jobs, the helper programs' reapers), asked to stop and joined while everything
-    // they might still reach is there: a write under way finishes, a request on the network is
-    // cancelled, a game's time so far is written. Then the icon timer, the slot, the state (whose
-    // release stops and joins the database thread after it wrote every queued setting), then the
-    // window.
-    platform::long_threads().stop_all();
     icon_timer.reset();
-    stop_app(*started);
+    close_app(*started);
     return {};
+}
+
+void close_app(StartedApp& started) {
+    // What people typed and played goes to the library first, so that nothing the threads below
+    // still do (a folder walk, a Steam import, an art run winding down) can hold it back, and a
+    // process killed during the rest of the close has kept it.
+    keep_what_people_did(started);
+    // The long threads (the art run and its workers, a trailer, the background jobs, the helper
+    // programs' reapers), asked to stop and joined while everything they might still reach is
+    // there: a write under way finishes, a request on the network is cancelled, a folder walk ends.
+    // Then the slot, the state (whose release stops and joins the database thread after it wrote
+    // every queued setting), then the window.
+    platform::long_threads().stop_all();
+    stop_app(started);
 }
 
 }  // namespace velto::app

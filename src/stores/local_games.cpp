@@ -96,6 +96,16 @@ struct ReadableEntry {
     std::string name;
 };
 
+// The kinds of file the scan lists: a program by its extension, an "app" folder, or a Linux program.
+// `lower_name` is the file's name in lower case.
+bool is_program_kind(const std::filesystem::path& path, const std::string& lower_name) {
+    const auto extension = extension_of(lower_name);
+    if (extension && std::ranges::find(PROGRAM_EXTENSIONS, *extension) != PROGRAM_EXTENSIONS.end()) return true;
+    std::error_code ec;
+    if (extension == "app" && std::filesystem::is_directory(path, ec)) return true;
+    return is_linux_program(path, lower_name);
+}
+
 }  // namespace
 
 bool is_game_program(const std::filesystem::path& path) {
@@ -106,11 +116,16 @@ bool is_game_program(const std::filesystem::path& path) {
     if (std::ranges::any_of(NOT_GAME_PREFIXES, [&](std::string_view prefix) { return base.starts_with(prefix); })) {
         return false;
     }
-    const auto extension = extension_of(lower);
-    if (extension && std::ranges::find(PROGRAM_EXTENSIONS, *extension) != PROGRAM_EXTENSIONS.end()) return true;
-    std::error_code ec;
-    if (extension == "app" && std::filesystem::is_directory(path, ec)) return true;
-    return is_linux_program(path, lower);
+    return is_program_kind(path, lower);
+}
+
+std::optional<std::string_view> program_start_problem(const std::filesystem::path& path, bool wine_available) {
+    // A name that is not text still names a file that can start; only its kind counts here.
+    const std::string name = path.filename().string();
+    const std::string lower = storage::is_valid_utf8(name) ? storage::lower_case(name) : name;
+    if (!is_program_kind(path, lower)) return NOT_A_PROGRAM_TEXT;
+    if (!wine_available && platform::is_windows_program(path)) return NEEDS_WINE_TEXT;
+    return std::nullopt;
 }
 
 std::string title_from_program_path(const std::filesystem::path& path) {
@@ -123,15 +138,20 @@ std::string title_from_program_path(const std::filesystem::path& path) {
     return title.empty() ? "Unnamed game" : title;
 }
 
-void scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found) {
+bool scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found,
+                              const std::atomic<bool>& stop) {
+    // A folder can be as wide and as slow to read as a network share: the stop is looked at for
+    // every entry, so a close never waits for the walk.
     std::vector<ReadableEntry> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (stop.load()) return false;
         entries.push_back({it->path(), it->path().filename().string()});
     }
     std::ranges::sort(entries, {}, &ReadableEntry::path);
     for (const ReadableEntry& entry : entries) {
-        if (found.size() >= MAX_FOUND_PROGRAMS) return;
+        if (stop.load()) return false;
+        if (found.size() >= MAX_FOUND_PROGRAMS) return true;
         if (entry.name.starts_with('.') && storage::is_valid_utf8(entry.name)) continue;
         if (is_game_program(entry.path)) {
             found.push_back({title_from_program_path(entry.path), entry.path});
@@ -139,17 +159,20 @@ void scan_folder_for_programs(const std::filesystem::path& folder, int depth, st
         }
         std::error_code type_ec;
         const bool is_folder = std::filesystem::is_directory(entry.path, type_ec);
-        if (!type_ec && depth < MAX_PROGRAM_DEPTH && is_folder) scan_folder_for_programs(entry.path, depth + 1, found);
+        if (!type_ec && depth < MAX_PROGRAM_DEPTH && is_folder &&
+            !scan_folder_for_programs(entry.path, depth + 1, found, stop))
+            return false;
     }
+    return true;
 }
 
 std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder,
-                                                                    bool wine_available) {
+                                                                    bool wine_available, const std::atomic<bool>& stop) {
     std::error_code ec;
     std::filesystem::directory_iterator probe(folder, ec);
     if (ec) return std::unexpected(ec.message());
     std::vector<FoundProgram> found;
-    scan_folder_for_programs(folder, 0, found);
+    if (!scan_folder_for_programs(folder, 0, found, stop)) return std::unexpected(std::string("Velto is closing"));
     for (FoundProgram& program : found) program.needs_wine = !wine_available && platform::is_windows_program(program.path);
     std::ranges::stable_sort(found, {}, [](const FoundProgram& p) { return storage::lower_case(p.title); });
     return found;
@@ -194,6 +217,10 @@ std::optional<std::string> folder_scan_notice(const std::filesystem::path& folde
     if (!scan) return "Couldn't look in " + folder.string() + ": " + scan.error();
     if (!scan->empty()) return std::nullopt;
     return "Didn't find any games in " + folder.string() + ". Velto looks for programs up to four folders deep.";
+}
+
+std::string program_refused_notice(const std::filesystem::path& program, std::string_view problem) {
+    return "Couldn't add " + program.filename().string() + ": " + std::string(problem) + ".";
 }
 
 std::string programs_added_notice(const storage::Result<std::size_t>& added, std::size_t asked) {

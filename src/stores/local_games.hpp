@@ -4,11 +4,13 @@
 
 #include "storage/db.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::stores {
@@ -32,19 +34,33 @@ struct FoundProgram {
 /// helper.
 bool is_game_program(const std::filesystem::path& path);
 
+/// What the folder scan says of a Windows program where no Wine is there to start it.
+inline constexpr std::string_view NEEDS_WINE_TEXT = "Needs Wine to start, and Wine isn't installed";
+/// What the folder scan says of a file that is no program it would list.
+inline constexpr std::string_view NOT_A_PROGRAM_TEXT =
+    "Isn't a program that can start: a Linux program or script needs its execute bit";
+
+/// Why the program at `path` cannot start, in the folder scan's words, by the scan's own checks
+/// (the file kinds of `is_game_program`, without its name rule, and Wine for a Windows program);
+/// nothing when it can. Reads the file's first bytes.
+std::optional<std::string_view> program_start_problem(const std::filesystem::path& path, bool wine_available);
+
 /// The title to show: the file's stem (or its folder's name for stems like "launcher"), with "-"
 /// and "_" read as spaces and white space collapsed; "Unnamed game" when nothing is left.
 std::string title_from_program_path(const std::filesystem::path& path);
 
 /// Appends the programs in `folder` and the folders below it, in name order, down to
 /// MAX_PROGRAM_DEPTH and up to MAX_FOUND_PROGRAMS. Unreadable folders and entries are skipped.
-void scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found);
+/// Returns at the next entry once `stop` is set; false then.
+bool scan_folder_for_programs(const std::filesystem::path& folder, int depth, std::vector<FoundProgram>& found,
+                              const std::atomic<bool>& stop);
 
 /// The programs of one folder scan sorted by their lower-cased titles (a stable sort), or the
 /// reason the folder itself cannot be read. Without `wine_available` the Windows programs are
-/// marked as needing Wine.
+/// marked as needing Wine. A walk that `stop` ends early (Velto closing) is the error "Velto is
+/// closing".
 std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder,
-                                                                    bool wine_available);
+                                                                    bool wine_available, const std::atomic<bool>& stop);
 
 /// Adds each program whose path is not a "Local" copy yet as a new game, in one transaction;
 /// returns how many were added. The path is kept byte for byte, so any path the system gives can
@@ -58,6 +74,9 @@ storage::Result<std::size_t> add_found_programs(const std::filesystem::path& lib
 /// The notice after a scan: none when it found programs (the checklist opens instead).
 std::optional<std::string> folder_scan_notice(const std::filesystem::path& folder,
                                               const std::expected<std::vector<FoundProgram>, std::string>& scan);
+
+/// The notice after a chosen program was refused for `problem`.
+std::string program_refused_notice(const std::filesystem::path& program, std::string_view problem);
 
 /// The notice after adding `asked` programs.
 std::string programs_added_notice(const storage::Result<std::size_t>& added, std::size_t asked);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace velto::stores {
 namespace {
@@ -27,6 +30,8 @@ void write_file(const std::filesystem::path& path, std::string_view content, boo
 }
 
 constexpr std::string_view ELF = "\x7f" "ELF\x02\x01\x01";
+
+const std::atomic<bool> NOT_CLOSING{false};
 
 TEST(LocalGames, TellsProgramsFromOtherFiles) {
     testing::TempDir dir;
@@ -86,11 +91,58 @@ TEST(LocalGames, AWindowsProgramNeedsWineOnlyWhereThereIsNone) {
     touch(dir / "Windows Game" / "WinGame.EXE");
     for (const bool wine : {true, false}) {
         SCOPED_TRACE(wine);
-        auto found = find_programs(dir.path(), wine);
+        auto found = find_programs(dir.path(), wine, NOT_CLOSING);
         ASSERT_TRUE(found);
         EXPECT_EQ(*found, (std::vector<FoundProgram>{{"LinuxGame", dir / "Linux Game" / "LinuxGame", false},
                                                      {"WinGame", dir / "Windows Game" / "WinGame.EXE", !wine}}));
     }
+}
+
+// A program chosen on its own is checked as the scan checks the files it walks, without the name
+// rule: the person picked it.
+TEST(LocalGames, AChosenProgramThatCannotStartIsRefusedWithTheScansReason) {
+    testing::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string_view content;
+        bool executable;
+        bool wine;
+        std::optional<std::string_view> problem;
+    };
+    const Case cases[] = {
+        {"start.sh", "#!/bin/sh\n", false, true, NOT_A_PROGRAM_TEXT},  // a script without the execute bit
+        {"start2.sh", "#!/bin/sh\n", true, false, std::nullopt},
+        {"Game", ELF, false, true, NOT_A_PROGRAM_TEXT},
+        {"Game2", ELF, true, false, std::nullopt},
+        {"notes.txt", "text", true, true, NOT_A_PROGRAM_TEXT},
+        {"Game.exe", "MZ", false, false, NEEDS_WINE_TEXT},             // a Windows program and no Wine
+        {"Game2.EXE", "MZ", false, true, std::nullopt},
+        {"setup.exe", "MZ", false, true, std::nullopt},                // the name rule is the scan's alone
+        {"run.x86_64", ELF, false, false, std::nullopt},               // kinds known by their extension
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / c.name, c.content, c.executable);
+        EXPECT_EQ(program_start_problem(dir / c.name, c.wine), c.problem);
+    }
+    EXPECT_EQ(program_start_problem(dir / "missing.sh", true), NOT_A_PROGRAM_TEXT);
+    EXPECT_EQ(program_refused_notice(dir / "Game.exe", NEEDS_WINE_TEXT),
+              "Couldn't add Game.exe: Needs Wine to start, and Wine isn't installed.");
+}
+
+// Velto closing stops the walk of a folder that would take minutes: each folder here links back to
+// itself many times, so four levels hold millions of entries, minutes of walking.
+TEST(LocalGames, TheWalkEndsOnceVeltoIsClosing) {
+    testing::TempDir dir;
+    for (int n = 0; n < 30; ++n) std::filesystem::create_directory_symlink(".", dir / ("loop" + std::to_string(n)));
+    std::atomic<bool> closing{false};
+    auto walk = std::async(std::launch::async, [&] { return find_programs(dir.path(), true, closing); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the walk
+    closing = true;
+    ASSERT_EQ(walk.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the walk went on after the stop";
+    const auto found = walk.get();
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), "Velto is closing");
 }
 
 TEST(LocalGames, MakesTitlesFromPaths) {
@@ -122,7 +174,7 @@ TEST(LocalGames, AFolderOfSixHundredProgramsGivesTheFirstFiveHundredByName) {
         std::snprintf(name, sizeof name, "game%03d.exe", i);
         touch(dir / name);
     }
-    auto found = find_programs(dir.path(), true);
+    auto found = find_programs(dir.path(), true, NOT_CLOSING);
     ASSERT_TRUE(found);
     ASSERT_EQ(found->size(), 500u);
     EXPECT_EQ(found->front().title, "game000");
@@ -142,7 +194,7 @@ TEST(LocalGames, WalksFourLevelsDownSkippingDotEntriesAndSortsByTitle) {
     touch(dir / "Mac.app" / "Contents" / "inner.exe");
     touch(dir / "notes.txt");
 
-    auto found = find_programs(dir.path(), true);
+    auto found = find_programs(dir.path(), true, NOT_CLOSING);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, (std::vector<FoundProgram>{
                           {"Alpha", dir / "b" / "Alpha.exe"},
@@ -157,10 +209,10 @@ TEST(LocalGames, WalksFourLevelsDownSkippingDotEntriesAndSortsByTitle) {
 TEST(LocalGames, AnUnreadableFolderIsAnErrorAndAnEmptyOneSaysSo) {
     testing::TempDir dir;
     const auto missing = dir / "missing";
-    auto scan = find_programs(missing, true);
+    auto scan = find_programs(missing, true, NOT_CLOSING);
     ASSERT_FALSE(scan);
     EXPECT_EQ(folder_scan_notice(missing, scan), "Couldn't look in " + missing.string() + ": No such file or directory");
-    EXPECT_EQ(folder_scan_notice(dir.path(), find_programs(dir.path(), true)),
+    EXPECT_EQ(folder_scan_notice(dir.path(), find_programs(dir.path(), true, NOT_CLOSING)),
               "Didn't find any games in " + dir.path().string() + ". Velto looks for programs up to four folders deep.");
 }
 

@@ -4,7 +4,9 @@
 #include "screens/found_programs/found_programs_jobs.hpp"
 #include "screens/row_window.hpp"
 #include "screens/screen_entries.hpp"
+#include "stores/local_games.hpp"
 #include "ui/main_view.hpp"
+#include "ui/qstring.hpp"
 #include "ui/ui_state.hpp"
 
 #include <QQuickWindow>
@@ -92,7 +94,7 @@ void refresh_found_programs(UiState& state) {
         const ui::FoundProgramChoice& program = state.found_programs[i];
         // The path is shown as text; bytes that are not UTF-8 show as replacement characters.
         QString path = QString::fromStdString(program.path.string());
-        if (program.needs_wine) path += QStringLiteral("  ·  Needs Wine to start, and Wine isn't installed");
+        if (program.needs_wine) path += QStringLiteral("  ·  ") + ui::to_qstring(stores::NEEDS_WINE_TEXT);
         rows.push_back({std::move(path), QString::fromStdString(program.title), program.ticked});
     }
     ui::MainWindowState& props = window->state();

@@ -13,6 +13,7 @@
 #include <expected>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace velto::screens {
 
@@ -41,10 +42,28 @@ void found_programs_added(UiState& state, const storage::Result<std::size_t>& ad
 void scan_folder(UiState& state, std::filesystem::path folder) {
     ui::show_notice(state, fmt::format("Looking in {}…", folder.string()));
     ui::start_job([folder] {
-        return std::pair(folder, stores::find_programs(folder, platform::find_on_path("wine").has_value()));
+        return std::pair(folder, stores::find_programs(folder, platform::find_on_path("wine").has_value(),
+                                                       platform::program_closing().flag()));
     },
                   [](std::pair<std::filesystem::path, Scan> scanned) {
                       ui::with_ui_state([&](UiState& s) { folder_scanned(s, scanned.first, std::move(scanned.second)); });
+                  });
+}
+
+void add_chosen_program(UiState& state, std::filesystem::path program) {
+    ui::show_notice(state, "Adding…");
+    // Refused: the reason. Otherwise what the add did.
+    using Outcome = std::variant<std::string, storage::Result<std::size_t>>;
+    ui::start_job([path = state.library_path(), program = std::move(program)]() -> Outcome {
+        if (const auto problem = stores::program_start_problem(program, platform::find_on_path("wine").has_value()))
+            return stores::program_refused_notice(program, *problem);
+        return stores::add_found_programs(path, {{stores::title_from_program_path(program), program}});
+    },
+                  [](Outcome outcome) {
+                      ui::with_ui_state([&](UiState& s) {
+                          if (const auto* refused = std::get_if<std::string>(&outcome)) return ui::show_notice(s, *refused);
+                          found_programs_added(s, std::get<storage::Result<std::size_t>>(outcome), 1);
+                      });
                   });
 }
 

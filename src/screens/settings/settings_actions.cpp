@@ -22,7 +22,6 @@
 #include "sound/music_files.hpp"
 #include "storage/game_data.hpp"
 #include "storage/library.hpp"
-#include "stores/local_games.hpp"
 #include "ui/jobs.hpp"
 #include "ui/qstring.hpp"
 #include "ui/ui_state.hpp"
@@ -131,11 +130,6 @@ void accessibility_row(UiState& state, std::int64_t row) {
 
 // --- Library ------------------------------------------------------------------------------------
 
-void add_program(UiState& state, std::filesystem::path program) {
-    std::vector<stores::FoundProgram> programs{{stores::title_from_program_path(program), std::move(program)}};
-    add_found_programs(state, std::move(programs));
-}
-
 // The list stays until the write has succeeded, so a failed write leaves it to hide again.
 void hide_non_games(UiState& state) {
     if (state.hiding_non_games || state.non_game_ids.empty()) return;
@@ -168,7 +162,7 @@ void hide_non_games(UiState& state) {
 
 void library_row(UiState& state, std::int64_t row) {
     switch (row) {
-    case 0: return pick_then(false, "Choose a game to add to Velto", add_program);
+    case 0: return pick_then(false, "Choose a game to add to Velto", add_chosen_program);
     case 1: return pick_then(true, "Choose a folder to look for games in", scan_folder);
     case 2: return hide_non_games(state);
     default: return;

@@ -7,11 +7,13 @@
 #include "screens/found_programs/found_programs.hpp"
 #include "screens/found_programs/found_programs_jobs.hpp"
 #include "screens/screen_entries.hpp"
+#include "screens/settings/settings_actions.hpp"
 #include "storage/library.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/jobs.hpp"
 #include "ui/ui_proxy.hpp"
 
+#include <QQuickItem>
 #include <QTest>
 
 #include <fmt/format.h>
@@ -257,6 +259,58 @@ TEST_F(FoundProgramsTest, WithoutWineAWindowsProgramIsListedWithANoteAndCannotBe
     press(Action::Confirm);  // Add
     ASSERT_TRUE(ui::testing::wait_until([&] { return state().add_games_status().startsWith(QStringLiteral("Added")); }));
     EXPECT_EQ(local_titles(), (std::vector<std::string>{"linux game"}));
+}
+
+// "Add a game…" on the Library page, with the picker answered as a person would: what the folder
+// scan would not list or could not start is refused with the scan's reason and nothing is added;
+// the same files are added once they can start.
+TEST_F(FoundProgramsTest, AddAGameRefusesWhatCannotStartWithTheScansReasons) {
+    const std::filesystem::path folder = dir / "chosen";
+    std::filesystem::create_directories(folder / "bin");
+    const std::filesystem::path script = folder / "start-game.sh";
+    std::ofstream(script) << "#!/bin/sh\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::filesystem::path windows = folder / "WinGame.exe";
+    std::ofstream(windows) << "MZ";
+    const std::string no_wine = (dir / "no-programs-here").string();
+    const std::string with_wine = (folder / "bin").string();
+
+    struct Case {
+        const char* name;
+        std::filesystem::path program;
+        const std::string* path_value;
+        std::string notice;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"a script without the execute bit", script, &with_wine,
+         "Couldn't add start-game.sh: Isn't a program that can start: a Linux program or script needs its execute bit.", {}},
+        {"a Windows program and no Wine on PATH", windows, &no_wine,
+         "Couldn't add WinGame.exe: Needs Wine to start, and Wine isn't installed.", {}},
+        {"the script once it may run", script, &with_wine, "Added 1 game. Find it under the Local store.", {"start game"}},
+        {"the Windows program with Wine there", windows, &with_wine, "Added 1 game. Find it under the Local store.",
+         {"WinGame", "start game"}},
+    };
+    open_settings_at(ui_state(), "Library");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c == &cases[2]) std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        if (&c == &cases[3]) std::ofstream(folder / "bin" / "wine").put('x');
+        velto::testing::EnvGuard path_guard{"PATH", c.path_value->c_str()};
+        set_settings_pickers({.file = [&](std::string_view) { return std::optional(c.program); }, .folder = {}});
+        QQuickItem* button = window->find_item("addGameButton");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        ASSERT_TRUE(ui::testing::wait_until([&] {
+            return !state().add_games_status().isEmpty() && state().add_games_status() != QStringLiteral("Adding…");
+        }));
+        EXPECT_EQ(state().add_games_status().toStdString(), c.notice);
+        EXPECT_EQ(local_titles(), c.titles);
+        state().set_add_games_status({});
+    }
+    set_settings_pickers({});
 }
 
 TEST_F(FoundProgramsTest, AScanThatFindsNothingOrCannotReadSaysSoAndKeepsTheSettings) {
