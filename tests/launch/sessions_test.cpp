@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 extern char** environ;
@@ -100,6 +102,49 @@ TEST_F(RecordTest, AFailedRecordIsOnlyLogged) {
     std::ofstream(not_a_library) << "these are not the games you are looking for, and no database either";
     EXPECT_FALSE(record_play_session_job(not_a_library, 1800000000, 5, 1));
     EXPECT_EQ(played(1).second, 50);
+}
+
+// Velto closes while another connection holds the library's write lock: the play record keeps
+// trying past the busy time-out, so a lock let go a little later still gets the record, but it
+// gives up ten seconds past its first busy time-out, so a lock never let go does not hold the close.
+TEST_F(RecordTest, ABusyLibraryAtCloseIsTriedForTenSecondsAndNoLonger) {
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::seconds> let_go_after;
+        bool written;
+    };
+    const Case cases[] = {{"let go after the first try's busy time-out", 7s, true}, {"never let go", std::nullopt, false}};
+    std::vector<std::future<void>> runs;
+    std::vector<std::unique_ptr<TempDir>> folders;
+    for (const Case& c : cases) {
+        auto folder = std::make_unique<TempDir>();
+        const fs::path file = *folder / "library.db";
+        ASSERT_TRUE(testing::make_fixture_library(file));
+        folders.push_back(std::move(folder));
+        runs.push_back(std::async(std::launch::async, [c, file] {
+            SCOPED_TRACE(c.name);
+            auto holder = storage::open_library_db(file).value();
+            ASSERT_TRUE(holder.execute_batch("BEGIN IMMEDIATE"));
+            platform::StopSignal stop;
+            stop.request();  // Velto is closing
+            auto recorded = std::async(std::launch::async, [&] { return record_play_session_job(file, 1800000000, 7, 5, &stop); });
+            const auto limit = c.let_go_after.value_or(30s);
+            const bool ended_early = recorded.wait_for(limit) == std::future_status::ready;
+            ASSERT_TRUE(holder.execute_batch("COMMIT"));
+            if (c.let_go_after) {
+                EXPECT_FALSE(ended_early) << "it gave up at the first busy time-out";
+                EXPECT_TRUE(recorded.get());
+            } else {
+                EXPECT_TRUE(ended_early) << "it kept trying past the ten seconds";
+                EXPECT_FALSE(recorded.get());
+            }
+            auto conn = storage::open_library_read_only(file).value();
+            const auto last_played = conn.query_value<std::int64_t>("SELECT COALESCE(last_played, 0) FROM games WHERE id = 5");
+            ASSERT_TRUE(last_played) << last_played.error().message;
+            EXPECT_EQ(*last_played == 1800000000, c.written);
+        }));
+    }
+    for (auto& run : runs) run.get();
 }
 
 // Bounded waits on what other processes and threads do: the limit only ends a run that went wrong.

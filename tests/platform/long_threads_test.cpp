@@ -6,6 +6,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <future>
+#include <thread>
 #include <memory>
 
 namespace velto::platform {
@@ -65,6 +67,33 @@ TEST(LongThreads, JoinWaitsForOneThreadOnly) {
     EXPECT_TRUE(other->requested());
     EXPECT_TRUE(threads.closing().requested());
     EXPECT_EQ(threads.running(), 0U);
+}
+
+// A play session that ends while Velto closes is joined by its owner and by the close at once: the
+// owner's join, made once the close has taken the thread to join it, still returns only when the
+// thread has ended, since the owner goes on to free what the thread uses.
+TEST(LongThreads, AJoinWhileTheCloseJoinsTheSameThreadWaitsForItsEnd) {
+    LongThreads threads;
+    StopSignal stop;
+    std::atomic<bool> ended{false};
+    std::promise<void> taken;
+    auto id = threads.start(
+        "velto-session", [&] {
+            stop.sleep_for(std::chrono::hours(1));
+            std::this_thread::sleep_for(300ms);  // writing the time played
+            ended = true;
+        },
+        [&] {
+            // stop_all asks once it holds the thread to join.
+            stop.request();
+            taken.set_value();
+        });
+    ASSERT_TRUE(id);
+    auto closing = std::async(std::launch::async, [&] { threads.stop_all(); });
+    taken.get_future().wait();
+    threads.join(*id);
+    EXPECT_TRUE(ended.load()) << "the join returned while the close was still joining the thread";
+    closing.wait();
 }
 
 TEST(StopSignal, SleepRunsItsTimeUnlessRequested) {
