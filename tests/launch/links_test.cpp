@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -127,6 +129,25 @@ TEST(RunProgram, RunsInItsFolderAndWaits) {
     fs::current_path(here);
     ASSERT_TRUE(relative) << relative.error();
     EXPECT_TRUE(fs::exists(dir / "game" / "ran-in"));
+}
+
+// A game runs for hours: it holds none of Velto's open files, not even one opened without
+// close-on-exec as a library may open it, so the library file can be moved and Velto's sockets end
+// with Velto.
+TEST(RunProgram, AStartedGameHoldsNoneOfVeltosFiles) {
+    TempDir dir;
+    fs::create_directories(dir / "game");
+    const fs::path held = dir / "library.db";
+    std::ofstream(held) << "held";
+    const int fd = ::open(held.c_str(), O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(fd, 3);
+    write_script(dir / "game" / "start.sh", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > open-files\nexit 0\n");
+    auto ran = run_program_and_wait(dir / "game" / "start.sh", {});
+    ::close(fd);
+    ASSERT_TRUE(ran) << ran.error();
+    const std::string open_files = read_file(dir / "game" / "open-files");
+    EXPECT_FALSE(open_files.empty()) << "the game could not list its files";
+    EXPECT_EQ(open_files.find(held.string()), std::string::npos) << open_files;
 }
 
 // A launcher that starts the game and exits at once; the game hands over to a helper that leaves
