@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <thread>
+
 namespace velto::screens {
 namespace {
 
@@ -271,6 +273,40 @@ TEST_F(EditorSaveTest, QuickSavesLeaveTheNewestValuesAndRevertWaitsForThem) {
     state().set_editor_title_text(QStringLiteral("Five"));
     state().revert_details();
     EXPECT_EQ(state().editor_title_text(), QStringLiteral("Three"));
+}
+
+// Velto closes while a save is still writing (another connection holds the write lock for a
+// moment): the close waits for it, so the library has the title once the close's save returns.
+TEST_F(EditorSaveTest, AtCloseASaveStillWritingIsWaitedFor) {
+    pick_and_load(0);
+    auto holder = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->execute_batch("BEGIN IMMEDIATE"));
+    state().set_editor_title_text(QStringLiteral("Waited for"));
+    state().save_details();
+    ASSERT_FALSE(editor_state(ui_state()).saves.empty());
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(holder->execute_batch("COMMIT"));
+    });
+    // The event loop has ended: the save's own answer never arrives.
+    save_editor_edits_before_exit(ui_state());
+    EXPECT_EQ(stored(1).title, "Waited for") << "the close did not wait for the save under way";
+    let_go.join();
+}
+
+// A save that failed just before the close, whose answer the ended event loop never delivered, is
+// tried once more by the close.
+TEST_F(EditorSaveTest, AtCloseASaveThatFailedIsTriedAgain) {
+    pick_and_load(0);
+    run_sql("CREATE TRIGGER refuse_edits BEFORE UPDATE ON games BEGIN SELECT RAISE(ABORT, 'the disk said no'); END;");
+    state().set_editor_title_text(QStringLiteral("Tried again"));
+    state().save_details();
+    ASSERT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+    ASSERT_TRUE(editor_state(ui_state()).saves.at(1).running) << "the failure was delivered";
+    run_sql("DROP TRIGGER refuse_edits;");
+    save_editor_edits_before_exit(ui_state());
+    EXPECT_EQ(stored(1).title, "Tried again") << "the failed save was not tried again";
 }
 
 TEST_F(EditorSaveTest, AGameRemovedMeanwhileIsSaidSo) {
