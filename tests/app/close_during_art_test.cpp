@@ -1,5 +1,8 @@
 // Closing Velto in the middle of an art run: the program ends with exit code 0 every time, and the
-// library it leaves is whole, with every recorded picture on the disk and none a ".part" file.
+// library it leaves is whole, with every recorded picture on the disk and none a ".part" file; and,
+// in the test's own process, the close returns only once the art run's thread has ended.
+#include "app/startup.hpp"
+#include "platform/long_threads.hpp"
 #include "storage/library.hpp"
 #include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
@@ -8,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
+#include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -176,6 +183,50 @@ TEST(CloseDuringArtRun, EveryCloseEndsCleanlyAndLeavesAWholeLibrary) {
             }
         }
     }
+}
+
+// The art run is closed while its writer cannot commit: another connection holds the library's
+// write lock from before the close until after it, so the run's last commit waits out its busy
+// time-out. The close still returns only once the run's thread is gone, which a thread left to run
+// on its own would not be, whatever the timing.
+TEST(CloseDuringArtRun, TheCloseReturnsOnlyOnceTheArtThreadHasEnded) {
+    TempDir home;
+    std::filesystem::create_directories(home / "steam");
+    const auto data = home / "Library";
+    std::filesystem::create_directories(data);
+    make_library(data / storage::LIBRARY_FILE_NAME);
+    SlowPictures server;
+    const std::string picture_base = server.url("/pictures");
+    const std::pair<const char*, std::string> environment[] = {
+        {"HOME", home.path().string()},          {"XDG_DATA_HOME", (home / "share").string()},
+        {"XDG_CONFIG_HOME", (home / "config").string()}, {"VELTO_STEAM_ROOT", (home / "steam").string()},
+        {"VELTO_STEAM_API_BASE", server.url()},  {"VELTO_STEAM_PICTURE_BASE", picture_base},
+        {"VELTO_STEAMGRIDDB_BASE", server.url("/grid")}};
+    for (const auto& [name, value] : environment) ::setenv(name, value.c_str(), 1);
+
+    auto made = start_app({.data_dir = data});
+    ASSERT_TRUE(made) << made.error();
+    StartedApp started = std::move(*made);
+    const auto* running = std::get_if<ui::steam_panel::ArtRunning>(&started.state->state.steam_panel);
+    ASSERT_NE(running, nullptr) << "the pending run was not taken up";
+    const std::weak_ptr<steam::ArtProgress> run = running->progress;
+
+    // Bounded: covers flow within a second or two; the limits only end a run that never gets there.
+    const auto served = [&](int pictures) {
+        for (int i = 0; i < 3000 && server.pictures() < pictures; ++i) QTest::qWait(5);
+        return server.pictures() >= pictures;
+    };
+    ASSERT_TRUE(served(10));
+    auto holder = storage::open_library_db(data / storage::LIBRARY_FILE_NAME).value();
+    ASSERT_TRUE(holder.execute_batch("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(served(server.pictures() + 10)) << "no covers arrived behind the lock";
+
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    close_app(started);
+    EXPECT_TRUE(run.expired()) << "the art run's thread was still running after the close";
+    ASSERT_TRUE(holder.execute_batch("COMMIT"));
+    EXPECT_EQ(platform::long_threads().running(), 0U);
 }
 
 }  // namespace
