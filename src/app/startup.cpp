@@ -185,7 +185,12 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
         screens::editor_details_arrived(s, details);
         screens::details_screen_arrived(s, details);
     };
-    state.details_failed = &screens::editor_details_failed;
+    // Each of them stops waiting when the details it asked for cannot be read.
+    state.details_failed = [](UiState& s, std::int64_t game, const std::string& message) {
+        screens::hero_details_failed(s, game);
+        screens::editor_details_failed(s, game, message);
+        screens::details_screen_failed(s, game, message);
+    };
     ui::main_window_set_handlers(*window, screens::callback_handlers());
     ui::install_window_focus_hook(*window, state.input_active);
     std::unique_ptr<input::GamepadThread> gamepad;

@@ -35,8 +35,13 @@ struct DetailsState {
     std::vector<DetailsAction> actions;           ///< the action row, in display order
     std::uint64_t action_focus = 0;
     bool seen = false;  ///< the opened game's details have arrived at least once
-    /// The game's row was not cached when the screen opened: the record fills title, year and cover.
+    /// The opened game's details could not be read before they ever arrived: the screen no longer
+    /// waits, and its row (only "Close") takes Confirm.
+    bool read_failed = false;
+    /// The game's row was not cached when the screen opened: the record fills its title and year.
     bool placeholder = false;
+    /// The grid had no decoded cover of the game when the screen opened: the record brings one.
+    bool cover_missing = false;
     std::uint64_t screenshot_index = 0;
     CoverPickerState cover_picker;
 };

@@ -157,17 +157,18 @@ struct Apply {
         if (state.details_arrived) state.details_arrived(state, details);
     }
     void operator()(backend::db_result::Error& error) const {
+        // What showed stays; the footer says why nothing new came.
+        state.footer_notice = UiState::FooterNotice{library_read_failure(error.message), state.selection,
+                                                    state.game_count, true};
         if (error.details_game_id) {
             logging::target("velto::ui").error("details of game {} could not be read: {}", *error.details_game_id,
                                                error.message);
+            // Each screen that waits for the record stops waiting.
             if (state.details_failed) state.details_failed(state, *error.details_game_id, error.message);
             return;
         }
         logging::target("velto::ui").error("library query failed: {}", error.message);
-        // The grid keeps what it showed; the footer says why nothing new came, and a library that never
-        // answered says so in place of the empty notice.
-        state.footer_notice = UiState::FooterNotice{"Could not read the library: " + error.message, state.selection,
-                                                    state.game_count, true};
+        // A library that never answered says so in place of the empty notice.
         if (!state.result_known) state.library_error = std::move(error.message);
     }
     void operator()(backend::db_result::SettingWriteFailed& failed) const {
@@ -177,6 +178,8 @@ struct Apply {
 };
 
 }  // namespace
+
+std::string library_read_failure(const std::string& message) { return "Could not read the library: " + message; }
 
 void post_page_result(backend::DbResult result) {
     post_to_ui([result = std::move(result)]() mutable { library_page_loaded(std::move(result)); });

@@ -4,6 +4,7 @@
 #include "backend/db_thread.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace velto::ui {
 
@@ -13,9 +14,13 @@ struct UiState;
 /// can run it. Never blocks.
 void post_page_result(backend::DbResult result);
 
+/// What a person is told when the library could not be read: "Could not read the library: {message}".
+std::string library_read_failure(const std::string& message);
+
 /// Applies one answer: a query answer or a page only when it belongs to the newest query, the lists
 /// always; errors are logged. Does nothing after shut-down. A query's answer goes to the grid only
-/// once the pages of its rows in view have arrived: until then the grid shows the last result.
+/// once the pages of its rows in view have arrived: until then the grid shows the last result. A
+/// failed read, of a query or of a game's details, shows in the footer.
 void library_page_loaded(backend::DbResult result);
 
 /// Asks for the pages that the incoming result's rows in view still need, if one is held back.

@@ -206,6 +206,7 @@ struct UiState {
     std::uint64_t recent_generation = 0;  ///< of the newest recently played read; older answers are dropped
     bool hero_has_game = false;
     std::int64_t hero_game_id = 0;
+    bool hero_filled = false;  ///< the hero's game's details have arrived since it became the hero's
     bool editor_has_game = false;
     std::int64_t editor_game_id = 0;
     TextEntryPurpose text_entry;  ///< what the text entry types: the search, else `entry_text`

@@ -9,6 +9,7 @@
 #include "screens/menus/menu_rows.hpp"
 #include "steam/web.hpp"
 #include "ui/jobs.hpp"
+#include "ui/library_results.hpp"
 #include "ui/main_view.hpp"
 #include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
@@ -37,9 +38,19 @@ bool details_show(const UiState& state, std::int64_t game) {
     return state.overlay == OverlayKind{OverlayKind::Details, game};
 }
 
+// The record also brings the game's row and cover while the screen has either still to show.
 void request_details(UiState& state, std::int64_t game) {
     if (state.db)
-        backend::db_request_details_for_screen(*state.db, game, state.installed_folders, state.details.placeholder);
+        backend::db_request_details_for_screen(*state.db, game, state.installed_folders,
+                                               state.details.placeholder || state.details.cover_missing);
+}
+
+// The game's row, when the grid has it cached by now.
+std::optional<storage::GameRow> cached_row_of(const UiState& state, std::int64_t game) {
+    if (!state.grid_model) return std::nullopt;
+    const auto index = ui::grid_model::grid_model_index_of(*state.grid_model, game);
+    if (!index) return std::nullopt;
+    return ui::grid_model::grid_model_cached_row(*state.grid_model, *index);
 }
 
 std::string maker_line(const storage::GameDetails& d) {
@@ -217,8 +228,16 @@ void open_game_details(UiState& state, std::uint64_t index) {
     details.screenshots.clear();
     details.action_focus = 0;
     details.seen = false;
+    details.read_failed = false;
     const std::optional<storage::GameRow> row = ui::grid_model::grid_model_cached_row(*state.grid_model, index);
     details.placeholder = !row.has_value();
+    // Looked at, not used: the lookup leaves the cache's order alone.
+    const auto cached = state.grid_model->covers.find(id);
+    const QImage* cover = cached != state.grid_model->covers.end() && cached->second.image ? &*cached->second.image
+                                                                                            : nullptr;
+    // A game the grid has not shown yet ("Surprise me", or Manage mode, which decodes no covers) has
+    // no decoded cover: the screen asks for its own with the record.
+    details.cover_missing = cover == nullptr;
 
     request_details(state, id);
     start_install_state_refresh(state);
@@ -232,10 +251,7 @@ void open_game_details(UiState& state, std::uint64_t index) {
     props.set_details_game_index(static_cast<int>(index));
     props.set_details_title(row ? q(row->title) : QStringLiteral("Loading"));
     props.set_details_subtitle(row ? q(subtitle_of(*row)) : QString());
-    // Looked at, not used: the lookup leaves the cache's order alone.
-    const auto cover = state.grid_model->covers.find(id);
-    props.set_details_cover_image(cover != state.grid_model->covers.end() && cover->second.image ? *cover->second.image
-                                                                                                 : QImage());
+    props.set_details_cover_image(cover ? *cover : QImage());
     props.set_details_description(QStringLiteral("Loading details"));
     props.set_details_has_backdrop(false);
     props.set_details_has_logo(false);
@@ -293,8 +309,11 @@ void fill_details_screen(UiState& state, const backend::db_result::Details& arri
     if (details.placeholder && arrived.row) {
         props.set_details_title(q(arrived.row->title));
         props.set_details_subtitle(q(subtitle_of(*arrived.row)));
-        if (arrived.cover) props.set_details_cover_image(*arrived.cover);
         details.placeholder = false;
+    }
+    if (details.cover_missing && arrived.row) {
+        if (arrived.cover) props.set_details_cover_image(*arrived.cover);
+        details.cover_missing = false;
     }
 }
 
@@ -308,6 +327,21 @@ void details_screen_arrived(UiState& state, const backend::db_result::Details& a
     if (arrived.background) props.set_details_backdrop_image(*arrived.background);
     props.set_details_has_logo(arrived.logo.has_value());
     if (arrived.logo) props.set_details_logo_image(*arrived.logo);
+}
+
+void details_screen_failed(UiState& state, std::int64_t game, const std::string& message) {
+    if (!details_show(state, game) || state.details.seen) return;  // a refill keeps what was read before
+    state.details.read_failed = true;
+    ui::MainWindow* window = state.window.upgrade();
+    if (!window) return;
+    ui::MainWindowState& props = window->state();
+    if (state.details.placeholder) {
+        const std::optional<storage::GameRow> row = cached_row_of(state, game);
+        props.set_details_title(row ? q(row->title) : QString());
+        props.set_details_subtitle(row ? q(subtitle_of(*row)) : QString());
+    }
+    props.set_details_description({});
+    props.set_details_status(q(ui::library_read_failure(message)));
 }
 
 void request_details_refill(UiState& state, std::int64_t game) {

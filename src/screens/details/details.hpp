@@ -32,6 +32,11 @@ void fill_details_screen(UiState& state, const backend::db_result::Details& arri
 /// The database result handler's part: fills the screen when the record is of the game it shows.
 void details_screen_arrived(UiState& state, const backend::db_result::Details& arrived);
 
+/// The record of `game` could not be read: while the screen shows it and has not been filled, it stops
+/// loading and its status line says why ("Could not read the library: …"); a refill that fails keeps
+/// what the screen shows.
+void details_screen_failed(UiState& state, std::int64_t game, const std::string& message);
+
 /// Asks again for the record of the game the screen shows, when it shows `game`.
 void request_details_refill(UiState& state, std::int64_t game);
 

@@ -148,7 +148,7 @@ void details_screen_action(UiState& state, input::Action action) {
         d.action_focus = std::min<std::uint64_t>(d.action_focus + 1, d.actions.empty() ? 0 : d.actions.size() - 1);
         return show_focus(state);
     case Action::Confirm:
-        if (d.seen) press_details_action(state, d.action_focus);
+        if (d.seen || d.read_failed) press_details_action(state, d.action_focus);
         return;
     case Action::Back: return close_overlay(state);
     default: return;

@@ -50,6 +50,7 @@ void refresh_play_hero(UiState& state) {
     stop_trailer(state);
     state.hero_has_game = has;
     state.hero_game_id = id;
+    state.hero_filled = false;
     ui::MainWindow* window = state.window.upgrade();
     if (!window) return;
     ui::MainWindowState& props = window->state();
@@ -80,22 +81,28 @@ std::string hero_facts(const storage::GameDetails& details, const std::optional<
 
 namespace {
 
-/// The platform of the hero's game, from the row it was picked from. Only that game's own row
-/// counts: the grid selection may be another game while a home card has the focus.
-std::optional<std::string> hero_platform(const UiState& state, std::int64_t id) {
+/// The row the hero's game was picked from. Only that game's own row counts: the grid selection may
+/// be another game while a home card has the focus.
+std::optional<storage::GameRow> hero_row(const UiState& state, std::int64_t id) {
     if (state.home_focus && state.home_focus_index < state.recent_games.size() &&
         state.recent_games[state.home_focus_index].id == id)
-        return state.recent_games[state.home_focus_index].platform;
+        return state.recent_games[state.home_focus_index];
     if (state.grid_model)
         if (auto row = ui::grid_model::grid_model_cached_row(*state.grid_model, state.selection); row && row->id == id)
-            return row->platform;
+            return row;
     return std::nullopt;
+}
+
+std::optional<std::string> hero_platform(const UiState& state, std::int64_t id) {
+    auto row = hero_row(state, id);
+    return row ? std::optional(std::move(row->platform)) : std::nullopt;
 }
 
 }  // namespace
 
 void apply_hero_details(UiState& state, const backend::db_result::Details& arrived) {
     if (!state.play_mode || !state.hero_has_game || state.hero_game_id != arrived.game_id) return;
+    state.hero_filled = true;
     ui::MainWindow* window = state.window.upgrade();
     if (!window) return;
     ui::MainWindowState& props = window->state();
@@ -110,6 +117,22 @@ void apply_hero_details(UiState& state, const backend::db_result::Details& arriv
     if (arrived.background) props.set_backdrop_image(*arrived.background);
     props.set_has_hero_logo(arrived.logo.has_value());
     if (arrived.logo) props.set_hero_logo(*arrived.logo);
+}
+
+void hero_details_failed(UiState& state, std::int64_t game) {
+    // A hero filled with its game's details keeps them.
+    if (!state.play_mode || !state.hero_has_game || state.hero_game_id != game || state.hero_filled) return;
+    ui::MainWindow* window = state.window.upgrade();
+    if (!window) return;
+    // The facts and pictures still shown are the previous game's: the hero keeps only what the row says.
+    ui::MainWindowState& props = window->state();
+    const std::optional<storage::GameRow> row = hero_row(state, game);
+    props.set_hero_title(row ? QString::fromStdString(row->title) : QString());
+    props.set_hero_meta({});
+    props.set_hero_extra_text({});
+    props.set_hero_badges({});
+    props.set_has_backdrop(false);
+    props.set_has_hero_logo(false);
 }
 
 }  // namespace velto::screens

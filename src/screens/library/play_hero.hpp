@@ -38,4 +38,9 @@ void apply_hero_details(UiState& state, const backend::db_result::Details& detai
 /// A game's details arrived: when it is the hero's game, its trailer waits for the selection to settle.
 void hero_details_arrived(UiState& state, const backend::db_result::Details& details);
 
+/// The details of `game` could not be read: when it is the hero's game in Play mode and its details
+/// have not arrived, the hero drops the facts, badges and pictures of the game it showed before and
+/// keeps the title of the game's row.
+void hero_details_failed(UiState& state, std::int64_t game);
+
 }  // namespace velto::screens

@@ -1,8 +1,13 @@
 // Velto as a person runs it, offscreen in Play mode on a generated library: Return on the focused game
 // opens its details, Left and Right reach each of its actions, Screenshots opens the viewer, which
 // steps with Right, and Back goes back. The screens are grabbed to pictures at 1920 × 1080 and
-// 1280 × 720, with and without a logo.
+// 1280 × 720, with and without a logo. A game the grid has shown no cover of yet ("Surprise me", or
+// `i` in Manage mode) gets its cover on the details screen all the same, and a game whose details
+// cannot be read says so instead of loading for good.
+#include "window_checks.hpp"
 #include "window_pictures.hpp"
+
+#include "screens/dispatcher.hpp"
 
 #include "steam_files.hpp"
 #include "storage/library.hpp"
@@ -155,6 +160,136 @@ TEST(DetailsProcessTest, ReturnOpensTheDetailsAndLeftAndRightReachEveryAction) {
         auto picture = velto.save(fmt::format("details-{}x{}", size.width(), size.height()));
         ASSERT_TRUE(picture) << picture.error();
     }
+}
+
+// Whether the window's picture shows the details cover: the cover is on screen and the middle of it
+// is not the colour of the empty frame behind it.
+::testing::AssertionResult cover_drawn(velto::testing::PictureSession& velto, const std::filesystem::path& picture) {
+    QQuickWindow& window = velto.window().quick_window();
+    QQuickItem* cover = velto::testing::descendant(window.contentItem(), QStringLiteral("detailsCover"));
+    QQuickItem* frame = velto::testing::descendant(window.contentItem(), QStringLiteral("detailsCoverFrame"));
+    if (!cover || !frame || !velto::testing::on_screen(cover)) return ::testing::AssertionFailure() << "no cover shows";
+    const QImage image(QString::fromStdString(picture.string()));
+    const QPoint middle = (velto::testing::shown(cover).visible.center() * window.devicePixelRatio()).toPoint();
+    const QColor drawn = image.pixelColor(middle);
+    const QColor empty = frame->property("color").value<QColor>();
+    if (drawn.rgb() == empty.rgb())
+        return ::testing::AssertionFailure() << "the cover's frame is empty at " << middle.x() << ", " << middle.y();
+    return ::testing::AssertionSuccess();
+}
+
+// Waits for the details cover and grabs the screen at each size; the smallest panel leaves the
+// cover out, as it does for any game.
+void expect_cover_at_every_size(velto::testing::PictureSession& velto, const std::string& name) {
+    ASSERT_TRUE(velto.settle_until([&] { return !velto.state().details_cover_image().isNull(); }, std::chrono::seconds(10)));
+    for (const QSize size : {QSize(640, 420), QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.width(), size.height()));
+        velto.resize(size);
+        auto picture = velto.save(fmt::format("{}-{}x{}", name, size.width(), size.height()), size);
+        ASSERT_TRUE(picture) << picture.error();
+        if (size.width() > 640) EXPECT_TRUE(cover_drawn(velto, *picture));
+        else EXPECT_FALSE(cover_drawn(velto, *picture));
+    }
+}
+
+// The last game of the grid whose row the grid holds and whose cover it has not decoded: one that
+// the grid has read but not shown.
+std::optional<std::uint64_t> last_read_but_not_shown() {
+    std::optional<std::uint64_t> found;
+    ui::with_ui_state([&](ui::UiState& s) {
+        for (std::uint64_t index = s.game_count; index-- > 0 && !found;) {
+            const std::int64_t game = (*s.query_result.ids)[index];
+            if (ui::grid_model::grid_model_cached_row(*s.grid_model, index) && !s.grid_model->covers.contains(game))
+                found = index;
+        }
+    });
+    return found;
+}
+
+bool grid_has_cover(std::uint64_t index) {
+    bool cached = true;
+    ui::with_ui_state([&](ui::UiState& s) {
+        const std::int64_t game = (*s.query_result.ids)[index];
+        const auto found = s.grid_model->covers.find(game);
+        cached = found != s.grid_model->covers.end() && found->second.image.has_value();
+    });
+    return cached;
+}
+
+// Velto started in Play or Manage mode at 1280 × 720, with its library's first screen read.
+class DetailsSessionTest : public ::testing::Test {
+protected:
+    void start(bool play) {
+        auto started = velto::testing::PictureSession::start({.play = play, .size = {1280, 720}});
+        ASSERT_TRUE(started) << started.error();
+        session = std::move(*started);
+        ASSERT_TRUE(session->wait_for_library());
+    }
+
+    std::unique_ptr<velto::testing::PictureSession> session;
+};
+
+TEST_F(DetailsSessionTest, SurpriseMeInPlayShowsTheCoverTheGridHadNotDecoded) {
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    velto::testing::PictureSession& velto = *session;
+    velto.settle();
+    // The draw lands below what the grid has shown, on a game whose row it has read.
+    const std::optional<std::uint64_t> drawn = last_read_but_not_shown();
+    ASSERT_TRUE(drawn);
+    ui::with_ui_state([&](ui::UiState& s) { surprise_me(s, [&](std::uint64_t) { return *drawn; }); });
+    EXPECT_NE(velto.state().details_title(), QStringLiteral("Loading"));
+    ASSERT_TRUE(velto.state().details_open());
+    expect_cover_at_every_size(velto, "details-surprise");
+}
+
+TEST_F(DetailsSessionTest, IInManageModeShowsTheCoverOfAGridNeverShown) {
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    velto::testing::PictureSession& velto = *session;
+    velto.settle();
+    ASSERT_FALSE(grid_has_cover(0));
+    QQuickWindow& window = velto.window().quick_window();
+    window.requestActivate();
+    QTest::keyClick(&window, Qt::Key_I);
+    ASSERT_TRUE(velto.settle_until([&] { return velto.state().details_open(); }));
+    expect_cover_at_every_size(velto, "details-manage");
+}
+
+// The details of every game fail to read (their screenshots' table is gone): the details screen
+// stops loading and says why, in its status line and in the footer, and Return on its only button,
+// Close, closes it; the hero of the next game drops the facts of the one it showed before.
+TEST_F(DetailsSessionTest, DetailsThatCannotBeReadSayWhyAndStopLoading) {
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    velto::testing::PictureSession& velto = *session;
+    ASSERT_TRUE(velto.settle_until([&] { return !velto.state().hero_meta().isEmpty(); }));
+    {
+        auto conn = storage::open_library_db(velto.data_dir() / storage::LIBRARY_FILE_NAME);
+        ASSERT_TRUE(conn) << conn.error().message;
+        ASSERT_TRUE(conn->execute_batch("ALTER TABLE screenshots RENAME TO screenshots_gone"));
+    }
+    const QString failure = QStringLiteral("Could not read the library: no such table: screenshots");
+
+    QQuickWindow& window = velto.window().quick_window();
+    window.requestActivate();
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(velto.settle_until([&] { return !velto.state().details_status().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(velto.state().hero_meta().isEmpty());  // the hero behind keeps what it read before
+    EXPECT_EQ(velto.state().details_status(), failure);
+    EXPECT_EQ(velto.state().footer_text(), failure);
+    EXPECT_TRUE(velto.state().details_description().isEmpty());
+    EXPECT_EQ(labels(velto.state().details_actions()), std::vector<std::string>{"Close"});
+    for (const QSize size : {QSize(640, 420), QSize(1280, 720), QSize(1920, 1080)}) {
+        velto.resize(size);
+        auto picture = velto.save(fmt::format("details-unreadable-{}x{}", size.width(), size.height()), size);
+        ASSERT_TRUE(picture) << picture.error();
+    }
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(velto.settle_until([&] { return !velto.state().details_open(); }));
+
+    velto.select(1);
+    ASSERT_TRUE(velto.settle_until([&] { return velto.state().hero_meta().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(velto.state().hero_title().isEmpty());
+    EXPECT_FALSE(velto.state().has_backdrop());
+    EXPECT_EQ(velto.state().footer_text(), failure);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "screens/details/details_actions.hpp"
 #include "screens/details/screenshots.hpp"
 #include "screens/dispatcher.hpp"
+#include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
 #include "support/fixture_library.hpp"
+#include "storage/library.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/jobs.hpp"
 
@@ -178,6 +180,67 @@ TEST_F(DetailsScreenTest, UninstallShowFilesAndChangeCover) {
     dispatch(Action::Back);
     EXPECT_EQ(ui_state().overlay, (OverlayKind{OverlayKind::Details, ALPHA}));
     EXPECT_FALSE(state().cover_picker_open());
+}
+
+// The grid's cache has ALPHA's row (as after a page load) but no decoded cover, as for "Surprise me"
+// or for a game opened from Manage mode, which decodes no covers.
+TEST_F(DetailsScreenTest, TheScreenAsksForTheCoverTheGridHasNotDecoded) {
+    write_picture(dir.path() / "thumbs/1001-cover.jpg", {60, 90});
+    auto conn = storage::open_library_read_only(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    const std::int64_t first_page[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto rows = storage::load_game_rows(*conn, first_page, 0);
+    ASSERT_TRUE(rows);
+    ui::grid_model::grid_model_apply_page(*ui_state().grid_model, 0, std::move(*rows), {0, 1});
+
+    open_game_details(ui_state(), ALPHA - 1);
+    EXPECT_EQ(state().details_title(), QStringLiteral("Alpha Station"));
+    EXPECT_TRUE(state().details_cover_image().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ui_state().details.seen; }, 5000));
+    EXPECT_EQ(state().details_cover_image().size(), QSize(60, 90));
+    EXPECT_EQ(state().details_cover_image().pixelColor(30, 45).rgb() & 0xF0F0F0, QColor(Qt::darkCyan).rgb() & 0xF0F0F0);
+
+    // A cover the grid has decoded shows at once and the record does not replace it.
+    close_overlay(ui_state());
+    QImage decoded(20, 30, QImage::Format_RGB32);
+    decoded.fill(Qt::red);
+    ui::grid_model::grid_model_apply_cover(*ui_state().grid_model, ALPHA, decoded, 20 * 30 * 3);
+    open(ALPHA);
+    EXPECT_EQ(state().details_cover_image().size(), QSize(20, 30));
+}
+
+// A record that cannot be read (here its screenshots' table is gone) ends the loading: the status line
+// and the footer say why, and only Close is offered. A refill that fails keeps what the screen shows.
+TEST_F(DetailsScreenTest, AFailedReadEndsTheLoadingAndSaysWhy) {
+    ui_state().library_result_applied = &library_result_applied;
+    ui_state().details_failed = &details_screen_failed;
+    const QString failure = QStringLiteral("Could not read the library: no such table: screenshots");
+    auto conn = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    open(ALPHA);
+    const QString description = state().details_description();
+    ASSERT_TRUE(conn->execute_batch("ALTER TABLE screenshots RENAME TO screenshots_gone"));
+
+    request_details_refill(ui_state(), ALPHA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().footer_text() == failure; }, 5000));
+    EXPECT_EQ(state().details_description(), description);
+    EXPECT_EQ(state().details_title(), QStringLiteral("Alpha Station"));
+    EXPECT_TRUE(state().details_status().isEmpty());
+
+    close_overlay(ui_state());
+    for (const std::int64_t game : {ALPHA, RUINED}) {
+        SCOPED_TRACE(game);
+        open_game_details(ui_state(), static_cast<std::uint64_t>(game - 1));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !state().details_status().isEmpty(); }, 5000));
+        EXPECT_EQ(state().details_status(), failure);
+        EXPECT_EQ(state().footer_text(), failure);
+        EXPECT_TRUE(state().details_description().isEmpty());
+        // No row was cached, so there is no title to show in place of "Loading".
+        EXPECT_TRUE(state().details_title().isEmpty());
+        EXPECT_EQ(labels(state().details_actions()), std::vector<std::string>{"Close"});
+        dispatch(Action::Confirm);
+        EXPECT_EQ(ui_state().overlay.tag, OverlayKind::None);
+    }
 }
 
 class ScreenshotViewerTest : public DetailsScreenTest {
