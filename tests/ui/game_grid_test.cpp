@@ -7,6 +7,7 @@
 #include "ui/css_gradient.hpp"
 #include "ui/game_tile.hpp"
 #include "ui/grid_model.hpp"
+#include "ui/grid_row_tiles.hpp"
 #include "ui/main_window_state.hpp"
 #include "ui/table_cell_texts.hpp"
 
@@ -145,7 +146,7 @@ protected:
     }
 
     /// The rows of the grid that have items in view, by their row index; a row item waiting in the
-    /// list's pool for reuse stays where its last row was, out of view.
+    /// list's pool for reuse is hidden where its last row was.
     static std::map<int, QQuickItem*> rows_of(QQuickItem* grid) {
         std::map<int, QQuickItem*> rows;
         QQuickItem* list = list_of(grid);
@@ -153,7 +154,8 @@ protected:
         const qreal top = list->property("contentY").toReal();
         for (QQuickItem* child : content->childItems()) {
             const bool in_view = child->y() + child->height() > top && child->y() < top + list->height();
-            if (QVariant index = child->property("row_index"); index.isValid() && in_view) rows[index.toInt()] = child;
+            if (QVariant index = child->property("row_index"); index.isValid() && in_view && child->isVisible())
+                rows[index.toInt()] = child;
         }
         return rows;
     }
@@ -313,6 +315,25 @@ TEST_F(GameGridTest, TableRowsReusedByAScrollShowAndFollowOnlyTheirNewRowsGames)
     for (std::uint64_t i = 0; i < PAGE; ++i) rows.push_back(game_row(static_cast<std::int64_t>(1001 + i), "New " + std::to_string(i)));
     grid_model_apply_page(model, 0, std::move(rows), {0, 1});
     expect_own_games("New");
+}
+
+// A new result resets the model, and the list may hand a row item the same row index it had: the
+// item's tiles must be the new result's row all the same, however few rows that result has.
+TEST_F(GameGridTest, RowTilesFollowANewResultAtTheSameRowIndex) {
+    fill(400, 1);
+    GridRowTiles first;
+    first.set_grid_model(&model);
+    first.set_row_index(0);
+    GridRowTiles past_end;
+    past_end.set_grid_model(&model);
+    past_end.set_row_index(7);
+    ASSERT_EQ(first.rows().value(0).title, QStringLiteral("Game 0"));
+    std::map<std::uint64_t, std::vector<GameRow>> pages;
+    pages[0] = {game_row(5001, "Couch game")};
+    grid_model_set_ids(model, std::make_shared<std::vector<std::int64_t>>(1, 5001), 1, 2, 1, std::move(pages));
+    EXPECT_EQ(first.rows().size(), 1);
+    EXPECT_EQ(first.rows().value(0).title, QStringLiteral("Couch game"));
+    EXPECT_TRUE(past_end.rows().isEmpty());
 }
 
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
