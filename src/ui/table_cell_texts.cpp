@@ -14,10 +14,14 @@
 #include <QSGRendererInterface>
 #include <QTextLayout>
 
+#include <vector>
+
 namespace velto::ui {
 namespace {
 
-/// A one-line layout of `text` as a left- or centre-aligned text element of `width` lays it out.
+/// A one-line layout of `text` as a left- or centre-aligned text element of `width` lays it out. Left
+/// is the left edge whatever the text's direction: a right-to-left title starts at the cell's left
+/// edge as every other title does, and ends short of the next column by the same gap.
 struct LineLayout {
     QTextLayout layout;
     QTextLine line;
@@ -25,6 +29,7 @@ struct LineLayout {
         QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
         option.setWrapMode(QTextOption::NoWrap);
         option.setUseDesignMetrics(true);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         layout.beginLayout();
@@ -35,22 +40,32 @@ struct LineLayout {
     }
 };
 
-/// `text` cut at its end so that it fits `width` with an ellipsis, the way the text engine cuts a
-/// line: the longest run of whole characters narrower than the width less the ellipsis's, then the
-/// ellipsis.
+/// `text` cut at its end so that it fits `width` with an ellipsis: the longest run of whole characters
+/// from the text's start that fits with the ellipsis after it, as one line, or nothing when not even
+/// the ellipsis fits. The start and the end are the text's logical ones, so that a right-to-left text
+/// keeps its first words and shows the ellipsis where it ends, on its left. Both ways of drawing a
+/// cell show this text, so they cut it alike whatever its direction.
 QString elided(const LineLayout& full, const QFont& font, qreal width) {
     const QString& text = full.layout.text();
     const QChar ellipsis(0x2026);
     const QFontMetricsF metrics(font);
     const QString mark = metrics.inFont(ellipsis) ? QString(ellipsis) : QStringLiteral("...");
-    const qreal available = width - metrics.horizontalAdvance(mark);
-    if (available < 0) return {};
-    int kept = 0;
-    for (int end = full.layout.nextCursorPosition(0); end <= text.size(); end = full.layout.nextCursorPosition(end)) {
-        if (full.line.cursorToX(end) >= available || end == text.size()) break;
-        kept = end;
+    const auto fits = [&](int end) {
+        return LineLayout(text.left(end) + mark, font, width, false).line.naturalTextWidth() <= width;
+    };
+    if (!fits(0)) return {};
+    std::vector<int> ends;
+    for (int end = full.layout.nextCursorPosition(0); end < text.size(); end = full.layout.nextCursorPosition(end))
+        ends.push_back(end);
+    // The widths grow with the run, so the longest that fits is found by halving.
+    std::size_t low = 0;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (fits(ends[middle - 1])) low = middle;
+        else high = middle - 1;
     }
-    return text.left(kept) + mark;
+    return text.left(low == 0 ? 0 : ends[low - 1]) + mark;
 }
 
 /// What a cell's drawing depends on besides the font, which is the same for every cell. The key's
@@ -83,11 +98,13 @@ TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width
     if (text.isEmpty()) return out;
     LineLayout full(text, font, width, centred);
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
-        LineLayout cut(elided(full, font, width), font, width, centred);
+        out.text = elided(full, font, width);
+        LineLayout cut(out.text, font, width, centred);
         out.runs = cut.layout.glyphRuns();
         out.origin = QPointF(0, (height - cut.line.height()) / 2);
         out.elided = true;
     } else {
+        out.text = text;
         out.runs = full.layout.glyphRuns();
         out.origin = QPointF(0, (height - full.line.height()) / 2);
     }
@@ -331,11 +348,13 @@ void TableCellTexts::compose() {
     if (!changed) return;
     update();
     Q_EMIT texts_changed();
+    Q_EMIT shown_texts_changed();
 }
 
 void TableCellTexts::reshape() {
     for (Shaped& cell : shaped_) cell.valid = false;
     update();
+    Q_EMIT shown_texts_changed();
 }
 
 void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
@@ -344,6 +363,12 @@ void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& ol
 }
 
 QStringList TableCellTexts::texts() const { return QStringList(texts_.begin(), texts_.end()); }
+
+QStringList TableCellTexts::shown_texts() {
+    QStringList shown;
+    for (int i = 0; i < CELLS; ++i) shown.push_back(shaped(i).text);
+    return shown;
+}
 
 QList<QColor> TableCellTexts::colors() const { return QList<QColor>(colors_.begin(), colors_.end()); }
 
