@@ -219,22 +219,32 @@ TEST_F(EditorWindowTest, AClickInTheFilterListTakesTheKeyboardFromTheEditor) {
     EXPECT_EQ(stored_title(picked), title.toStdString());
 }
 
-// A library of a few hundred games with a one-game collection "Couch". The table's rows as a person
-// sees them and as assistive technology reads them: those in view show, and are read out as, the
+// A library of a few hundred games. The table's rows as a person sees them and as assistive technology reads them: those in view show, and are read out as, the
 // games of their rows, with nothing else read out beside them.
 class ManageTableTest : public EditorWindowTest {
 protected:
-    PictureOptions options() override {
-        return {.games = 300, .reduced_motion = false, .prepare = [](const std::filesystem::path& dir) -> std::expected<void, std::string> {
-                    auto conn = storage::open_library_db(dir / storage::LIBRARY_FILE_NAME);
-                    if (!conn) return std::unexpected(conn.error().message);
-                    if (auto done = conn->execute_batch(
-                            "INSERT INTO collections (profile_id, name) VALUES (1, 'Couch');"
-                            "INSERT INTO collection_games SELECT last_insert_rowid(), MAX(id) FROM games;");
-                        !done)
-                        return std::unexpected(done.error().message);
-                    return {};
-                }};
+    PictureOptions options() override { return {.games = 300, .reduced_motion = false}; }
+
+    // A right click on the table row of grid index `index`, then the game menu's "New collection…",
+    // the name typed and Enter: the collection holds that one game.
+    void make_collection(int index, const QString& name) {
+        QQuickItem* list = item("gameGridList");
+        ASSERT_NE(list, nullptr);
+        const double h = state().grid_row_height();
+        const QPointF at(list->width() / 3, (index + 0.5) * h - list->property("contentY").toDouble());
+        QTest::mouseClick(&quick(), Qt::RightButton, {}, list->mapToScene(at).toPoint());
+        ASSERT_TRUE(session->settle_until([&] { return state().menu_open(); }));
+        session->settle();
+        QQuickItem* entry = nullptr;
+        walk_items(quick().contentItem(), [&](QQuickItem* it) {
+            if (on_screen(it) && it->property("text").toString() == QStringLiteral("New collection…")) entry = it;
+        });
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(&quick(), Qt::LeftButton, {}, centre(entry));
+        session->settle();
+        for (const QChar c : name) QTest::keyClick(&quick(), c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(&quick(), Qt::Key_Return);
+        ASSERT_TRUE(session->settle_until([&] { return filter_entry(QStringLiteral("• ") + name) != nullptr; }));
     }
 
     void expect_rows_show_their_games() {
@@ -318,18 +328,22 @@ TEST_F(ManageTableTest, ASaveThatMovesTheGameOutOfTheViewHandsTheKeyboardToTheTa
     EXPECT_EQ(stored_title(next), next_title);
 }
 
-// Three times over: the largest platform, Page Down, the one-game collection "• Couch".
+// A one-game collection "Couch" made from the game menu, then three times over: the largest platform,
+// Page Down, the collection "• Couch".
 TEST_F(ManageTableTest, AOneGameCollectionAfterAScrolledListShowsAndReadsOutItsOneGame) {
     QAccessible::setActive(true);
+    make_collection(3, QStringLiteral("Couch"));
     const QString platform = largest_platform();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         choose_filter(platform);
         ASSERT_GT(state().view_game_count(), 60);
+        session->settle(std::chrono::milliseconds(1200));
         expect_rows_show_their_games();
         QTest::keyClick(&quick(), Qt::Key_PageDown);
         ASSERT_TRUE(session->settle_until([&] { return result_shown() && state().details_game_index() > 0; }));
-        session->settle();
+        // As long as a person takes to look: the glide has ended and the list has drawn its frames.
+        session->settle(std::chrono::milliseconds(1200));
         expect_rows_show_their_games();
         choose_filter(QStringLiteral("• Couch"));
         ASSERT_EQ(state().view_game_count(), 1);
