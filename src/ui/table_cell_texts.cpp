@@ -14,6 +14,7 @@
 #include <QSGRendererInterface>
 #include <QTextLayout>
 
+#include <cmath>
 #include <vector>
 
 namespace velto::ui {
@@ -50,22 +51,25 @@ QString elided(const LineLayout& full, const QFont& font, qreal width) {
     const QChar ellipsis(0x2026);
     const QFontMetricsF metrics(font);
     const QString mark = metrics.inFont(ellipsis) ? QString(ellipsis) : QStringLiteral("...");
+    const qreal available = width - metrics.horizontalAdvance(mark);
+    if (available < 0) return {};
     const auto fits = [&](int end) {
         return LineLayout(text.left(end) + mark, font, width, false).line.naturalTextWidth() <= width;
     };
-    if (!fits(0)) return {};
-    std::vector<int> ends;
+    // The places where a run of whole characters may end, and a first guess at the longest that fits,
+    // from how far each lies from the start on the whole line: exact for a text of one direction, near
+    // for one that mixes them. The guess is then checked, and moved until it is the longest that fits,
+    // which is mostly one step.
+    std::vector<int> ends{0};
     for (int end = full.layout.nextCursorPosition(0); end < text.size(); end = full.layout.nextCursorPosition(end))
         ends.push_back(end);
-    // The widths grow with the run, so the longest that fits is found by halving.
-    std::size_t low = 0;
-    std::size_t high = ends.size();
-    while (low < high) {
-        const std::size_t middle = (low + high + 1) / 2;
-        if (fits(ends[middle - 1])) low = middle;
-        else high = middle - 1;
-    }
-    return text.left(low == 0 ? 0 : ends[low - 1]) + mark;
+    const qreal start = full.line.cursorToX(0);
+    std::size_t kept = 0;
+    while (kept + 1 < ends.size() && std::abs(full.line.cursorToX(ends[kept + 1]) - start) < available) ++kept;
+    while (kept > 0 && !fits(ends[kept])) --kept;
+    while (kept + 1 < ends.size() && fits(ends[kept + 1])) ++kept;
+    if (kept == 0 && !fits(0)) return {};
+    return text.left(ends[kept]) + mark;
 }
 
 /// What a cell's drawing depends on besides the font, which is the same for every cell. The key's
