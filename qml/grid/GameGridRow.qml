@@ -16,9 +16,16 @@ Item {
     // another row, the tiles take the new games in place, looked up by the row's index.
     readonly property GridRowTiles row_tiles: GridRowTiles { grid_model: grid_row.grid.rows; row_index: grid_row.index }
     readonly property int row_index: index
+    // While the list keeps the item in its pool for reuse it only stops drawing it, and the item keeps
+    // its last row's games: hidden, it is not read out to assistive technology as a row of the list.
+    property bool pooled: false
 
     width: grid.row_width
     height: grid.row_height
+    visible: !grid_row.pooled
+
+    ListView.onPooled: grid_row.pooled = true
+    ListView.onReused: grid_row.pooled = false
 
     Loader {
         objectName: "tableRow"

@@ -33,9 +33,10 @@ Item {
     // list makes its rows) makes no text elements that the software renderer would then drop.
     readonly property bool drawing_known: GraphicsInfo.api !== GraphicsInfo.Unknown
 
-    // One cell: one line of 13 px text, cut with an ellipsis 8 px short of its column's width, so
-    // that neighbouring cells never run together; its text, colour and place are those the layout
-    // item composed for cell `cell`.
+    // One cell: one line of 13 px text at the left edge whatever its direction, cut with an ellipsis
+    // 8 px short of its column's width, so that neighbouring cells never run together; its text as
+    // the layout item cut it (as the painted cells show it), its colour and place are those the layout
+    // item composed for cell `cell`. It is read out whole.
     component TableCellText: Text {
         required property TableCellTexts layout
         required property int cell
@@ -43,16 +44,17 @@ Item {
         width: layout.column_widths[cell]
         height: layout.height
         rightPadding: horizontalAlignment === Text.AlignLeft ? 8 : 0
-        text: layout.texts[cell]
+        text: layout.shown_texts[cell]
         color: layout.colors[cell]
         font.pixelSize: 13
+        horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         wrapMode: Text.NoWrap
         maximumLineCount: 1
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: layout.texts[cell]
     }
 
     Accessible.role: Accessible.ListItem

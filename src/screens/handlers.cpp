@@ -103,15 +103,19 @@ void handle_search_edited(const QString& text) {
     });
 }
 
+// A click on the table or the filter list: the table takes the keyboard from the editor, so the
+// shortcut letters pressed next act on the table instead of typing into the field that had the focus.
+void take_keyboard_to_table(UiState& state) {
+    if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_grid(*window);
+}
+
 void handle_grid_item_clicked(int index) {
     with_ui_state([index](UiState& state) {
         state.home_focus = false;
         const auto chosen = index_within(index, state.game_count);
         if (!chosen) return;
         if (state.play_mode) return open_game_details(state, *chosen);
-        // The table takes the keyboard from the editor, so the shortcut letters pressed next act on
-        // the table instead of typing into the field that had the focus.
-        if (ui::MainWindow* window = state.window.upgrade()) ui::main_view_focus_grid(*window);
+        take_keyboard_to_table(state);
         state.selection = *chosen;
         ui::scroll_selection_into_view(state);
         ui::update_visible_range(state, false);
@@ -195,7 +199,10 @@ void handle_key_field_submitted(int field, const QString& text) {
 void handle_sidebar_entry_chosen(int index) {
     with_ui_state([index](UiState& state) {
         const std::uint64_t entries = state.filter_lists.platforms.size() + state.collections.size() + 1;
-        if (const auto chosen = index_within(index, entries)) set_platform_filter(state, *chosen);
+        const auto chosen = index_within(index, entries);
+        if (!chosen) return;
+        take_keyboard_to_table(state);
+        set_platform_filter(state, *chosen);
     });
 }
 

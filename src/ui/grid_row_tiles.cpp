@@ -15,7 +15,11 @@ void GridRowTiles::set_grid_model(QObject* model) {
     auto* grid = qobject_cast<grid_model::GridModel*>(model);
     if (model != nullptr && grid == nullptr) qWarning() << "GridRowTiles: the grid model is not a game grid model";
     if (grid == grid_) return;
+    disconnect(reset_);
     grid_ = grid;
+    // A new result keeps the row items: one that the list hands the same row index again is not told
+    // of it, and would go on showing the old result's games of that row.
+    if (grid) reset_ = connect(grid, &QAbstractItemModel::modelReset, this, &GridRowTiles::find_row);
     find_row();
     Q_EMIT grid_model_changed();
 }

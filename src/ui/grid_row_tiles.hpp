@@ -20,8 +20,8 @@ class GridModel;
 class GridRowTiles : public RowModel<GameTile> {
     Q_OBJECT
     QML_ELEMENT
-    /// The grid model whose row is shown; none shows no tiles. (When it resets, for a new result or
-    /// new columns, the list takes every row from its items and hands them their rows again.)
+    /// The grid model whose row is shown; none shows no tiles. When it resets, for a new result or
+    /// new columns, the row is looked up again, whether or not the list hands the item another row.
     Q_PROPERTY(QObject* grid_model READ grid_model WRITE set_grid_model NOTIFY grid_model_changed FINAL)
     /// The grid row shown; one past the grid's end shows no tiles.
     Q_PROPERTY(int row_index READ row_index WRITE set_row_index NOTIFY row_index_changed FINAL)
@@ -51,6 +51,7 @@ private:
     int row_index_ = -1;
     QPointer<RowModel<GameTile>> source_;
     QMetaObject::Connection follow_;
+    QMetaObject::Connection reset_;
 };
 
 }  // namespace velto::ui

@@ -29,6 +29,12 @@ void main_view_focus_grid(MainWindow& window) { call(window, "focus_grid"); }
 void main_view_focus_settings(MainWindow& window) { call(window, "focus_settings"); }
 void main_view_focus_search(MainWindow& window) { call(window, "focus_search"); }
 
+bool main_view_editor_has_focus(MainWindow& window) {
+    QQuickItem* editor = window.find_item("detailsEditor");
+    QQuickItem* focused = window.quick_window().activeFocusItem();
+    return editor != nullptr && focused != nullptr && (focused == editor || editor->isAncestorOf(focused));
+}
+
 double scrolled_offset(double offset, double amount, double area, double content) {
     double lower = std::min(area - content, 0.0);
     if (std::isnan(lower)) lower = 0;

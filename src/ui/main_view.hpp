@@ -1,6 +1,7 @@
 // What the program does to the main view beyond its properties: it gives the keyboard focus to an
 // overlay it has just opened (its flag is set first; these functions open and close nothing), hands the
-// focus back to the game grid, and scrolls the Play details screen's description.
+// focus back to the game grid, tells whether the editor holds it, and scrolls the Play details
+// screen's description.
 #pragma once
 
 namespace velto::ui {
@@ -21,6 +22,8 @@ void main_view_focus_settings(MainWindow& window);
 void main_view_focus_search(MainWindow& window);
 /// Gives the keyboard focus back to the game grid.
 void main_view_focus_grid(MainWindow& window);
+/// Whether the keyboard focus is in the Manage editor (one of its fields or buttons).
+bool main_view_editor_has_focus(MainWindow& window);
 
 /// Scrolls the details description by `amount` px (positive towards its end), within its content.
 void main_view_scroll_details_by(MainWindow& window, float amount);

@@ -14,10 +14,15 @@
 #include <QSGRendererInterface>
 #include <QTextLayout>
 
+#include <cmath>
+#include <vector>
+
 namespace velto::ui {
 namespace {
 
-/// A one-line layout of `text` as a left- or centre-aligned text element of `width` lays it out.
+/// A one-line layout of `text` as a left- or centre-aligned text element of `width` lays it out. Left
+/// is the left edge whatever the text's direction: a right-to-left title starts at the cell's left
+/// edge as every other title does, and ends short of the next column by the same gap.
 struct LineLayout {
     QTextLayout layout;
     QTextLine line;
@@ -25,6 +30,7 @@ struct LineLayout {
         QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
         option.setWrapMode(QTextOption::NoWrap);
         option.setUseDesignMetrics(true);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         layout.beginLayout();
@@ -35,9 +41,11 @@ struct LineLayout {
     }
 };
 
-/// `text` cut at its end so that it fits `width` with an ellipsis, the way the text engine cuts a
-/// line: the longest run of whole characters narrower than the width less the ellipsis's, then the
-/// ellipsis.
+/// `text` cut at its end so that it fits `width` with an ellipsis: the longest run of whole characters
+/// from the text's start that fits with the ellipsis after it, as one line, or nothing when not even
+/// the ellipsis fits. The start and the end are the text's logical ones, so that a right-to-left text
+/// keeps its first words and shows the ellipsis where it ends, on its left. Both ways of drawing a
+/// cell show this text, so they cut it alike whatever its direction.
 QString elided(const LineLayout& full, const QFont& font, qreal width) {
     const QString& text = full.layout.text();
     const QChar ellipsis(0x2026);
@@ -45,12 +53,23 @@ QString elided(const LineLayout& full, const QFont& font, qreal width) {
     const QString mark = metrics.inFont(ellipsis) ? QString(ellipsis) : QStringLiteral("...");
     const qreal available = width - metrics.horizontalAdvance(mark);
     if (available < 0) return {};
-    int kept = 0;
-    for (int end = full.layout.nextCursorPosition(0); end <= text.size(); end = full.layout.nextCursorPosition(end)) {
-        if (full.line.cursorToX(end) >= available || end == text.size()) break;
-        kept = end;
-    }
-    return text.left(kept) + mark;
+    const auto fits = [&](int end) {
+        return LineLayout(text.left(end) + mark, font, width, false).line.naturalTextWidth() <= width;
+    };
+    // The places where a run of whole characters may end, and a first guess at the longest that fits,
+    // from how far each lies from the start on the whole line: exact for a text of one direction, near
+    // for one that mixes them. The guess is then checked, and moved until it is the longest that fits,
+    // which is mostly one step.
+    std::vector<int> ends{0};
+    for (int end = full.layout.nextCursorPosition(0); end < text.size(); end = full.layout.nextCursorPosition(end))
+        ends.push_back(end);
+    const qreal start = full.line.cursorToX(0);
+    std::size_t kept = 0;
+    while (kept + 1 < ends.size() && std::abs(full.line.cursorToX(ends[kept + 1]) - start) < available) ++kept;
+    while (kept > 0 && !fits(ends[kept])) --kept;
+    while (kept + 1 < ends.size() && fits(ends[kept + 1])) ++kept;
+    if (kept == 0 && !fits(0)) return {};
+    return text.left(ends[kept]) + mark;
 }
 
 /// What a cell's drawing depends on besides the font, which is the same for every cell. The key's
@@ -83,11 +102,13 @@ TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width
     if (text.isEmpty()) return out;
     LineLayout full(text, font, width, centred);
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
-        LineLayout cut(elided(full, font, width), font, width, centred);
+        out.text = elided(full, font, width);
+        LineLayout cut(out.text, font, width, centred);
         out.runs = cut.layout.glyphRuns();
         out.origin = QPointF(0, (height - cut.line.height()) / 2);
         out.elided = true;
     } else {
+        out.text = text;
         out.runs = full.layout.glyphRuns();
         out.origin = QPointF(0, (height - full.line.height()) / 2);
     }
@@ -331,11 +352,13 @@ void TableCellTexts::compose() {
     if (!changed) return;
     update();
     Q_EMIT texts_changed();
+    Q_EMIT shown_texts_changed();
 }
 
 void TableCellTexts::reshape() {
     for (Shaped& cell : shaped_) cell.valid = false;
     update();
+    Q_EMIT shown_texts_changed();
 }
 
 void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
@@ -344,6 +367,12 @@ void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& ol
 }
 
 QStringList TableCellTexts::texts() const { return QStringList(texts_.begin(), texts_.end()); }
+
+QStringList TableCellTexts::shown_texts() {
+    QStringList shown;
+    for (int i = 0; i < CELLS; ++i) shown.push_back(shaped(i).text);
+    return shown;
+}
 
 QList<QColor> TableCellTexts::colors() const { return QList<QColor>(colors_.begin(), colors_.end()); }
 

@@ -60,13 +60,17 @@ class TableCellTexts : public QQuickItem {
     Q_PROPERTY(QString accessible_label READ accessible_label NOTIFY tile_changed FINAL)
     /// The ten texts and their colours, in column order.
     Q_PROPERTY(QStringList texts READ texts NOTIFY texts_changed FINAL)
+    /// The ten texts as the cells show them, in column order: each cut with an ellipsis where it does
+    /// not fit its column (less the gap), the same for the text elements as for the painted cells.
+    Q_PROPERTY(QStringList shown_texts READ shown_texts NOTIFY shown_texts_changed FINAL)
     Q_PROPERTY(QList<QColor> colors READ colors NOTIFY texts_changed FINAL)
     /// Each cell's x in the item, in column order: side by side from 0, at the column widths.
     Q_PROPERTY(QList<qreal> cell_x READ cell_x NOTIFY column_widths_changed FINAL)
 
 public:
     static constexpr int CELLS = 10;
-    /// The cell drawn centred in its column (the favourite star); the others are left-aligned.
+    /// The cell drawn centred in its column (the favourite star); the others are left-aligned, at the
+    /// left edge whatever their text's direction.
     static constexpr int CENTRED_CELL = 9;
     static constexpr int FONT_PIXELS = 13;
     /// How far short of its column a left-aligned cell's text is cut, so that neighbours never run together.
@@ -100,6 +104,7 @@ public:
     static QColor blended(const QColor& tint, const QColor& backdrop);
 
     QStringList texts() const;
+    QStringList shown_texts();
     QList<QColor> colors() const;
     QList<qreal> cell_x() const;
     /// Whether cell `cell` is cut short with an ellipsis when drawn.
@@ -112,6 +117,7 @@ Q_SIGNALS:
     void painted_changed();
     void palette_changed();
     void texts_changed();
+    void shown_texts_changed();
     void background_changed();
     void selected_index_changed();
     void holds_selection_changed();
@@ -123,6 +129,7 @@ protected:
 public:
     /// One cell as drawn: its text cut to its width, shaped, and where its line starts.
     struct Shaped {
+        QString text;
         QList<QGlyphRun> runs;
         QPointF origin;
         bool elided = false;

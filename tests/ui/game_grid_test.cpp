@@ -7,6 +7,7 @@
 #include "ui/css_gradient.hpp"
 #include "ui/game_tile.hpp"
 #include "ui/grid_model.hpp"
+#include "ui/grid_row_tiles.hpp"
 #include "ui/main_window_state.hpp"
 #include "ui/table_cell_texts.hpp"
 
@@ -145,7 +146,7 @@ protected:
     }
 
     /// The rows of the grid that have items in view, by their row index; a row item waiting in the
-    /// list's pool for reuse stays where its last row was, out of view.
+    /// list's pool for reuse is hidden where its last row was.
     static std::map<int, QQuickItem*> rows_of(QQuickItem* grid) {
         std::map<int, QQuickItem*> rows;
         QQuickItem* list = list_of(grid);
@@ -153,7 +154,8 @@ protected:
         const qreal top = list->property("contentY").toReal();
         for (QQuickItem* child : content->childItems()) {
             const bool in_view = child->y() + child->height() > top && child->y() < top + list->height();
-            if (QVariant index = child->property("row_index"); index.isValid() && in_view) rows[index.toInt()] = child;
+            if (QVariant index = child->property("row_index"); index.isValid() && in_view && child->isVisible())
+                rows[index.toInt()] = child;
         }
         return rows;
     }
@@ -315,6 +317,25 @@ TEST_F(GameGridTest, TableRowsReusedByAScrollShowAndFollowOnlyTheirNewRowsGames)
     expect_own_games("New");
 }
 
+// A new result resets the model, and the list may hand a row item the same row index it had: the
+// item's tiles must be the new result's row all the same, however few rows that result has.
+TEST_F(GameGridTest, RowTilesFollowANewResultAtTheSameRowIndex) {
+    fill(400, 1);
+    GridRowTiles first;
+    first.set_grid_model(&model);
+    first.set_row_index(0);
+    GridRowTiles past_end;
+    past_end.set_grid_model(&model);
+    past_end.set_row_index(7);
+    ASSERT_EQ(first.rows().value(0).title, QStringLiteral("Game 0"));
+    std::map<std::uint64_t, std::vector<GameRow>> pages;
+    pages[0] = {game_row(5001, "Couch game")};
+    grid_model_set_ids(model, std::make_shared<std::vector<std::int64_t>>(1, 5001), 1, 2, 1, std::move(pages));
+    EXPECT_EQ(first.rows().size(), 1);
+    EXPECT_EQ(first.rows().value(0).title, QStringLiteral("Couch game"));
+    EXPECT_TRUE(past_end.rows().isEmpty());
+}
+
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100"));
     QMetaObject::invokeMethod(grid, "take_focus");
@@ -354,7 +375,8 @@ TEST_F(GameGridTest, TableCellsShowTheRecordsTextsAndColours) {
     };
     // The texts as text elements draw them; the software renderer's own drawing of them is held to
     // theirs below.
-    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32; painted_texts: false }"));
+    QQuickItem* cells = make(QStringLiteral(
+        "GameTableCells { width: 1000; height: 32; painted_texts: false; column_widths: [250, 100, 60, 130, 130, 70, 70, 80, 80, 30] }"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<GameRow> row;
@@ -388,7 +410,8 @@ TEST_F(GameGridTest, TableCellsMakeTextElementsOnlyOnceInAWindowThatNeedsThem) {
     for (const bool painted : {true, false}) {
         SCOPED_TRACE(painted ? "painted" : "text elements");
         QQmlComponent component(engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Velto\nGameTableCells { width: 1000; height: 32; %1 }")
+        component.setData(QStringLiteral("import QtQuick\nimport Velto\nGameTableCells { width: 1000; height: 32; "
+                                         "column_widths: [250, 100, 60, 130, 130, 70, 70, 80, 80, 30]; %1 }")
                               .arg(painted ? QString() : QStringLiteral("painted_texts: false"))
                               .toUtf8(),
                           QUrl());
@@ -425,7 +448,12 @@ TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
         EXPECT_EQ(frame_in(find(cells, name), cells), QRectF(x, 0, find(cells, name)->width(), 32));
     }
     EXPECT_EQ(find(cells, "titleCell")->width(), 250);
-    EXPECT_TRUE(find(cells, "titleCell")->property("truncated").toBool());  // one line, cut with "…"
+    // One line, cut with "…" as the software renderer's drawing cuts it, and read out whole.
+    EXPECT_TRUE(find(cells, "titleCell")->property("text").toString().endsWith(QChar(0x2026)));
+    EXPECT_EQ(find(cells, "titleCell")->property("lineCount").toInt(), 1);
+    QAccessible::setActive(true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find(cells, "titleCell"))->text(QAccessible::Name),
+              QString(200, QLatin1Char('W')));
     // The cut text ends 8 px short of the next column, so that two cells never run together.
     EXPECT_GT(find(cells, "titleCell")->property("contentWidth").toReal(), 200);
     EXPECT_LE(find(cells, "titleCell")->property("contentWidth").toReal(), 250 - 8);
@@ -435,7 +463,8 @@ TEST_F(GameGridTest, TableCellsSitSideBySideAtTheirColumnWidths) {
 }
 
 // With the software renderer the layout item draws the ten texts itself; every pixel must be what
-// ten text elements draw, for cut, centred, empty and non-Latin texts and any column widths.
+// ten text elements draw, for cut, centred, empty, non-Latin and right-to-left texts and any column
+// widths.
 TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
     struct Case {
         const char* name;
@@ -466,6 +495,9 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
          {150, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
         {"text one pixel either side of its column", game("Hollow Knight", "Team Cherry", false, false),
          {82, 100, 60, 70, 130, 70, 70, 80, 80, 30}},
+        {"right-to-left texts", game("שלום עולם Hebrew", "مرحبا بالعالم Arabic", false, false), even},
+        {"right-to-left texts cut short", game("مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم Arabic", "שלום עולם שלום עולם Hebrew", true, false),
+         {120, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
     };
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
@@ -484,6 +516,57 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         find(cells, "cellsLayout")->setVisible(false);
         EXPECT_NE(draw(true), texts) << "the cells drew no text";
         find(cells, "cellsLayout")->setVisible(true);
+    }
+}
+
+// A right-to-left title starts at its cell's left edge as every title does, and ends, whole or cut
+// with "…", at least 8 px short of the Platform column, drawn alike by text elements and painted cells.
+TEST_F(GameGridTest, RightToLeftTitlesSitAtTheLeftEdgeAndKeepTheGapBeforeTheNextColumn) {
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    // The first and last columns of the row's top-to-bottom strip [from, to) that hold any text.
+    const auto ink = [](const QImage& row, int from, int to) {
+        std::pair<int, int> span{-1, -1};
+        for (int x = from; x < to; ++x)
+            for (int y = 1; y < row.height(); ++y)
+                if (row.pixel(x, y) != row.pixel(x, 0)) {
+                    if (span.first < 0) span.first = x;
+                    span.second = x;
+                    break;
+                }
+        return span;
+    };
+    struct Case {
+        const char* title;
+        double width;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"שלום עולם Hebrew", 250, false},
+        {"مرحبا بالعالم Arabic", 250, false},
+        {"مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم Arabic", 120, true},
+        {"שלום עולם שלום עולם שלום עולם Hebrew", 120, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        cells->setProperty("column_widths", QVariantList{c.width, 100, 60, 130, 130, 70, 70, 80, 80, 30});
+        GameRow row = game_row(7, c.title);
+        row.platform = "PC";
+        cells->setProperty("tile", QVariant::fromValue(build_game_tile(2, row, {})));
+        std::vector<QImage> drawn;
+        for (const bool painted : {false, true}) {
+            cells->setProperty("painted_texts", painted);
+            QCoreApplication::processEvents();
+            drawn.push_back(host->grabWindow().copy(0, 0, 1000, 32));
+        }
+        EXPECT_EQ(drawn[1], drawn[0]) << "the painted cells draw otherwise than the text elements";
+        const int column = 12;
+        const auto [first, last] = ink(drawn[0], column, column + static_cast<int>(c.width));
+        ASSERT_GE(first, 0) << "no title drawn";
+        EXPECT_LE(first, column + 2) << "the title does not start at the cell's left edge";
+        EXPECT_LT(last, column + c.width - TableCellTexts::END_GAP) << "the title runs into the gap";
+        const QStringList shown = find(cells, "cellsLayout")->property("shown_texts").toStringList();
+        EXPECT_EQ(shown.value(0).endsWith(QChar(0x2026)), c.cut) << shown.value(0).toStdString();
+        if (c.cut) EXPECT_TRUE(QString::fromUtf8(c.title).startsWith(shown.value(0).chopped(1)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "screens/library/play_hero.hpp"
 #include "ui/grid_scroll.hpp"
 #include "ui/library_results.hpp"
+#include "ui/main_view.hpp"
 #include "ui/qstring.hpp"
 #include "ui/text_formats.hpp"
 #include "ui/ui_state.hpp"
@@ -66,6 +67,11 @@ void follow_selection_in_editor(UiState& state) {
     const bool changed = has ? !(state.editor_has_game && id == state.editor_game_id) : state.editor_has_game;
     if (!changed) return;
     if (!save_edits_before_leaving(state)) return keep_selection_on_editor_game(state);
+    // The person picked the game the editor held, not the one it goes to now (a save or a change
+    // moved that game out of the view): the keyboard goes to the table, so that no key meant for
+    // the old game is typed into a field of the new one.
+    if (ui::MainWindow* window = state.window.upgrade(); window && ui::main_view_editor_has_focus(*window))
+        ui::main_view_focus_grid(*window);
     state.editor_has_game = has;
     state.editor_game_id = id;
     editor_game_bound(state);
