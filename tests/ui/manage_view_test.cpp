@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <fmt/format.h>
 
@@ -393,6 +394,62 @@ TEST_F(EditorKeysTest, TabWalksTheControlsInFormOrder) {
     std::ranges::reverse(backward);
     EXPECT_EQ(backward, order);
     EXPECT_EQ(state().editor_description_text(), QString());  // Tab typed nothing
+}
+
+// The wheel over a multi-line box scrolls the box while it holds more text than it shows, and the
+// editor's form when it holds less; over a caption, the form.
+TEST_F(EditorKeysTest, TheWheelOverADescriptionScrollsWhatHasMoreToShow) {
+    resize(1280, 420);
+    lay_out();
+    QQuickItem* form = item("editorForm");
+    QQuickItem* area = item("editorDescriptionArea");
+    QQuickItem* box = area;
+    ASSERT_GT(form->property("contentHeight").toReal(), form->height()) << "the form must scroll";
+    const auto turn_wheel = [&](QQuickItem* over) {
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent wheel(at, quick().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // A turn a second after the last, as a hand turns it: a view takes turns at one moment as one.
+        static quint64 when = 0;
+        when += 1000;
+        wheel.setTimestamp(when);
+        QCoreApplication::sendEvent(&quick(), &wheel);
+        // A notch of the wheel flicks: the view glides on for a moment.
+        QTest::qWait(400);
+        for (QQuickItem* view : {form, box}) QMetaObject::invokeMethod(view, "cancelFlick");
+    };
+    const struct {
+        const char* name;
+        QString description;
+        bool box_scrolls;
+    } cases[] = {
+        {"a short description", QStringLiteral("A roguelike."), false},
+        {"an empty one", QString(), false},
+        {"one longer than the box", QStringLiteral("A line of the description.\n").repeated(20), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().set_editor_description_text(c.description);
+        lay_out();
+        // The box at the top of the form's view, with the form free to scroll on down.
+        const qreal box_y = area->mapToItem(form->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        ASSERT_LT(box_y, form->property("contentHeight").toReal() - form->height());
+        form->setProperty("contentY", box_y);
+        box->setProperty("contentY", 0);
+        const qreal form_before = form->property("contentY").toReal();
+        turn_wheel(area);
+        if (c.box_scrolls) {
+            EXPECT_GT(box->property("contentY").toReal(), 0);
+            EXPECT_EQ(form->property("contentY").toReal(), form_before);
+        } else {
+            EXPECT_EQ(box->property("contentY").toReal(), 0);
+            EXPECT_GT(form->property("contentY").toReal(), form_before);
+        }
+    }
+    // Over a caption the form scrolls, whatever the box holds.
+    form->setProperty("contentY", 0);
+    turn_wheel(item("editorColumn")->childItems().at(0));
+    EXPECT_GT(form->property("contentY").toReal(), 0);
 }
 
 // A long value that the program puts into a field shows from its start; in the field the person
