@@ -18,10 +18,9 @@ Item {
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 7 ? [epicButton, epicField, gogButton, gogField, findButton, updateButton, signOutButton][page.cursor_row] : null
 
-    // The page's minimum width is its widest button's: a narrow page puts the buttons of a row on
-    // lines of their own.
-    implicitWidth: Math.max(epicButton.implicitWidth, gogButton.implicitWidth, findButton.implicitWidth,
-                            updateButton.implicitWidth, signOutButton.implicitWidth)
+    // The page's minimum width: a few words. A narrow page puts the buttons of a row on lines of their
+    // own, and a caption wider than the page wraps.
+    implicitWidth: 8 * page.unit
     implicitHeight: column.implicitHeight
 
     ColumnLayout {
@@ -49,6 +48,8 @@ Item {
 
             ActionButton {
                 id: epicButton
+                Layout.preferredWidth: Math.min(epicButton.implicitWidth, page.width)
+                wrap_caption: true
                 objectName: "epicSignInButton"
                 label: "Sign in to Epic…"
                 description: MainWindow.stores_status
@@ -58,6 +59,8 @@ Item {
             }
             ActionButton {
                 id: gogButton
+                Layout.preferredWidth: Math.min(gogButton.implicitWidth, page.width)
+                wrap_caption: true
                 objectName: "gogSignInButton"
                 label: "Sign in to GOG…"
                 description: MainWindow.stores_status
@@ -113,6 +116,8 @@ Item {
 
             ActionButton {
                 id: findButton
+                Layout.preferredWidth: Math.min(findButton.implicitWidth, page.width)
+                wrap_caption: true
                 objectName: "findInstalledButton"
                 label: "Find installed games"
                 description: MainWindow.stores_status
@@ -122,6 +127,8 @@ Item {
             }
             ActionButton {
                 id: updateButton
+                Layout.preferredWidth: Math.min(updateButton.implicitWidth, page.width)
+                wrap_caption: true
                 objectName: "updateOwnedButton"
                 label: "Update owned games"
                 description: MainWindow.stores_status
@@ -131,6 +138,8 @@ Item {
             }
             ActionButton {
                 id: signOutButton
+                Layout.preferredWidth: Math.min(signOutButton.implicitWidth, page.width)
+                wrap_caption: true
                 objectName: "signOutButton"
                 label: "Sign out of Epic and GOG"
                 description: MainWindow.stores_status
