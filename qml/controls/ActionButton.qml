@@ -18,6 +18,8 @@ Item {
     // Where the button's user gives it less than its caption's width, the caption wraps onto more
     // lines and the button grows taller to hold them, so that all of it reads.
     property bool wrap_caption: false
+    // A layout rounds the button's width to whole pixels: a pixel short is not worth a wrap.
+    readonly property bool wraps: button.wrap_caption && caption.implicitWidth > button.width - 35
     property string description
     property real font_size: 0
     property bool selected: false
@@ -50,14 +52,15 @@ Item {
         objectName: "caption"
         anchors.centerIn: parent
         width: button.fit_caption ? Math.min(implicitWidth, Math.max(button.width - 8, 0))
-                                  : button.wrap_caption ? Math.min(implicitWidth, Math.max(button.width - 36, 0)) : implicitWidth
+                                  : button.wraps ? Math.max(button.width - 36, 0) : implicitWidth
         text: button.label
         textFormat: Text.PlainText
         font.pixelSize: Math.round(button.font_size)
         font.weight: Font.Bold
         color: button.selected ? ControlPalette.color_text_on_accent : ControlPalette.color_text
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: button.wrap_caption ? Text.Wrap : Text.NoWrap
+        // Only a caption that wraps centres its lines: one line keeps its own box, centred as a whole.
+        horizontalAlignment: button.wraps ? Text.AlignHCenter : Text.AlignLeft
+        wrapMode: button.wraps ? Text.Wrap : Text.NoWrap
         elide: button.fit_caption ? Text.ElideRight : Text.ElideNone
         Accessible.ignored: true
     }

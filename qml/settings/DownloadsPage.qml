@@ -81,6 +81,7 @@ Item {
                 objectName: "downloadsButton"
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: Math.min(downloadsButton.implicitWidth, page.width)
+                Layout.minimumWidth: downloadsButton.Layout.preferredWidth
                 Layout.preferredHeight: downloadsButton.implicitHeight
                 wrap_caption: true
                 font_size: page.font_size

@@ -87,6 +87,7 @@ Item {
                 objectName: "moreArtButton"
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: Math.min(artButton.implicitWidth, page.width)
+                Layout.minimumWidth: artButton.Layout.preferredWidth
                 Layout.preferredHeight: artButton.implicitHeight
                 wrap_caption: true
                 font_size: page.font_size

@@ -49,6 +49,7 @@ Item {
             ActionButton {
                 id: epicButton
                 Layout.preferredWidth: Math.min(epicButton.implicitWidth, page.width)
+                Layout.minimumWidth: epicButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "epicSignInButton"
                 label: "Sign in to Epic…"
@@ -60,6 +61,7 @@ Item {
             ActionButton {
                 id: gogButton
                 Layout.preferredWidth: Math.min(gogButton.implicitWidth, page.width)
+                Layout.minimumWidth: gogButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "gogSignInButton"
                 label: "Sign in to GOG…"
@@ -117,6 +119,7 @@ Item {
             ActionButton {
                 id: findButton
                 Layout.preferredWidth: Math.min(findButton.implicitWidth, page.width)
+                Layout.minimumWidth: findButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "findInstalledButton"
                 label: "Find installed games"
@@ -128,6 +131,7 @@ Item {
             ActionButton {
                 id: updateButton
                 Layout.preferredWidth: Math.min(updateButton.implicitWidth, page.width)
+                Layout.minimumWidth: updateButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "updateOwnedButton"
                 label: "Update owned games"
@@ -139,6 +143,7 @@ Item {
             ActionButton {
                 id: signOutButton
                 Layout.preferredWidth: Math.min(signOutButton.implicitWidth, page.width)
+                Layout.minimumWidth: signOutButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "signOutButton"
                 label: "Sign out of Epic and GOG"
