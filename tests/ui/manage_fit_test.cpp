@@ -211,7 +211,7 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             // The field the focus is in, or the box around a text area's text, and every control.
             QQuickItem* field = focused;
             for (QQuickItem* up = focused; up != nullptr && up != form; up = up->parentItem())
-                if (up->inherits("QQuickScrollView")) field = up;
+                if (up->inherits("QQuickFlickable")) field = up;
             EXPECT_TRUE(shows_uncovered(window, field));
             // The game's title over the form stays in view while the fields scroll.
             EXPECT_TRUE(shows_uncovered(window, find_item(window, QStringLiteral("editorHeading"))));
