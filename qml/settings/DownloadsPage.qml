@@ -80,7 +80,8 @@ Item {
                 id: downloadsButton
                 objectName: "downloadsButton"
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: Math.min(downloadsButton.implicitWidth, page.width)
+                // Whole pixels, rounded up, as a row gives a button its caption's width.
+                Layout.preferredWidth: Math.min(Math.ceil(downloadsButton.implicitWidth), page.width)
                 Layout.minimumWidth: downloadsButton.Layout.preferredWidth
                 Layout.preferredHeight: downloadsButton.implicitHeight
                 wrap_caption: true

@@ -86,7 +86,8 @@ Item {
                 id: artButton
                 objectName: "moreArtButton"
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: Math.min(artButton.implicitWidth, page.width)
+                // Whole pixels, rounded up, as a row gives a button its caption's width.
+                Layout.preferredWidth: Math.min(Math.ceil(artButton.implicitWidth), page.width)
                 Layout.minimumWidth: artButton.Layout.preferredWidth
                 Layout.preferredHeight: artButton.implicitHeight
                 wrap_caption: true

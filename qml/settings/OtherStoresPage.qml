@@ -48,7 +48,8 @@ Item {
 
             ActionButton {
                 id: epicButton
-                Layout.preferredWidth: Math.min(epicButton.implicitWidth, page.width)
+                // Whole pixels, rounded up, as a row gives a button its caption's width.
+                Layout.preferredWidth: Math.min(Math.ceil(epicButton.implicitWidth), page.width)
                 Layout.minimumWidth: epicButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "epicSignInButton"
@@ -60,7 +61,7 @@ Item {
             }
             ActionButton {
                 id: gogButton
-                Layout.preferredWidth: Math.min(gogButton.implicitWidth, page.width)
+                Layout.preferredWidth: Math.min(Math.ceil(gogButton.implicitWidth), page.width)
                 Layout.minimumWidth: gogButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "gogSignInButton"
@@ -118,7 +119,7 @@ Item {
 
             ActionButton {
                 id: findButton
-                Layout.preferredWidth: Math.min(findButton.implicitWidth, page.width)
+                Layout.preferredWidth: Math.min(Math.ceil(findButton.implicitWidth), page.width)
                 Layout.minimumWidth: findButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "findInstalledButton"
@@ -130,7 +131,7 @@ Item {
             }
             ActionButton {
                 id: updateButton
-                Layout.preferredWidth: Math.min(updateButton.implicitWidth, page.width)
+                Layout.preferredWidth: Math.min(Math.ceil(updateButton.implicitWidth), page.width)
                 Layout.minimumWidth: updateButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "updateOwnedButton"
@@ -142,7 +143,7 @@ Item {
             }
             ActionButton {
                 id: signOutButton
-                Layout.preferredWidth: Math.min(signOutButton.implicitWidth, page.width)
+                Layout.preferredWidth: Math.min(Math.ceil(signOutButton.implicitWidth), page.width)
                 Layout.minimumWidth: signOutButton.Layout.preferredWidth
                 wrap_caption: true
                 objectName: "signOutButton"
