@@ -3,7 +3,7 @@
 // `checked` whether the item is ticked and through `selected` whether the row is its current selection;
 // the row only draws these. It never takes the keyboard focus and never changes `checked` itself: a
 // click anywhere on it, or the accessible press, fires `activated` once. Its height is fixed by its
-// texts: a page that offers more does not make it taller.
+// texts: a page that offers more does not make it taller; a label too long for its column wraps.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -27,7 +27,8 @@ Item {
     // 12 px at the left and the right and 12 px between the box and the text column.
     implicitWidth: row.box_size + Math.max(labelText.implicitWidth, descriptionText.implicitWidth) + 36
     implicitHeight: Math.max(3.2 * row.font_size, row.label_height + row.description_height)
-    Layout.minimumWidth: row.box_size + labelText.implicitWidth + 36
+    // A label wider than its column wraps, so the row only needs room for a few words beside the box.
+    Layout.minimumWidth: row.box_size + 6 * row.font_size + 36
     Layout.minimumHeight: row.implicitHeight
     Layout.maximumHeight: row.implicitHeight
 
@@ -87,7 +88,7 @@ Item {
             text: row.label
             font.pixelSize: Math.round(row.font_size)
             color: ControlPalette.color_text
-            wrapMode: Text.NoWrap
+            wrapMode: Text.Wrap
             elide: Text.ElideNone
             Accessible.ignored: true
         }

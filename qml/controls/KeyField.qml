@@ -52,7 +52,7 @@ Item {
         text: field.label
         font.pixelSize: Math.round(field.font_size)
         color: ControlPalette.color_text
-        wrapMode: Text.NoWrap
+        wrapMode: Text.Wrap
         Accessible.ignored: true
     }
     Rectangle {
@@ -102,7 +102,7 @@ Item {
         text: field.description
         font.pixelSize: Math.round(0.8 * field.font_size)
         color: ControlPalette.color_text_muted
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         Accessible.ignored: true
     }
 }

@@ -1,5 +1,5 @@
 // OnOffToggle: the settings row of a yes/no setting: a card with a label over a wrapped, muted
-// description, and "On" or "Off" at the right. The page says through `on` what the setting is and
+// description, and "On" or "Off" at the right. A label too long for its column wraps as well. The page says through `on` what the setting is and
 // through `selected` whether the row is its current selection; the row only draws these. It never takes
 // the keyboard focus and never changes `on` itself: a click anywhere on it, or the accessible press,
 // fires `activated` once, and the page's binding brings the new value.
@@ -29,7 +29,8 @@ Item {
     // 14 px of padding on every side and 14 px between the text column and the value.
     implicitWidth: Math.max(labelText.implicitWidth, descriptionText.implicitWidth) + valueText.implicitWidth + 42
     implicitHeight: Math.max(5 * row.font_size, Math.max(row.column_height, row.value_height) + 28)
-    Layout.minimumWidth: labelText.implicitWidth + valueText.implicitWidth + 42
+    // A label wider than its column wraps, so the row only needs room for a few words beside the value.
+    Layout.minimumWidth: 6 * row.font_size + valueText.implicitWidth + 42
     Layout.minimumHeight: row.implicitHeight
 
     Accessible.role: Accessible.CheckBox
@@ -69,7 +70,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: Math.round(row.font_size)
             color: ControlPalette.color_text
-            wrapMode: Text.NoWrap
+            wrapMode: Text.Wrap
             elide: Text.ElideNone
             Accessible.ignored: true
         }
@@ -83,7 +84,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: Math.round(0.85 * row.font_size)
             color: ControlPalette.color_text_muted
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             Accessible.ignored: true
         }
     }

@@ -81,6 +81,13 @@ Flickable {
 
     onShown_itemChanged: area.reveal(area.shown_item, null)
     onFocused_itemChanged: area.reveal_focused_row()
+    // A hidden item cannot be shown: what changed while the area was hidden (a screen closed and
+    // opened again on another item) comes into view when the area shows again.
+    onVisibleChanged: {
+        if (!area.visible) return
+        area.reveal_again()
+        revealLater.restart()
+    }
     // A resize of the box, or content laid out again (a page still arranging its rows when the
     // cursor moved onto one), moves what is shown: it comes into view again, and once more when the
     // rest of the layout has followed, as the rows below a grown one may move only after the content

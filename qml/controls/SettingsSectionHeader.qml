@@ -1,6 +1,6 @@
 // SettingsSectionHeader: the title line and the wrapped explanation that open a section of a settings
-// page. It shows text only and takes no input and no focus. Its height follows its width: the title on
-// one line, 4 px, then the explanation wrapped to the header's width (an empty one measures nothing).
+// page. It shows text only and takes no input and no focus. Its height follows its width: the title,
+// 4 px, then the explanation, both wrapped to the header's width (an empty one measures nothing).
 import QtQuick
 import Velto
 
@@ -24,7 +24,7 @@ Item {
         font.pixelSize: Math.round(1.3 * header.font_size)
         font.weight: Font.Bold
         color: ControlPalette.color_text
-        wrapMode: Text.NoWrap
+        wrapMode: Text.Wrap
     }
     Text {
         id: descriptionText
@@ -36,6 +36,6 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: Math.round(header.font_size)
         color: ControlPalette.color_text_muted
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
     }
 }

@@ -157,7 +157,7 @@ Item {
             active: MainWindow.play_mode && MainWindow.clock_text !== ""
             sourceComponent: Component { PlayClock {} }
         }
-        // The toolbar. The mode switch names the other mode and sends Menu in both modes.
+        // The toolbar. The mode switch names the other mode and goes to it.
         ToolbarButton {
             id: listButton
             objectName: "listTitleButton"
@@ -218,7 +218,7 @@ Item {
             Layout.preferredHeight: Math.max(bar.row_height, caption_height + 10)
             label: bar.play ? "Manage" : "Play"
             font_size: bar.caption_font_size
-            onActivated: MainWindow.command(WindowCommand.Menu)
+            onActivated: MainWindow.command(WindowCommand.Mode)
         }
         ToolbarButton {
             id: settingsButton

@@ -178,11 +178,18 @@ Item {
                 }
                 EditorCaption { width: editor.inner_width; text: "Description" }
                 // A multi-line field scrolls inside its fixed height; Enter adds a line, Tab moves on.
-                ScrollView {
+                // The wheel and a drag scroll it only while it has more text than it shows, and reach
+                // the form around it otherwise.
+                Flickable {
+                    id: description_area
                     objectName: "editorDescriptionArea"
                     width: editor.inner_width
                     height: 90
-                    TextArea {
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: description_area.contentHeight > description_area.height
+                    ScrollBar.vertical: ScrollBar { policy: description_area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                    TextArea.flickable: TextArea {
                         id: description_field
                         objectName: "editorDescriptionField"
                         Accessible.name: "Description"
@@ -227,11 +234,16 @@ Item {
                     onAccepted: editor.save()
                 }
                 EditorCaption { width: editor.inner_width; text: "Notes" }
-                ScrollView {
+                Flickable {
+                    id: notes_area
                     objectName: "editorNotesArea"
                     width: editor.inner_width
                     height: 70
-                    TextArea {
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: notes_area.contentHeight > notes_area.height
+                    ScrollBar.vertical: ScrollBar { policy: notes_area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                    TextArea.flickable: TextArea {
                         objectName: "editorNotesField"
                         Accessible.name: "Notes"
                         wrapMode: TextEdit.Wrap

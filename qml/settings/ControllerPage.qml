@@ -13,16 +13,9 @@ Item {
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 ? rows.itemAt(page.cursor_row) : null
 
-    // The page's minimum width is its widest row's (label and value side by side); its height the
-    // column's.
-    implicitWidth: {
-        let widest = 0
-        for (let i = 0; i < rows.count; ++i) {
-            const shown = rows.itemAt(i)
-            if (shown) widest = Math.max(widest, shown.implicitWidth)
-        }
-        return widest
-    }
+    // The page's minimum width: a row too narrow for its label and value shows the value under the
+    // label, so only the header's few words bound it.
+    implicitWidth: 8 * page.unit
     implicitHeight: column.implicitHeight
 
     Column {
@@ -46,7 +39,7 @@ Item {
             // qmllint disable unqualified
             delegate: ControllerRow {
                 width: column.width
-                height: 2.2 * page.unit
+                height: implicitHeight
                 unit: page.unit
                 selected: page.cursor_row === index
                 onActivated: (row) => MainWindow.settings_row_activated(row)

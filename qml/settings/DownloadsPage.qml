@@ -16,8 +16,9 @@ Item {
     readonly property var ticks: MainWindow.art_kind_ticks.records
     readonly property var notes: MainWindow.art_kind_texts.records
 
-    // The page's minimum width: the button with room for a few words beside it; the texts wrap.
-    implicitWidth: Math.max(downloadsButton.implicitWidth + 16 + 6 * page.font_size, 20 * page.font_size)
+    // The page's minimum width: a few words; the texts and the button's caption wrap, and the status
+    // goes under the button where it has no room beside it.
+    implicitWidth: 8 * page.font_size
     implicitHeight: column.implicitHeight
 
     ColumnLayout {
@@ -66,16 +67,24 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        RowLayout {
+        // The status beside the button while there is room for a few words of it there, else under it.
+        GridLayout {
+            id: buttonRow
             objectName: "downloadsButtonRow"
             Layout.fillWidth: true
-            spacing: 16
+            columns: page.width >= downloadsButton.implicitWidth + 16 + 6 * page.font_size ? 2 : 1
+            columnSpacing: 16
+            rowSpacing: 8
 
             ActionButton {
                 id: downloadsButton
                 objectName: "downloadsButton"
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredHeight: 2.6 * page.font_size
+                // Whole pixels, rounded up, as a row gives a button its caption's width.
+                Layout.preferredWidth: Math.min(Math.ceil(downloadsButton.implicitWidth), page.width)
+                Layout.minimumWidth: downloadsButton.Layout.preferredWidth
+                Layout.preferredHeight: downloadsButton.implicitHeight
+                wrap_caption: true
                 font_size: page.font_size
                 label: MainWindow.downloads_button_label
                 description: MainWindow.steam_status_text
@@ -86,7 +95,7 @@ Item {
                 objectName: "downloadsStatus"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: 2.6 * page.font_size
+                Layout.minimumHeight: buttonRow.columns === 2 ? 2.6 * page.font_size : 0
                 text: MainWindow.steam_status_text
                 textFormat: Text.PlainText
                 color: ControlPalette.color_text

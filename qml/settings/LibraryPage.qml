@@ -14,10 +14,10 @@ Item {
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 3 ? [addButton, scanButton, nonGamesButton][page.cursor_row] : null
-    readonly property real button_height: 2.6 * page.unit
 
-    // The page's minimum width is its widest row's: the two buttons side by side, or the third one.
-    implicitWidth: Math.max(addButton.Layout.minimumWidth + 16 + scanButton.Layout.minimumWidth, nonGamesButton.Layout.minimumWidth)
+    // The page's minimum width: the two buttons go one under the other on a narrow page, and a caption
+    // wider than the page wraps, so only a few words bound it.
+    implicitWidth: 8 * page.unit
     implicitHeight: column.implicitHeight
 
     Column {
@@ -54,17 +54,18 @@ Item {
             title: "Games from outside a store"
             description: "Add a game's program, or let Velto look through a folder and show you what it finds. Nothing is added until you say so, and nothing on your drive is changed."
         }
-        Item {
+        // Side by side, or one under the other on a narrow page.
+        Flow {
             objectName: "libraryButtonRow"
             width: column.width
-            height: page.button_height
+            spacing: 16
 
             ActionButton {
                 id: addButton
                 objectName: "addGameButton"
-                x: 0
-                width: addButton.implicitWidth
-                height: page.button_height
+                width: Math.min(addButton.implicitWidth, column.width)
+                height: addButton.implicitHeight
+                wrap_caption: true
                 font_size: page.unit
                 label: "Add a game…"
                 description: MainWindow.add_games_status
@@ -74,9 +75,9 @@ Item {
             ActionButton {
                 id: scanButton
                 objectName: "scanFolderButton"
-                x: addButton.width + 16
-                width: scanButton.implicitWidth
-                height: page.button_height
+                width: Math.min(scanButton.implicitWidth, column.width)
+                height: scanButton.implicitHeight
+                wrap_caption: true
                 font_size: page.unit
                 label: "Scan a folder…"
                 description: MainWindow.add_games_status
@@ -94,15 +95,16 @@ Item {
         Item {
             objectName: "nonGamesHolder"
             width: column.width
-            height: page.button_height
+            height: nonGamesButton.height
 
-            // As wide as its note, not the column: at most the column, never below the note's own width.
+            // As wide as its note, not the column: at most the column, where a longer note wraps.
             ActionButton {
                 id: nonGamesButton
                 objectName: "nonGamesButton"
                 x: 0
-                width: Math.max(nonGamesButton.Layout.minimumWidth, Math.min(nonGamesButton.implicitWidth, column.width))
-                height: page.button_height
+                width: Math.min(nonGamesButton.implicitWidth, column.width)
+                height: nonGamesButton.implicitHeight
+                wrap_caption: true
                 font_size: page.unit
                 label: MainWindow.non_games_note
                 description: MainWindow.add_games_status

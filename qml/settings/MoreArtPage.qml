@@ -16,9 +16,9 @@ Item {
     // Escape in the key field: the dialog takes the keys back.
     signal key_field_escaped()
 
-    // The page's minimum width: either button, the art button with room for a few words beside it;
-    // the texts wrap.
-    implicitWidth: Math.max(artButton.implicitWidth + 16 + 6 * page.font_size, keyPageButton.implicitWidth, 20 * page.font_size)
+    // The page's minimum width: a few words; the texts and the buttons' captions wrap, and the status
+    // goes under the art button where it has no room beside it.
+    implicitWidth: 8 * page.font_size
     implicitHeight: column.implicitHeight
 
     ColumnLayout {
@@ -57,7 +57,8 @@ Item {
             id: keyPageButton
             objectName: "steamGridDbKeyPageButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 2.6 * page.font_size
+            Layout.preferredHeight: keyPageButton.implicitHeight
+            wrap_caption: true
             font_size: page.font_size
             label: "Open SteamGridDB's key page"
             description: ""
@@ -72,16 +73,24 @@ Item {
             description: MainWindow.steam_local_art_found ? "Found on this computer. Velto uses them by itself whenever Steam's servers have no picture."
                                                           : "Not on this computer. On Windows, the Steam app keeps copies of its library art, and Velto uses them by itself."
         }
-        RowLayout {
+        // The status beside the button while there is room for a few words of it there, else under it.
+        GridLayout {
+            id: buttonRow
             objectName: "moreArtButtonRow"
             Layout.fillWidth: true
-            spacing: 16
+            columns: page.width >= artButton.implicitWidth + 16 + 6 * page.font_size ? 2 : 1
+            columnSpacing: 16
+            rowSpacing: 8
 
             ActionButton {
                 id: artButton
                 objectName: "moreArtButton"
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredHeight: 2.6 * page.font_size
+                // Whole pixels, rounded up, as a row gives a button its caption's width.
+                Layout.preferredWidth: Math.min(Math.ceil(artButton.implicitWidth), page.width)
+                Layout.minimumWidth: artButton.Layout.preferredWidth
+                Layout.preferredHeight: artButton.implicitHeight
+                wrap_caption: true
                 font_size: page.font_size
                 label: MainWindow.art_button_label
                 description: MainWindow.steam_status_text
@@ -92,7 +101,7 @@ Item {
                 objectName: "moreArtStatus"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: 2.6 * page.font_size
+                Layout.minimumHeight: buttonRow.columns === 2 ? 2.6 * page.font_size : 0
                 text: MainWindow.steam_status_text
                 textFormat: Text.PlainText
                 color: ControlPalette.color_text

@@ -18,10 +18,9 @@ Item {
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 7 ? [epicButton, epicField, gogButton, gogField, findButton, updateButton, signOutButton][page.cursor_row] : null
 
-    // The page's minimum width is its widest button's: a narrow page puts the buttons of a row on
-    // lines of their own.
-    implicitWidth: Math.max(epicButton.implicitWidth, gogButton.implicitWidth, findButton.implicitWidth,
-                            updateButton.implicitWidth, signOutButton.implicitWidth)
+    // The page's minimum width: a few words. A narrow page puts the buttons of a row on lines of their
+    // own, and a caption wider than the page wraps.
+    implicitWidth: 8 * page.unit
     implicitHeight: column.implicitHeight
 
     ColumnLayout {
@@ -49,6 +48,10 @@ Item {
 
             ActionButton {
                 id: epicButton
+                // Whole pixels, rounded up, as a row gives a button its caption's width.
+                Layout.preferredWidth: Math.min(Math.ceil(epicButton.implicitWidth), page.width)
+                Layout.minimumWidth: epicButton.Layout.preferredWidth
+                wrap_caption: true
                 objectName: "epicSignInButton"
                 label: "Sign in to Epic…"
                 description: MainWindow.stores_status
@@ -58,6 +61,9 @@ Item {
             }
             ActionButton {
                 id: gogButton
+                Layout.preferredWidth: Math.min(Math.ceil(gogButton.implicitWidth), page.width)
+                Layout.minimumWidth: gogButton.Layout.preferredWidth
+                wrap_caption: true
                 objectName: "gogSignInButton"
                 label: "Sign in to GOG…"
                 description: MainWindow.stores_status
@@ -113,6 +119,9 @@ Item {
 
             ActionButton {
                 id: findButton
+                Layout.preferredWidth: Math.min(Math.ceil(findButton.implicitWidth), page.width)
+                Layout.minimumWidth: findButton.Layout.preferredWidth
+                wrap_caption: true
                 objectName: "findInstalledButton"
                 label: "Find installed games"
                 description: MainWindow.stores_status
@@ -122,6 +131,9 @@ Item {
             }
             ActionButton {
                 id: updateButton
+                Layout.preferredWidth: Math.min(Math.ceil(updateButton.implicitWidth), page.width)
+                Layout.minimumWidth: updateButton.Layout.preferredWidth
+                wrap_caption: true
                 objectName: "updateOwnedButton"
                 label: "Update owned games"
                 description: MainWindow.stores_status
@@ -131,6 +143,9 @@ Item {
             }
             ActionButton {
                 id: signOutButton
+                Layout.preferredWidth: Math.min(Math.ceil(signOutButton.implicitWidth), page.width)
+                Layout.minimumWidth: signOutButton.Layout.preferredWidth
+                wrap_caption: true
                 objectName: "signOutButton"
                 label: "Sign out of Epic and GOG"
                 description: MainWindow.stores_status

@@ -13,12 +13,10 @@ Item {
     readonly property int cursor_row: MainWindow.settings_in_section ? MainWindow.settings_row : -1
     // The control under the cursor, which the dialog keeps in view.
     readonly property Item cursor_item: page.cursor_row >= 0 && page.cursor_row < 4 ? [soundsToggle, musicToggle, folderButton, volumeButton][page.cursor_row] : null
-    readonly property real button_height: 2.6 * page.unit
 
-    // The page's minimum width is its widest row's, with the two buttons on lines of their own; its
-    // height the column's.
-    implicitWidth: Math.max(soundsToggle.Layout.minimumWidth, musicToggle.Layout.minimumWidth,
-                            folderButton.Layout.minimumWidth, volumeButton.Layout.minimumWidth)
+    // The page's minimum width is its widest row's, with the two buttons on lines of their own, where
+    // a caption wider than the page wraps; its height the column's.
+    implicitWidth: Math.max(soundsToggle.Layout.minimumWidth, musicToggle.Layout.minimumWidth)
     implicitHeight: column.implicitHeight
 
     Column {
@@ -66,8 +64,9 @@ Item {
             ActionButton {
                 id: folderButton
                 objectName: "musicFolderButton"
-                width: folderButton.implicitWidth
-                height: page.button_height
+                width: Math.min(folderButton.implicitWidth, column.width)
+                height: folderButton.implicitHeight
+                wrap_caption: true
                 font_size: page.unit
                 label: "Choose music folder…"
                 description: MainWindow.music_folder_path
@@ -77,8 +76,9 @@ Item {
             ActionButton {
                 id: volumeButton
                 objectName: "volumeButton"
-                width: volumeButton.implicitWidth
-                height: page.button_height
+                width: Math.min(volumeButton.implicitWidth, column.width)
+                height: volumeButton.implicitHeight
+                wrap_caption: true
                 font_size: page.unit
                 label: "Volume: " + MainWindow.music_volume_text
                 description: ""

@@ -33,8 +33,8 @@ Item {
     readonly property real block2_height: page.status_beside ? Math.max(checkButton.height, statusText.implicitHeight)
                                                              : checkButton.height + (statusText.text === "" ? 0 : 8 + statusText.implicitHeight)
 
-    // The page's minimum width is its widest button's.
-    implicitWidth: Math.max(keyPageButton.implicitWidth, checkButton.implicitWidth)
+    // The page's minimum width: a few words; a caption wider than the page wraps.
+    implicitWidth: 8 * page.unit
     implicitHeight: page.block1_height + 14 + page.block2_height + 14 + saleToggle.height
 
     // Block 1, left column: the account.
@@ -95,8 +95,9 @@ Item {
             id: keyPageButton
             objectName: "steamKeyPageButton"
             y: keyField.y + keyField.implicitHeight + 12
-            width: Math.max(accountColumn.width, implicitWidth)
-            height: 2.6 * page.unit
+            width: accountColumn.width
+            height: keyPageButton.implicitHeight
+            wrap_caption: true
             font_size: page.unit
             label: "Open Steam's key page"
             selected: page.cursor_row === 2
@@ -146,8 +147,9 @@ Item {
         ActionButton {
             id: checkButton
             objectName: "steamCheckButton"
-            width: implicitWidth
-            height: 2.6 * page.unit
+            width: Math.min(checkButton.implicitWidth, page.width)
+            height: checkButton.implicitHeight
+            wrap_caption: true
             font_size: page.unit
             label: MainWindow.steam_check_label
             description: MainWindow.steam_status_text

@@ -185,6 +185,14 @@ void dispatch_input_action(UiState& state, Action action) {
     stop_trailer(state);
 }
 
+void switch_mode(UiState& state) {
+    state.last_input = std::chrono::steady_clock::now();
+    // Every overlay covers the top bar; only assistive technology still reaches the button there.
+    if (state.overlay.tag != OverlayKind::None) return;
+    set_play_mode(state, !state.play_mode);
+    if (!state.play_mode) stop_trailer(state);
+}
+
 void set_play_mode(UiState& state, bool play) {
     state.play_mode = play;
     if (ui::MainWindow* window = state.window.upgrade()) {

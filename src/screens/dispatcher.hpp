@@ -22,6 +22,8 @@ void dispatch_input_action(UiState& state, Action action);
 
 /// Switches between Play and Manage mode.
 void set_play_mode(UiState& state, bool play);
+/// The top bar's mode switch: to the other mode, when no overlay is open.
+void switch_mode(UiState& state);
 
 /// Selects a game at random (any position can come up) and opens its details.
 void surprise_me(UiState& state);

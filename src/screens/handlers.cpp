@@ -92,6 +92,7 @@ void handle_command(WindowCommand command) {
         case WindowCommand::Play: return start_or_install_game(state);
         case WindowCommand::Random: return dispatch_input_action(state, input::Action::Random);
         case WindowCommand::Hub: return dispatch_input_action(state, input::Action::Hub);
+        case WindowCommand::Mode: return switch_mode(state);
         }
     });
 }

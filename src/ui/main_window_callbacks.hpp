@@ -13,8 +13,9 @@ namespace velto::ui {
 namespace window_command {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(WindowCommand)
-/// What a top-bar or layer button asks for; stored in one byte, the values in this order.
-enum class WindowCommand : std::uint8_t { Filter, Context, Menu, About, Settings, Close, Play, Random, Hub };
+/// What a top-bar or layer button asks for; stored in one byte, the values in this order. `Mode` is
+/// the top bar's mode switch, which goes to the mode that its caption names.
+enum class WindowCommand : std::uint8_t { Filter, Context, Menu, About, Settings, Close, Play, Random, Hub, Mode };
 Q_ENUM_NS(WindowCommand)
 }  // namespace window_command
 using window_command::WindowCommand;

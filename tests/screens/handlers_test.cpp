@@ -126,6 +126,26 @@ TEST_F(HandlersTest, CommandsAndTheSortHeader) {
     EXPECT_EQ(queries(), before + 1 + std::size(clicks));
 }
 
+// The top bar's mode switch goes to the mode its caption names, in both modes, and opens no menu;
+// under an open overlay it does nothing.
+TEST_F(HandlersTest, TheModeSwitchGoesToTheOtherMode) {
+    ui::UiState& s = ui_state();
+    ASSERT_FALSE(s.play_mode);
+    for (const bool to_play : {true, false, true, false}) {
+        SCOPED_TRACE(to_play ? "to Play" : "to Manage");
+        state().command(ui::WindowCommand::Mode);
+        EXPECT_EQ(s.play_mode, to_play);
+        EXPECT_EQ(state().play_mode(), to_play);
+        EXPECT_FALSE(state().menu_open());
+        EXPECT_EQ(s.overlay.tag, OverlayKind::None);
+    }
+    state().command(ui::WindowCommand::About);
+    ASSERT_TRUE(state().panel_open());
+    state().command(ui::WindowCommand::Mode);
+    EXPECT_FALSE(s.play_mode);
+    EXPECT_TRUE(state().panel_open());
+}
+
 TEST_F(HandlersTest, GridClicksInManageMode) {
     ui::UiState& s = ui_state();
     s.home_focus = true;

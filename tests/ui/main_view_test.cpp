@@ -135,16 +135,16 @@ TEST_F(MainViewTest, ToolbarButtonsSendTheirCommands) {
     lay_out();
     for (const char* button : {"listTitleButton", "sortButton", "randomButton", "hubButton", "modeButton", "settingsButton", "aboutButton"})
         QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {}, centre_of(button));
-    EXPECT_EQ(calls(), (std::vector<std::string>{"command(0)", "command(1)", "command(7)", "command(8)", "command(2)",
+    EXPECT_EQ(calls(), (std::vector<std::string>{"command(0)", "command(1)", "command(7)", "command(8)", "command(9)",
                                                  "command(4)", "command(3)"}));
-    // The mode switch names the other mode and sends Menu in both.
+    // The mode switch names the other mode and asks for it in both.
     EXPECT_EQ(item("modeButton")->property("label").toString(), QStringLiteral("Play"));
     state().set_play_mode(true);
     lay_out();
     EXPECT_EQ(item("modeButton")->property("label").toString(), QStringLiteral("Manage"));
     calls().clear();
     QTest::mouseClick(&window->quick_window(), Qt::LeftButton, {}, centre_of("modeButton"));
-    EXPECT_EQ(calls(), std::vector<std::string>{"command(2)"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"command(9)"});
 }
 
 TEST_F(MainViewTest, SearchFieldKeysHandTheFocusToTheGrid) {

@@ -306,7 +306,7 @@ TEST_F(WindowTest, AccessibleDefaultActionsRunWhatAClickRuns) {
         {"sortButton", "command(1)"},
         {"randomButton", "command(7)"},
         {"hubButton", "command(8)"},
-        {"modeButton", "command(2)"},
+        {"modeButton", "command(9)"},
         {"settingsButton", "command(4)"},
         {"aboutButton", "command(3)"},
         {"editorSaveButton", "save_details()"},

@@ -1,7 +1,7 @@
 // Pictures of Manage mode with its editor open on a game, at the top of its form and at its last
 // field, and of the settings dialog on every page with the cursor on the page's last row, at the
-// window sizes people use, from the smallest the window allows up, and at 3840 × 2160 with a scale
-// factor of 2; written to the picture folder for people to look at.
+// window sizes people use, from the smallest the window allows up (in Play mode too), and at
+// 3840 × 2160 with a scale factor of 2; written to the picture folder for people to look at.
 #include "window_pictures.hpp"
 
 #include <QQuickItem>
@@ -54,8 +54,9 @@ void editor_pictures(PictureSession& s, QSize size) {
     s.settle();
 }
 
-/// The settings dialog at `size` on every page, the cursor on the page's last row.
-void settings_pictures(PictureSession& s, QSize size) {
+/// The settings dialog at `size` on every page, the cursor on the page's last row; named with `mode`
+/// when it is given.
+void settings_pictures(PictureSession& s, QSize size, const std::string& mode = {}) {
     const char* pages[] = {"appearance", "accessibility", "library", "steam", "downloads", "more-art", "sound", "controller", "other-stores"};
     const std::string at = drawn_size(s, size);
     s.resize(size);
@@ -66,7 +67,7 @@ void settings_pictures(PictureSession& s, QSize size) {
         s.state().key_pressed(QString(QChar(0xF703)));
         for (int row = 0; row < 20; ++row) s.state().key_pressed(QString(QChar(0xF701)));
         s.settle();
-        EXPECT_TRUE(saved(s, fmt::format("fit-settings-{}-{}", pages[section], at), size));
+        EXPECT_TRUE(saved(s, fmt::format("fit-settings-{}{}-{}", mode, pages[section], at), size));
         s.state().key_pressed(QString(QChar(0x1B)));
     }
 }
@@ -88,6 +89,17 @@ TEST(ManageFitPictures, EverySettingsPageAtItsLastRow) {
     s.state().command(ui::WindowCommand::Settings);
     ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
     for (const QSize size : SIZES) settings_pictures(s, size);
+}
+
+// Play mode's larger text and inset, from the smallest window to the largest people use most.
+TEST(ManageFitPictures, EverySettingsPageInPlayMode) {
+    auto session = PictureSession::start({.games = 60, .play = true});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    PictureSession& s = **session;
+    ASSERT_TRUE(s.wait_for_library());
+    s.state().command(ui::WindowCommand::Settings);
+    ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
+    for (const QSize size : {QSize(640, 420), QSize(1280, 720), QSize(1920, 1080)}) settings_pictures(s, size, "play-");
 }
 
 // Runs in its own process with QT_SCALE_FACTOR=2 (see CMakeLists.txt): a 4K screen shows the window

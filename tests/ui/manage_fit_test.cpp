@@ -93,6 +93,27 @@ std::vector<std::string> under_scroll_bars(QQuickWindow& window) {
     return found;
 }
 
+/// Texts of the settings page that do not read whole: lines running past their own box, or a box
+/// running out of the row or button that holds it: "name: why".
+std::vector<std::string> cut_page_texts(QQuickWindow& window) {
+    std::vector<std::string> found;
+    QQuickItem* area = descendant(window.contentItem(), QStringLiteral("settingsPageArea"));
+    if (area == nullptr) return {"no page area"};
+    walk_items(area->property("contentItem").value<QQuickItem*>(), [&](QQuickItem* item) {
+        if (!item->inherits("QQuickText") || !on_screen(item) || item->property("text").toString().isEmpty()) return;
+        const std::string name = fmt::format("\"{}\"", item->property("text").toString().left(40).toStdString());
+        if (item->property("contentWidth").toDouble() > item->width() + 0.5 || item->property("contentHeight").toDouble() > item->height() + 0.5)
+            found.push_back(fmt::format("{}: {} × {} of lines in a box {} × {}", name, item->property("contentWidth").toDouble(),
+                                        item->property("contentHeight").toDouble(), item->width(), item->height()));
+        QQuickItem* holder = item->parentItem();
+        while (holder != nullptr && holder != area && !is_control(holder)) holder = holder->parentItem();
+        if (holder == nullptr || holder == area) return;
+        if (!within(scene_rect(item), scene_rect(holder)))
+            found.push_back(fmt::format("{} at {} runs out of {} at {}", name, text(scene_rect(item)), name_of(holder), text(scene_rect(holder))));
+    });
+    return found;
+}
+
 /// The Manage table's selected row, when it has an item.
 QQuickItem* selected_row(QQuickWindow& window) {
     QQuickItem* found = nullptr;
@@ -190,7 +211,7 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
             // The field the focus is in, or the box around a text area's text, and every control.
             QQuickItem* field = focused;
             for (QQuickItem* up = focused; up != nullptr && up != form; up = up->parentItem())
-                if (up->inherits("QQuickScrollView")) field = up;
+                if (up->inherits("QQuickFlickable")) field = up;
             EXPECT_TRUE(shows_uncovered(window, field));
             // The game's title over the form stays in view while the fields scroll.
             EXPECT_TRUE(shows_uncovered(window, find_item(window, QStringLiteral("editorHeading"))));
@@ -223,9 +244,12 @@ TEST(ManageFit, TheTableAndTheEditorFitAndFollowTheKeys) {
     }
 }
 
+// In both modes: Play mode's larger unit and inset leave a page at the smallest window less than half
+// of Manage mode's room.
 TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
     QAccessible::setActive(true);
-    auto session = PictureSession::start({.games = 60});
+    for (const bool play : {false, true}) {
+    auto session = PictureSession::start({.games = 60, .play = play});
     ASSERT_TRUE(session.has_value()) << session.error();
     PictureSession& s = **session;
     ASSERT_TRUE(s.wait_for_library());
@@ -233,7 +257,7 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
     s.state().command(ui::WindowCommand::Settings);
     ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
     for (const QSize size : {SMALLEST, DEFAULT}) {
-        SCOPED_TRACE(fmt::format("{}x{}", size.width(), size.height()));
+        SCOPED_TRACE(fmt::format("{} {}x{}", play ? "Play" : "Manage", size.width(), size.height()));
         s.resize(size);
         for (int section = 0; section < 9; ++section) {
             SCOPED_TRACE(section);
@@ -246,6 +270,8 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             // No page is wider than its view, and nothing on it is cut to a bare "…".
             EXPECT_EQ(wider_than_their_view(window), std::vector<std::string>{});
             EXPECT_EQ(bare_ellipses(window), std::vector<std::string>{});
+            // Every label and value reads whole: wrapped, or the value under its label.
+            EXPECT_EQ(cut_page_texts(window), std::vector<std::string>{});
             QQuickItem* area = find_item(window, QStringLiteral("settingsPageArea"));
             QQuickItem* tabs = find_item(window, QStringLiteral("settingsTabColumn"));
             ASSERT_TRUE(within(scene_rect(area), QRectF(QPointF(0, 0), size)));
@@ -292,6 +318,44 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
             press(window, Qt::Key_Escape);
             s.settle(std::chrono::milliseconds(40));
         }
+    }
+    }
+}
+
+// The settings opened again show the highlighted tab, though the tab list was scrolled to another
+// while they were closed: after Play mode's Controller page, in Manage mode on Appearance, and back.
+TEST(ManageFit, TheSettingsOpenWithTheirTabInView) {
+    auto session = PictureSession::start({.games = 60, .play = true});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    PictureSession& s = **session;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickWindow& window = s.window().quick_window();
+    const auto tab_in_view = [&](int section) -> ::testing::AssertionResult {
+        QQuickItem* tab = find_item(window, QStringLiteral("settingsTab") + QString::number(section));
+        QQuickItem* tabs = find_item(window, QStringLiteral("settingsTabColumn"));
+        if (within(scene_rect(tab), scene_rect(tabs))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tab " << section << " at " << text(scene_rect(tab)) << ", the tabs at "
+                                             << text(scene_rect(tabs));
+    };
+    // At 1280 × 720 the tabs scroll in Play mode only; at 640 × 420 in both.
+    for (const QSize size : {DEFAULT, SMALLEST})
+    for (const bool play : {true, false, true}) {
+        SCOPED_TRACE(fmt::format("{} {}x{}", play ? "Play" : "Manage", size.width(), size.height()));
+        s.resize(size);
+        if (s.state().play_mode() != play) s.state().command(ui::WindowCommand::Mode);
+        ASSERT_EQ(s.state().play_mode(), play);
+        s.state().command(ui::WindowCommand::Settings);
+        ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
+        s.settle();
+        EXPECT_EQ(s.state().settings_section(), 0);
+        EXPECT_TRUE(tab_in_view(0));
+        // Down the tabs to the last but one, which scrolls the list: the Controller page.
+        for (int i = 0; i < 7; ++i) press(window, Qt::Key_Down);
+        s.settle();
+        ASSERT_EQ(s.state().settings_section(), 7);
+        EXPECT_TRUE(tab_in_view(7));
+        s.state().command(ui::WindowCommand::Close);
+        ASSERT_TRUE(s.settle_until([&] { return !s.state().settings_open(); }));
     }
 }
 

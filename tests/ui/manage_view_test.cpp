@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <fmt/format.h>
 
@@ -393,6 +394,75 @@ TEST_F(EditorKeysTest, TabWalksTheControlsInFormOrder) {
     std::ranges::reverse(backward);
     EXPECT_EQ(backward, order);
     EXPECT_EQ(state().editor_description_text(), QString());  // Tab typed nothing
+}
+
+// The wheel over a multi-line box scrolls the box while it holds more text than it shows, and the
+// editor's form when it holds less; over the caption above the box, the form.
+TEST_F(EditorKeysTest, TheWheelOverATextBoxScrollsWhatHasMoreToShow) {
+    resize(1280, 420);
+    lay_out();
+    QQuickItem* form = item("editorForm");
+    QQuickItem* rows = item("editorColumn");
+    ASSERT_GT(form->property("contentHeight").toReal(), form->height()) << "the form must scroll";
+    const auto y_of = [](QQuickItem* view) { return view->property("contentY").toReal(); };
+    const auto lowest = [](QQuickItem* view) { return std::max(0.0, view->property("contentHeight").toReal() - view->height()); };
+    // A notch up, a second after the last turn, as a hand turns it: a view takes turns at one moment
+    // as one. A notch flicks, and the view glides on for a moment.
+    const auto turn_wheel_up = [&](QQuickItem* over, QQuickItem* box) {
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent wheel(at, quick().mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        static quint64 when = 0;
+        when += 1000;
+        wheel.setTimestamp(when);
+        QCoreApplication::sendEvent(&quick(), &wheel);
+        QTest::qWait(400);
+        for (QQuickItem* view : {form, box}) QMetaObject::invokeMethod(view, "cancelFlick");
+    };
+    const QString long_text = QStringLiteral("A line of the text.\n").repeated(20);
+    const struct {
+        const char* box;
+        void (MainWindowState::*set)(QString);
+    } boxes[] = {{"editorDescriptionArea", &MainWindowState::set_editor_description_text},
+                 {"editorNotesArea", &MainWindowState::set_editor_notes_text}};
+    for (const auto& b : boxes) {
+        QQuickItem* box = item(b.box);
+        QQuickItem* caption = rows->childItems().at(rows->childItems().indexOf(box) - 1);
+        const struct {
+            const char* name;
+            QString text;
+            bool box_scrolls;
+        } cases[] = {
+            {"a short text", QStringLiteral("A roguelike."), false},
+            {"an empty one", QString(), false},
+            {"one longer than the box", long_text, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fmt::format("{}, {}", b.box, c.name));
+            (state().*b.set)(c.text);
+            lay_out();
+            // The box in the form's view, the form free to scroll back up, the box at its end.
+            form->setProperty("contentY", std::min(box->mapToItem(rows, QPointF()).y() - 30, lowest(form)));
+            box->setProperty("contentY", lowest(box));
+            const qreal form_before = y_of(form);
+            const qreal box_before = y_of(box);
+            ASSERT_GT(form_before, 0);
+            EXPECT_EQ(box_before > 0, c.box_scrolls);
+            turn_wheel_up(box, box);
+            if (c.box_scrolls) {
+                EXPECT_LT(y_of(box), box_before);
+                EXPECT_EQ(y_of(form), form_before);
+            } else {
+                EXPECT_EQ(y_of(box), box_before);
+                EXPECT_LT(y_of(form), form_before);
+            }
+        }
+        // Over the caption the form scrolls, whatever the box holds.
+        form->setProperty("contentY", std::min(box->mapToItem(rows, QPointF()).y() - 30, lowest(form)));
+        const qreal form_before = y_of(form);
+        turn_wheel_up(caption, box);
+        EXPECT_LT(y_of(form), form_before) << b.box;
+    }
 }
 
 // A long value that the program puts into a field shows from its start; in the field the person

@@ -234,17 +234,31 @@ TEST_F(SettingsPagesTest, ControllerRowsComeFromTheModel) {
     cursor(false, 0);
     expect_rows_report({{"controllerRow5", 5}, {"controllerRow12", 12}});
 
-    // A new model shows its own entries; a long label runs on, neither wrapped nor shortened.
+    // A new model shows its own entries. A label too long to share the row with its value has the
+    // value under it, and wraps where it is longer than the row: both read whole, and the row grows.
     QList<ControllerRowEntry> renamed = fourteen_rows();
-    renamed[2] = {QStringLiteral("Options for a game ") + QString(200, QLatin1Char('x')), QStringLiteral("Y")};
+    renamed[2] = {QStringLiteral("Options for a game ") + QStringLiteral("and more ").repeated(40), QStringLiteral("Y")};
     renamed[0].value = QStringLiteral("Press a button…");
     state().set_controller_rows(renamed);
     lay_out();
     EXPECT_EQ(name_of(item("controllerRow0")), QStringLiteral("Choose: Press a button…"));
-    QQuickItem* long_label = under(item("controllerRow2"), "controllerRowLabel");
-    EXPECT_EQ(long_label->property("wrapMode").toInt(), 0);
+    QQuickItem* long_row = item("controllerRow2");
+    QQuickItem* long_label = under(long_row, "controllerRowLabel");
+    QQuickItem* long_value = under(long_row, "controllerRowValue");
     EXPECT_EQ(long_label->property("elide").toInt(), Qt::ElideNone);
-    EXPECT_EQ(long_label->property("lineCount").toInt(), 1);
+    EXPECT_GT(long_label->property("lineCount").toInt(), 1);
+    EXPECT_LE(long_label->x() + long_label->property("contentWidth").toReal(), long_row->width() - 12 + 0.5);
+    EXPECT_EQ(long_value->x(), 12);
+    EXPECT_GE(long_value->y(), long_label->y() + long_label->height() - 0.5);
+    EXPECT_LE(long_value->y() + long_value->height(), long_row->height());
+    const qreal unit = long_row->property("unit").toReal();
+    EXPECT_GT(long_row->height(), 2.2 * unit);
+    // A row whose label and value fit keeps them on one line, the value at the right.
+    QQuickItem* short_row = item("controllerRow3");
+    QQuickItem* short_value = under(short_row, "controllerRowValue");
+    EXPECT_EQ(short_row->height(), 2.2 * unit);
+    EXPECT_EQ(short_value->x() + short_value->width(), short_row->width() - 12);
+    EXPECT_EQ(under(short_row, "controllerRowLabel")->property("lineCount").toInt(), 1);
 
     // No rows: the header alone.
     state().set_controller_rows({});
@@ -314,16 +328,24 @@ TEST_F(SettingsPagesTest, SoundPageRowsInBothModes) {
             EXPECT_EQ(button->width(), under(button, "caption")->implicitWidth() + 36);
         }
         EXPECT_EQ(item("SoundPage")->height(), buttons->y() + buttons->height());
-        // The page never reports less than its wider button; a page too narrow for both side by
-        // side puts the volume under the folder button.
+        // A page too narrow for both side by side puts the volume under the folder button; one
+        // narrower than a button's caption wraps the caption, and the button grows to hold it.
         QQuickItem* page = item("SoundPage");
-        EXPECT_GE(page->implicitWidth(), std::max(folder->width(), volume->width()));
         const qreal wide = page->width();
+        const qreal folder_width = folder->width();
         page->setWidth(folder->width() + 8 + volume->width());
         lay_out();
         EXPECT_EQ(volume->x(), 0);
         EXPECT_EQ(volume->y(), folder->height() + 16);
         EXPECT_EQ(buttons->height(), 2 * 2.6 * f + 16);
+        page->setWidth(folder_width - 40);
+        lay_out();
+        QQuickItem* caption = under(folder, "caption");
+        EXPECT_EQ(folder->width(), folder_width - 40);
+        EXPECT_EQ(caption->property("lineCount").toInt(), 2);
+        EXPECT_GT(folder->height(), 2.6 * f);
+        EXPECT_LE(caption->height(), folder->height());
+        EXPECT_EQ(volume->y(), folder->height() + 16);
         page->setWidth(wide);
         lay_out();
         EXPECT_EQ(volume->x(), folder->width() + 16);

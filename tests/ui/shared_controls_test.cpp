@@ -322,15 +322,20 @@ TEST_F(ControlsTest, SectionHeaderTitleOverWrappedDescription) {
         header->setProperty("description", QString());
         EXPECT_NEAR(header->height(), title->implicitHeight() + 4, 1e-9);
 
-        // A long one wraps, and narrowing the header wraps it onto more lines; the title never wraps.
+        // A long one wraps, and narrowing the header wraps it onto more lines; the title stays on one
+        // line while it fits, and wraps too in a header narrower than it, which grows to hold it.
         header->setProperty("description", LONG_TEXT);
         const qreal wide = header->height();
         const int wide_lines = description->property("lineCount").toInt();
+        EXPECT_EQ(title->property("lineCount").toInt(), 1);
         header->setWidth(200);
         EXPECT_GT(description->property("lineCount").toInt(), wide_lines);
         EXPECT_GT(header->height(), wide);
         EXPECT_NEAR(header->height(), title->implicitHeight() + 4 + description->implicitHeight(), 1e-9);
-        EXPECT_EQ(title->property("lineCount").toInt(), 1);
+        header->setWidth(title->implicitWidth() - 10);
+        EXPECT_EQ(title->property("lineCount").toInt(), 2);
+        EXPECT_FALSE(title->property("truncated").toBool());
+        EXPECT_NEAR(description->y(), title->height() + 4, 1e-9);
     }
 }
 
@@ -400,10 +405,14 @@ TEST_F(ControlsTest, OnOffToggleLayoutValueAndColours) {
         EXPECT_GT(row->height(), 5 * size);
         EXPECT_NEAR(value->x() + value->width(), 240 - 14, 1e-9);
 
-        // A long label is neither wrapped nor shortened.
+        // A label longer than its column wraps and is never shortened: the row grows to hold it, and
+        // the value keeps its place at the right.
         row->setProperty("label", LONG_TEXT);
-        EXPECT_EQ(label->property("lineCount").toInt(), 1);
+        EXPECT_GT(label->property("lineCount").toInt(), 1);
         EXPECT_FALSE(label->property("truncated").toBool());
+        EXPECT_LE(label->property("contentWidth").toReal(), column->width() + 0.5);
+        EXPECT_NEAR(row->height(), std::max(5 * size, label->height() + 4 + description->implicitHeight() + 28), 1e-9);
+        EXPECT_NEAR(value->x() + value->width(), 240 - 14, 1e-9);
     }
 }
 
