@@ -68,7 +68,7 @@ constexpr int ICON_TICKS_BEFORE_GIVING_UP = 500;
 struct Library {
     std::filesystem::path path;
     storage::AppSettings settings;
-    bool query_indexes_present = true;
+    bool query_indexes_wanted = false;
 };
 
 // Steps 1 to 5: the data folder, the library (migrated when needed) and the settings. The
@@ -83,8 +83,9 @@ std::expected<Library, std::string> open_library(const StartOptions& options) {
     if (!conn) return std::unexpected("cannot open library: " + conn.error().message);
     auto settings = storage::load_settings(*conn);
     if (!settings) return std::unexpected("cannot read settings: " + settings.error().message);
-    // Made in the background once the first screen is read (a file opened for the first time may lack them).
-    const auto indexes = storage::query_indexes_exist(*conn);
+    // Made in the background once the first screen is read (a file opened for the first time may
+    // lack them); a library of another version than this build's is never touched.
+    const auto indexes = storage::query_indexes_wanted(*conn);
     logging::target("velto::app").info("library ready in {}", options.data_dir.string());
     return Library{path, std::move(*settings), indexes.value_or(false)};
 }
@@ -103,7 +104,7 @@ std::expected<std::unique_ptr<backend::DbHandle>, std::string> start_database(co
         std::fprintf(stderr, "the database thread is required: %s\n", db.error().c_str());
         std::_Exit(1);
     }
-    if (!library.query_indexes_present) {
+    if (library.query_indexes_wanted) {
         if (auto indexer = storage::open_library_db(library.path))
             backend::db_start_indexer(**db, std::move(*indexer));
         else

@@ -20,8 +20,18 @@ struct ArtRunOrder {
     bool screenshots = false;
 };
 
-/// Runs the information fetch, the art run and (unless a stop was asked for) the screenshot run,
-/// each even when the one before found nothing; stops at the first error with its text.
-std::expected<void, std::string> run_art_downloads(const ArtRunOrder& order, ArtProgress& progress);
+/// How a run that met no error ended, and what became of "steam_art_pending".
+enum class ArtRunEnding {
+    Finished,    ///< every Steam game there is was taken up: set to "false"
+    Stopped,     ///< a stop was asked for: still "true"
+    GamesAdded,  ///< Steam games came in that the run never looked at: still "true", for a run of their own
+};
+
+/// Sets "steam_art_pending" to "true" in the library, then runs the information fetch, the art run
+/// and (unless a stop was asked for) the screenshot run, each even when the one before found
+/// nothing; stops at the first error with its text. A run that was not stopped looks again at the
+/// end: only when no Steam game came in since it began does it set the flag to "false", in the
+/// same transaction as the look, so a sync's games are either seen or mark the flag after it.
+std::expected<ArtRunEnding, std::string> run_art_downloads(const ArtRunOrder& order, ArtProgress& progress);
 
 }  // namespace velto::steam

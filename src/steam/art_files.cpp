@@ -2,6 +2,7 @@
 #include "steam/art_files.hpp"
 
 #include "media/image_decode.hpp"
+#include "platform/process_list.hpp"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <latch>
@@ -62,11 +64,33 @@ std::chrono::milliseconds backoff(int failed_tries) {
 
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// A temporary name no other writer of this process or another one uses at the same time.
+constexpr std::string_view PART_SUFFIX = ".part";
+
+// A temporary name no other writer of this process or another one uses at the same time:
+// "<stem>.<process id>-<number>.part".
 std::filesystem::path temporary_path(const std::filesystem::path& target) {
     static std::atomic<std::uint64_t> next{0};
-    const std::string name = fmt::format("{}.{}-{}.part", target.stem().string(), ::getpid(), next.fetch_add(1));
+    const std::string name =
+        fmt::format("{}.{}-{}{}", target.stem().string(), ::getpid(), next.fetch_add(1), PART_SUFFIX);
     return target.parent_path() / name;
+}
+
+// The process id in a temporary name, or none when the name is not one of temporary_path's.
+std::optional<pid_t> part_writer(std::string_view name) {
+    name.remove_suffix(PART_SUFFIX.size());
+    const std::size_t dot = name.rfind('.');
+    const std::size_t dash = name.rfind('-');
+    if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot) return std::nullopt;
+    pid_t pid = 0;
+    const char* end = name.data() + dash;
+    const auto [at, error] = std::from_chars(name.data() + dot + 1, end, pid);
+    if (error != std::errc() || at != end) return std::nullopt;
+    return pid;
+}
+
+bool is_still_written(std::string_view name) {
+    const auto pid = part_writer(name);
+    return pid && (*pid == ::getpid() || platform::runs_this_program(*pid));
 }
 
 // Waits until what was written to `path` (a file or a folder's entries) is on the disk.
@@ -234,6 +258,21 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
         return std::unexpected(fmt::format("status {}", status));
     }
     return std::unexpected(fmt::format("gave up after {} tries: {}", MAX_TRIES, last_error));
+}
+
+std::size_t remove_leftover_parts(const std::filesystem::path& data) {
+    std::size_t removed = 0;
+    for (const char* folder : {"media", "thumbs"}) {
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator entries(data / folder, error);
+        for (const std::filesystem::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
+            const std::string name = entries->path().filename().string();
+            std::error_code ignored;
+            if (!name.ends_with(PART_SUFFIX) || !entries->is_regular_file(ignored) || is_still_written(name)) continue;
+            if (std::filesystem::remove(entries->path(), ignored)) ++removed;
+        }
+    }
+    return removed;
 }
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {

@@ -90,6 +90,12 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
 /// error's text on failure.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
+/// Removes the ".part" files under data/media and data/thumbs that no writer is still writing: those
+/// a process left when it was killed or lost its power. Files of this process, and of another
+/// running copy of this program, are kept (their names carry the writer's process id). Returns how
+/// many were removed.
+std::size_t remove_leftover_parts(const std::filesystem::path& data);
+
 /// Flushes handed to a DiskFlusher, under way until they are waited for.
 class StartedFlush {
 public:

@@ -295,6 +295,9 @@ std::expected<void, std::string> run_art_download(HttpGet& http, const std::file
                                                   ArtProgress& progress, const LocalArtSources& sources,
                                                   const Sleeper& sleep, const SteamEndpoints& endpoints,
                                                   const std::string& grid_base) {
+    // What a killed run was writing is of no use to anyone; nothing of this run is written yet.
+    if (const std::size_t removed = remove_leftover_parts(data); removed > 0)
+        log().info("removed {} unfinished files of an earlier run", removed);
     progress.total.store(jobs.size());
     std::vector<std::uint32_t> apps;
     apps.reserve(jobs.size());

@@ -3,6 +3,7 @@
 #include "steam/import.hpp"
 
 #include "storage/named_rows.hpp"
+#include "storage/settings.hpp"
 #include "storage/text.hpp"
 
 #include <algorithm>
@@ -100,7 +101,8 @@ Result<bool> write_entry(Connection& conn, const WriteIds& ids, const SteamImpor
     return false;
 }
 
-Result<SteamImportCounts> write_chunk(Connection& conn, const WriteIds& ids, std::span<const SteamImportEntry> chunk) {
+Result<SteamImportCounts> write_chunk(Connection& conn, const WriteIds& ids, std::span<const SteamImportEntry> chunk,
+                                      NewSteamGames new_games) {
     auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     SteamImportCounts counts;
@@ -108,6 +110,10 @@ Result<SteamImportCounts> write_chunk(Connection& conn, const WriteIds& ids, std
         auto created = write_entry(conn, ids, entry);
         if (!created) return std::unexpected(created.error());
         ++(*created ? counts.new_games : counts.updated);
+    }
+    if (counts.new_games > 0 && new_games == NewSteamGames::MarkArtPending) {
+        if (auto marked = storage::put_setting(conn, "steam_art_pending", "true"); !marked)
+            return std::unexpected(marked.error());
     }
     if (auto done = tx->commit(); !done) return std::unexpected(done.error());
     return counts;
@@ -161,7 +167,8 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
     return installed;
 }
 
-Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vector<SteamImportEntry>& entries) {
+Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vector<SteamImportEntry>& entries,
+                                              NewSteamGames new_games) {
     auto platform_id = storage::ensure_named_row(conn, storage::NamedList::Platforms, "PC");
     if (!platform_id) return std::unexpected(platform_id.error());
     auto source_id = storage::ensure_named_row(conn, storage::NamedList::Sources, "Steam");
@@ -171,7 +178,7 @@ Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vecto
     SteamImportCounts counts;
     for (std::size_t start = 0; start < entries.size(); start += STEAM_IMPORT_CHUNK) {
         const std::size_t size = std::min(STEAM_IMPORT_CHUNK, entries.size() - start);
-        auto chunk = write_chunk(conn, ids, std::span(entries).subspan(start, size));
+        auto chunk = write_chunk(conn, ids, std::span(entries).subspan(start, size), new_games);
         if (!chunk) {
             DbError failure = std::move(chunk.error());
             if (start > 0) {

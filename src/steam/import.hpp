@@ -52,8 +52,14 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
 /// a known install state is set, and play time and last played only ever grow. Titles are never
 /// changed. On failure the chunks committed before stay, and the error's message says how many
 /// entries they held; running the import again completes it.
+/// What a chunk that adds games does besides: the quiet sync marks the art run pending in the
+/// same transaction, so the games it adds get their store information and pictures even when
+/// Velto is closed before the sync's end is seen, or a run under way never looked at them.
+enum class NewSteamGames { Written, MarkArtPending };
+
 storage::Result<SteamImportCounts> write_steam_library(storage::Connection& conn,
-                                                       const std::vector<SteamImportEntry>& entries);
+                                                       const std::vector<SteamImportEntry>& entries,
+                                                       NewSteamGames new_games = NewSteamGames::Written);
 
 /// Sets the install state and size of every Steam launch target from `scan`, in one transaction;
 /// "not_installed" is written only after a scan without problems. Returns the targets changed.

@@ -41,7 +41,7 @@ struct ScreenshotResult {
 using ResultChannel = input::Channel<ScreenshotResult>;
 
 ScreenshotOutcome save_screenshot(const std::filesystem::path& data, const PendingScreenshot& shot,
-                                  const std::string& body) {
+                                  const std::string& body, DiskFlusher& flusher) {
     const ScreenshotOutcome failed{ScreenshotOutcome::Kind::Failed, {}};
     const auto type = media::sniff_image_type(body);
     if (type != media::ImageType::Png && type != media::ImageType::Jpeg) return failed;
@@ -52,21 +52,26 @@ ScreenshotOutcome save_screenshot(const std::filesystem::path& data, const Pendi
     const bool png = body.size() >= 2 && body[0] == '\x89' && body[1] == '\x50';
     std::string path = fmt::format("media/steam/{}/screenshot-{}.{}", shot.appid, shot.ordinal, png ? "png" : "jpg");
     if (!write_file_atomic(data / path, body)) return failed;
+    // The folders it went into are on the disk before its row is committed, so that the row never
+    // names a file that a power cut could take back.
+    const SavedArt placed{path, std::nullopt};
+    if (!flush_art_folders(flusher, data, std::span(&placed, 1))) return failed;
     return {ScreenshotOutcome::Kind::Saved, std::move(path)};
 }
 
 ScreenshotOutcome fetch_screenshot(const PendingScreenshot& shot, ArtProgress& progress, HttpGet& http,
-                                   const Sleeper& sleep, const std::filesystem::path& data) {
+                                   const Sleeper& sleep, const std::filesystem::path& data, DiskFlusher& flusher) {
     for (const std::string& address : screenshot_addresses(shot.url)) {
         auto body = download_with_retry(http, address, progress.stop, sleep);
         if (!body) return {ScreenshotOutcome::Kind::Failed, {}};
-        if (*body) return save_screenshot(data, shot, **body);
+        if (*body) return save_screenshot(data, shot, **body, flusher);
     }
     return {};
 }
 
 void screenshot_queue_worker(ResultChannel::Sender sender, ScreenshotQueue& queue, ArtProgress& progress,
-                             HttpGet& http, const Sleeper& sleep, const std::filesystem::path& data) {
+                             HttpGet& http, const Sleeper& sleep, const std::filesystem::path& data,
+                             DiskFlusher& flusher) {
     for (;;) {
         if (progress.stop.load()) return;
         std::optional<PendingScreenshot> shot;
@@ -76,7 +81,7 @@ void screenshot_queue_worker(ResultChannel::Sender sender, ScreenshotQueue& queu
             shot = std::move(queue.items.front());
             queue.items.pop_front();
         }
-        ScreenshotOutcome outcome = fetch_screenshot(*shot, progress, http, sleep, data);
+        ScreenshotOutcome outcome = fetch_screenshot(*shot, progress, http, sleep, data, flusher);
         if (!sender.send({std::move(*shot), std::move(outcome)})) return;
     }
 }
@@ -111,12 +116,14 @@ storage::Result<std::vector<PendingScreenshot>> pending_screenshots(storage::Con
 storage::Status run_screenshot_workers(ScreenshotQueue& queue, ArtProgress& progress, HttpGet& http,
                                        const Sleeper& sleep, const std::filesystem::path& data,
                                        storage::Connection& conn) {
+    // Enough for each worker's folders at once. It goes after the workers.
+    DiskFlusher flusher(ART_WORKERS);
     auto [sender, receiver] = ResultChannel::open();
     std::vector<std::jthread> workers;
     workers.reserve(ART_WORKERS);
     for (int i = 0; i < ART_WORKERS; ++i)
         workers.emplace_back(screenshot_queue_worker, sender, std::ref(queue), std::ref(progress), std::ref(http),
-                             std::cref(sleep), std::cref(data));
+                             std::cref(sleep), std::cref(data), std::ref(flusher));
     { [[maybe_unused]] auto dropped = std::move(sender); }
 
     storage::Status status;

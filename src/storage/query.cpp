@@ -552,4 +552,13 @@ Result<bool> query_indexes_exist(Connection& conn) {
     return true;
 }
 
+Result<bool> query_indexes_wanted(Connection& conn) {
+    auto version = query_user_version(conn);
+    if (!version) return std::unexpected(version.error());
+    if (*version != LIBRARY_VERSION) return false;
+    auto present = query_indexes_exist(conn);
+    if (!present) return present;
+    return !*present;
+}
+
 }  // namespace velto::storage

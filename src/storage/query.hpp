@@ -117,6 +117,11 @@ Status make_missing_query_indexes(Connection& conn, const std::function<bool()>&
 /// Whether every query index is in the file: a read, with no lock taken.
 Result<bool> query_indexes_exist(Connection& conn);
 
+/// Whether the program should make the query indexes: only in a library at this build's version
+/// (9) that lacks one of them. A file of any other version, a newer build's or a broken one, is
+/// left exactly as it is.
+Result<bool> query_indexes_wanted(Connection& conn);
+
 /// Whether an error means that another thread interrupted the statement.
 bool is_interrupt(const DbError& error);
 

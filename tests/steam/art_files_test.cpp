@@ -4,6 +4,8 @@
 
 #include "art_fixture.hpp"
 #include "steam/art_run.hpp"
+#include "steam/shots.hpp"
+#include "steam/trailers.hpp"
 #include "support/picture_bytes.hpp"
 
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -33,6 +36,8 @@ std::mutex flushed_lock;
 std::vector<std::filesystem::path> flushed;
 std::vector<FileEvent> file_events;
 std::atomic<bool> recording_flushes{false};
+/// Called on the renaming thread at each recorded rename, before it is recorded.
+std::function<void()> on_rename;
 
 void record(FileEvent event) {
     std::lock_guard guard(flushed_lock);
@@ -55,6 +60,7 @@ extern "C" int fdatasync(int fd) {
 extern "C" int rename(const char* from, const char* to) noexcept {
     static const auto system_call = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
     const int renamed = system_call(from, to);
+    if (renamed == 0 && recording_flushes.load() && on_rename) on_rename();
     if (renamed == 0 && recording_flushes.load())
         record({FileEvent::Rename, std::filesystem::canonical(to), std::filesystem::weakly_canonical(from)});
     return renamed;
@@ -310,6 +316,50 @@ TEST_F(ArtFilesTest, ImportedArtAndChosenCoversAreSavedAndRecorded) {
               "media/steam/440/cover.png thumbs/cover/440.jpg " + server_.url("/chosen.png"));
 }
 
+// Runs `body` with the file events of this process recorded, and the commits of `conn` among them.
+template <class Body>
+void record_file_events(storage::Connection& conn, Body body) {
+    sqlite3_commit_hook(conn.raw(), [](void*) { record({FileEvent::Commit, {}, {}}); return 0; }, nullptr);
+    file_events.clear();
+    recording_flushes = true;
+    body();
+    recording_flushes = false;
+    sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
+}
+
+bool flushed_between(std::vector<FileEvent>::const_iterator from, std::vector<FileEvent>::const_iterator to,
+                     const std::filesystem::path& path) {
+    return std::any_of(from, to, [&](const FileEvent& e) { return e.kind == FileEvent::Flush && e.path == path; });
+}
+
+// Each recorded rename moved a file that was flushed before, under its temporary name. Returns the
+// number of renames.
+std::size_t expect_files_flushed_before_their_rename() {
+    std::size_t renames = 0;
+    for (auto moved = file_events.cbegin(); moved != file_events.cend(); ++moved) {
+        if (moved->kind != FileEvent::Rename) continue;
+        ++renames;
+        EXPECT_TRUE(flushed_between(file_events.cbegin(), moved, moved->from)) << moved->from << " moved unflushed";
+    }
+    return renames;
+}
+
+// Each renamed file's folder, and those above it up to `data` (each may have been made for it),
+// was flushed after the rename and before the next commit.
+void expect_folders_flushed_before_the_next_commit(const std::filesystem::path& data) {
+    const std::filesystem::path canonical_data = std::filesystem::canonical(data);
+    for (auto moved = file_events.cbegin(); moved != file_events.cend(); ++moved) {
+        if (moved->kind != FileEvent::Rename) continue;
+        const auto commit =
+            std::find_if(moved, file_events.cend(), [](const FileEvent& e) { return e.kind == FileEvent::Commit; });
+        ASSERT_NE(commit, file_events.cend()) << "no row was committed after " << moved->path;
+        for (std::filesystem::path folder = moved->path.parent_path(); folder != canonical_data.parent_path();
+             folder = folder.parent_path())
+            EXPECT_TRUE(flushed_between(moved, commit, folder))
+                << "the row of " << moved->path << " was committed before " << folder << " was flushed";
+    }
+}
+
 // A power cut never leaves a committed row of the art run naming a file that is empty, partial or
 // not there: each picture is flushed under its ".part" name before it moves into place, and the
 // folders it moved into, up to the data folder, are flushed before the row is committed.
@@ -324,38 +374,82 @@ TEST_F(ArtFilesTest, TheArtRunFlushesFilesThenTheirFoldersBeforeEachCommit) {
     }
     ArtQueue queue;
     for (auto& item : build_art_queue(jobs, {}, endpoints)) queue.items.push_back(std::move(item));
-    sqlite3_commit_hook(conn.raw(), [](void*) { record({FileEvent::Commit, {}, {}}); return 0; }, nullptr);
     ArtProgress progress;
     const LocalArtSources sources;
     const SteamCacheIndex cache;
     ArtPacer pacer;
     const Sleeper sleep = [](std::chrono::milliseconds) {};
-    file_events.clear();
-    recording_flushes = true;
-    run_art_workers(queue, {http(), sleep, data, sources, cache, progress, pacer, server_.url("/grid")}, conn);
-    recording_flushes = false;
-    sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
+    record_file_events(conn, [&] {
+        run_art_workers(queue, {http(), sleep, data, sources, cache, progress, pacer, server_.url("/grid")}, conn);
+    });
     ASSERT_EQ(count("SELECT count(*) FROM media_assets WHERE path IS NOT NULL"), 40);
+    EXPECT_EQ(expect_files_flushed_before_their_rename(), 80u);  // each cover and its thumbnail
+    expect_folders_flushed_before_the_next_commit(data);
+}
 
-    const std::filesystem::path canonical_data = std::filesystem::canonical(data);
-    std::size_t renames = 0;
-    for (std::size_t at = 0; at < file_events.size(); ++at) {
-        const FileEvent& moved = file_events[at];
-        if (moved.kind != FileEvent::Rename) continue;
-        ++renames;
-        const auto flush_of = [&](const std::filesystem::path& path) {
-            return [&path](const FileEvent& e) { return e.kind == FileEvent::Flush && e.path == path; };
+// A chosen cover and imported art go into place under the library's write lock, so that an art run
+// under way sees their row and keeps their files, and their folders are flushed before the row.
+TEST_F(ArtFilesTest, ChosenCoversAndImportedArtAreStoredUnderTheWriteLockWithTheirFoldersFlushed) {
+    const std::int64_t game = add_game("Game", "440");
+    on("/chosen.png", HttpTestResponse::text(200, test::png_bytes(60, 90)));
+    on("/box.jpg", HttpTestResponse::text(200, test::jpeg_bytes(300, 200)));
+    struct Case {
+        const char* name;
+        std::function<std::expected<void, std::string>()> store;
+    };
+    const Case cases[] = {
+        {"chosen cover", [&] { return save_chosen_cover(http(), data, conn, game, 440, server_.url("/chosen.png")); }},
+        {"imported art",
+         [&] { return fetch_art_from_url(http(), data, conn, game, "gog/1207", ArtKind::Banner, server_.url("/box.jpg")); }},
+    };
+    auto other = storage::open_library_db(library).value();
+    sqlite3_busy_timeout(other.raw(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<bool> locked;
+        on_rename = [&] {
+            const bool got = other.execute_batch("BEGIN IMMEDIATE").has_value();
+            if (got) other.execute_batch("ROLLBACK").value();
+            locked.push_back(!got);
         };
-        const auto before = file_events.begin() + static_cast<std::ptrdiff_t>(at);
-        EXPECT_TRUE(std::any_of(file_events.begin(), before, flush_of(moved.from))) << moved.from << " moved unflushed";
-        const auto commit = std::find_if(before, file_events.end(), [](const FileEvent& e) { return e.kind == FileEvent::Commit; });
-        // The folder it went into, and those above it up to the data folder: each was made for it.
-        for (std::filesystem::path folder = moved.path.parent_path(); folder != canonical_data.parent_path();
-             folder = folder.parent_path())
-            EXPECT_TRUE(std::any_of(before, commit, flush_of(folder)))
-                << "the row of " << moved.path << " was committed before " << folder << " was flushed";
+        std::expected<void, std::string> stored;
+        record_file_events(conn, [&] { stored = c.store(); });
+        on_rename = nullptr;
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(locked, (std::vector<bool>{true, true})) << "the picture and its thumbnail moved without the lock";
+        EXPECT_EQ(expect_files_flushed_before_their_rename(), 2u);
+        expect_folders_flushed_before_the_next_commit(data);
     }
-    EXPECT_EQ(renames, 80u);  // each cover and its thumbnail
+}
+
+// Screenshots and trailers are on the disk before they take their names, and a screenshot's
+// folders are on the disk before its row is committed.
+TEST_F(ArtFilesTest, ScreenshotsAndTrailersAreFlushedBeforeTheirRenameAndScreenshotFoldersBeforeTheirRow) {
+    const std::int64_t game = add_game("Game", "570");
+    on("/ss/a.png", HttpTestResponse::text(200, test::png_bytes(4, 4)));
+    conn.execute("INSERT INTO screenshots (game_id, ordinal, url) VALUES (?, 0, ?)", game, server_.url("/ss/a.png")).value();
+    auto shots = pending_screenshots(conn).value();
+    ScreenshotQueue queue;
+    queue.items.assign(shots.begin(), shots.end());
+    ASSERT_EQ(queue.items.size(), 1u);
+    ArtProgress progress;
+    const Sleeper sleep = [](std::chrono::milliseconds) {};
+    record_file_events(conn, [&] { ASSERT_TRUE(run_screenshot_workers(queue, progress, http(), sleep, data, conn)); });
+    ASSERT_EQ(count("SELECT count(*) FROM screenshots WHERE path IS NOT NULL"), 1);
+    EXPECT_EQ(expect_files_flushed_before_their_rename(), 1u);
+    expect_folders_flushed_before_the_next_commit(data);
+
+    on("/IStoreBrowseService/GetItems/v1/",
+       test::json_answer(R"({"response":{"store_items":[{"trailers":{"highlights":[{"microtrailer":[)"
+                         R"({"type":"video/mp4","filename":"570.mp4"}]}]}}]}})"));
+    on("/videos/store_trailers/570.mp4", HttpTestResponse::text(200, "not really a film"));
+    std::expected<std::optional<std::filesystem::path>, std::string> trailer;
+    const std::atomic<bool> cancel{false};
+    record_file_events(conn, [&] {
+        trailer = download_trailer(data, http(), {server_.url(), server_.url("/videos")}, 570, cancel, sleep);
+    });
+    ASSERT_TRUE(trailer && *trailer) << (trailer ? "no trailer" : trailer.error());
+    EXPECT_EQ(expect_files_flushed_before_their_rename(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The art run killed while it writes: the library stays whole and every recorded picture exists.
+// The art run killed while it writes: the library stays whole, every recorded picture exists, and
+// the next run removes the files the killed one left unfinished.
 #include "art_fixture.hpp"
+#include "steam/art_run.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -8,7 +10,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -19,7 +24,7 @@ using namespace std::chrono_literals;
 
 class ArtKillTest : public test::ArtLibraryTest {};
 
-TEST_F(ArtKillTest, AKilledRunLeavesAWholeLibrary) {
+TEST_F(ArtKillTest, AKilledRunLeavesAWholeLibraryAndTheNextRunRemovesItsLeftovers) {
     constexpr int GAMES = 400;
     for (int n = 0; n < GAMES; ++n) add_game(fmt::format("Game {:03}", n), std::to_string(1000 + n));
     const std::string cover = test::jpeg_bytes(300, 450);
@@ -71,6 +76,45 @@ TEST_F(ArtKillTest, AKilledRunLeavesAWholeLibrary) {
             EXPECT_TRUE(std::filesystem::exists(data / path)) << path;
         }
     }
+
+    // The next run removes what the killed one was writing before it writes anything itself; a file
+    // this process is writing meanwhile stays. Two leftovers are laid down besides those of the
+    // kill, so that there are some whatever moment it came at.
+    const std::vector<std::filesystem::path> planted = {data / fmt::format("media/steam/1000/cover.{}-900.part", child),
+                                                        data / fmt::format("thumbs/cover/1000.{}-901.part", child)};
+    const auto ours = data / fmt::format("media/steam/1001/cover.{}-902.part", getpid());
+    for (const auto& path : {planted[0], planted[1], ours}) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "half a picture";
+    }
+    const auto leftovers = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const char* folder : {"media", "thumbs"})
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data / folder))
+                if (entry.path().extension() == ".part" &&
+                    entry.path().filename().string().find(fmt::format(".{}-", child)) != std::string::npos)
+                    found.push_back(entry.path());
+        return found;
+    };
+    ASSERT_GE(leftovers().size(), planted.size());
+    std::atomic<bool> first_picture{true};
+    std::vector<std::filesystem::path> at_first_picture;
+    for (int n = 0; n < GAMES; ++n) {
+        on(fmt::format("/pictures/store_item_assets/steam/apps/{}/library_600x900_2x.jpg", 1000 + n),
+           [&](const test::HttpTestRequest&) {
+               if (first_picture.exchange(false)) at_first_picture = leftovers();
+               return test::HttpTestResponse::text(200, cover);
+           });
+    }
+    ArtProgress progress;
+    auto jobs = games_missing_art(after, ART_KINDS).value();
+    ASSERT_FALSE(jobs.empty());
+    ASSERT_TRUE(run_art_download(http(), data, library, std::move(jobs), progress, {}, [](auto) {}, endpoints,
+                                 server_.url("/grid")));
+    EXPECT_FALSE(first_picture.load()) << "the next run fetched nothing";
+    EXPECT_EQ(at_first_picture, std::vector<std::filesystem::path>{});
+    EXPECT_EQ(leftovers(), std::vector<std::filesystem::path>{});
+    EXPECT_TRUE(std::filesystem::exists(ours));
 }
 
 }  // namespace

@@ -317,5 +317,21 @@ TEST(QueryIndexesTest, OpeningLeavesThemToTheBackgroundAndEachIsMadeOnce) {
     EXPECT_TRUE(create_query_indexes(*conn));
 }
 
+// An index that exists costs no write lock: at a start beside another writer the builder neither
+// waits for it nor fails.
+TEST(QueryIndexesTest, IndexesThatExistAreMadeWithoutTheWriteLock) {
+    testing::TempDir dir;
+    auto conn = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(make_missing_query_indexes(*conn));
+    auto writer = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(writer);
+    auto held = Transaction::begin(*writer);
+    ASSERT_TRUE(held);
+    sqlite3_busy_timeout(conn->raw(), 0);
+    const auto made = make_missing_query_indexes(*conn);
+    EXPECT_TRUE(made) << made.error().message;
+}
+
 }  // namespace
 }  // namespace velto::storage

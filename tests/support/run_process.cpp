@@ -1,13 +1,19 @@
 // Starting a child process with its output captured through pipes.
 #include "support/run_process.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -28,6 +34,23 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
     return env;
 }
 
+struct Spawn {
+    std::vector<std::string> argv_text;
+    std::vector<char*> argv;
+    std::vector<std::string> env_text;
+    std::vector<char*> envp;
+
+    Spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::map<std::string, std::string>& env)
+        : argv_text({program}), env_text(child_environment(env)) {
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+};
+
 }  // namespace
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
@@ -43,18 +66,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
 
-    std::vector<std::string> argv_text = {program};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = child_environment(env);
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
+    Spawn spawn(program, args, env);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, spawn.argv.data(), spawn.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -87,6 +101,47 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::map<std::string, std::string>& env, std::filesystem::path err_file)
+    : err_file_(std::move(err_file)) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Spawn spawn(program, args, env);
+    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, spawn.argv.data(), spawn.envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + program);
+}
+
+RunningProcess::~RunningProcess() {
+    if (pid_ > 0) stop(SIGKILL);
+}
+
+std::string RunningProcess::err() const {
+    std::ifstream in(err_file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool RunningProcess::wait_for_err(const std::string& text, int tries) const {
+    for (int i = 0; i < tries; ++i) {
+        if (err().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return err().find(text) != std::string::npos;
+}
+
+int RunningProcess::stop(int signal) {
+    int status = 0;
+    if (pid_ <= 0) return status;
+    ::kill(pid_, signal);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
 }
 
 }  // namespace velto::testing

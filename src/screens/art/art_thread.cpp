@@ -56,10 +56,6 @@ void refresh_pictures(UiState& state) {
     refresh_editor_record(state);
 }
 
-void queue_pending(UiState& state, bool pending) {
-    state.app_settings.steam_art_pending = pending;
-    if (state.db) backend::db_queue_setting(*state.db, "steam_art_pending", pending ? "true" : "false");
-}
 
 }  // namespace
 
@@ -78,7 +74,9 @@ void start_art_thread(UiState& state, bool with_downloads) {
     ui::SteamPanelState before = std::exchange(state.steam_panel, ui::steam_panel::ArtRunning{progress});
     state.art_refreshed_at = std::chrono::steady_clock::now();
     state.art_refreshed_saved = 0;
-    queue_pending(state, true);
+    // The run itself writes "steam_art_pending" at its start and its end, on its own connection, so
+    // the two writes and a sync's mark land in the order they happen.
+    state.app_settings.steam_art_pending = true;
 
     auto body = [order = std::move(order), progress] {
         auto result = steam::run_art_downloads(order, *progress);
@@ -90,6 +88,7 @@ void start_art_thread(UiState& state, bool with_downloads) {
     if (!started) {
         // The panel goes back to what it was; the run stays pending, so the next start tries again.
         logging::target("velto::ui").error("could not start the art thread: {}", started.error());
+        if (state.db) backend::db_queue_setting(*state.db, "steam_art_pending", "true");
         state.steam_panel = std::move(before);
         state.steam_panel_status = "Couldn't start the downloads: " + started.error();
         return refresh_art_menu(state);
@@ -113,13 +112,17 @@ void art_progress_tick(UiState& state) {
 }
 
 void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress>& progress,
-                        std::expected<void, std::string> result) {
+                        std::expected<steam::ArtRunEnding, std::string> result) {
     // Only the run the panel shows ends it; a run that another one replaced leaves it alone.
     if (running_art(state) != progress.get()) return;
     state.art_timer->stop();
     state.steam_panel = ui::steam_panel::Idle{};
-    if (!progress->stop.load() && result) queue_pending(state, false);
     refresh_pictures(state);
+    // Games that a sync added while the run went on get a run of their own, with downloads on as
+    // the sync's end asks; the flag is still set in the library until that one finishes.
+    if (result && *result == steam::ArtRunEnding::GamesAdded && !progress->stop.load())
+        return start_art_thread(state, true);
+    if (result && *result == steam::ArtRunEnding::Finished) state.app_settings.steam_art_pending = false;
     state.art_counts.reset();
     refresh_art_counts(state);
 

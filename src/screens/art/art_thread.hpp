@@ -3,6 +3,7 @@
 // its closing message.
 #pragma once
 
+#include "steam/art_downloads.hpp"
 #include "steam/art_progress.hpp"
 
 #include <chrono>
@@ -27,9 +28,10 @@ inline constexpr std::chrono::seconds ART_GRID_REFRESH{3};
 void start_art_thread(UiState& state, bool with_downloads);
 /// The tick of the art timer: the status line, and the grid and the home row when new pictures were saved.
 void art_progress_tick(UiState& state);
-/// The end of the run that `progress` belongs to; a run that is no longer the panel's is dropped.
+/// The end of the run that `progress` belongs to; a run that is no longer the panel's is dropped,
+/// and one that saw Steam games come in starts the next run.
 void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress>& progress,
-                        std::expected<void, std::string> result);
+                        std::expected<steam::ArtRunEnding, std::string> result);
 
 /// Starts a thread running `body`, or says why it could not.
 using ArtThreadStarter = std::function<std::expected<void, std::string>(std::function<void()> body)>;

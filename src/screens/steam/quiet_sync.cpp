@@ -48,7 +48,7 @@ SyncResult quiet_sync(const std::string& profile, const std::filesystem::path& l
     const std::vector<steam::SteamImportEntry> list = steam::steam_import_list(check.result->found, installed_only);
     auto conn = storage::open_library_db(library);
     if (!conn) return {std::unexpected(conn.error().message), started};
-    auto written = steam::write_steam_library(*conn, list);
+    auto written = steam::write_steam_library(*conn, list, steam::NewSteamGames::MarkArtPending);
     if (!written) return {std::unexpected(written.error().message), started};
     return {*written, started};
 }

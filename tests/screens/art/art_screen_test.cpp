@@ -87,7 +87,7 @@ TEST_F(ArtScreenTest, OneRunAtATimeAndItsButtonsStopIt) {
     EXPECT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(ui_state().art_timer->active());
     EXPECT_TRUE(ui_state().app_settings.steam_art_pending);
-    EXPECT_EQ(queued_settings(), (Writes{{"steam_art_pending", "true"}}));
+    EXPECT_TRUE(queued_settings().empty()) << "the run marks itself pending in the library";
     EXPECT_EQ(state().art_button_label().toStdString(), "Stop downloading art");
     EXPECT_EQ(state().steam_check_label().toStdString(), "Stop downloading art");
     EXPECT_EQ(state().downloads_button_label().toStdString(), "Stop downloading");
@@ -219,25 +219,25 @@ TEST_F(ArtScreenTest, TheEndClearsPendingOnlyAfterACleanRun) {
     struct Case {
         const char* name;
         bool stop;
-        std::expected<void, std::string> result;
-        Writes pending;
+        std::expected<steam::ArtRunEnding, std::string> result;
+        bool pending;
         std::string message;
     };
     const Case cases[] = {
-        {"clean", false, {}, {{"steam_art_pending", "false"}}, "All your art is up to date."},
-        {"stopped", true, {}, {}, "Stopped. 0 pictures saved. Check again later to finish."},
-        {"failed", false, std::unexpected(std::string("disk full")), {}, "Download stopped: disk full"},
+        {"clean", false, steam::ArtRunEnding::Finished, false, "All your art is up to date."},
+        {"stopped", true, steam::ArtRunEnding::Stopped, true, "Stopped. 0 pictures saved. Check again later to finish."},
+        {"failed", false, std::unexpected(std::string("disk full")), true, "Download stopped: disk full"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start_art_thread(ui_state(), true);
         auto progress = running();
-        (void)queued_settings();
         progress->stop = c.stop;
         art_downloads_done(ui_state(), progress, c.result);
         EXPECT_TRUE(std::holds_alternative<ui::steam_panel::Idle>(ui_state().steam_panel));
         EXPECT_FALSE(ui_state().art_timer->active());
-        EXPECT_EQ(queued_settings(), c.pending);
+        EXPECT_EQ(ui_state().app_settings.steam_art_pending, c.pending);
+        EXPECT_TRUE(queued_settings().empty()) << "the run writes the flag itself";
         EXPECT_EQ(status(), c.message);
         EXPECT_EQ(state().art_button_label().toStdString(), "Find missing art");
         EXPECT_EQ(state().steam_check_label().toStdString(), "Check my Steam games");
@@ -245,6 +245,26 @@ TEST_F(ArtScreenTest, TheEndClearsPendingOnlyAfterACleanRun) {
         EXPECT_FALSE(ui_state().art_counts.has_value());
         EXPECT_TRUE(wait_until([&] { return ui_state().art_counts.has_value(); }));
     }
+}
+
+// A run that saw Steam games come in, as a quiet sync's, hands over to a run of their own at once,
+// with downloads on; a stopped one does not.
+TEST_F(ArtScreenTest, ARunThatSawGamesComeInStartsTheNextOne) {
+    start_art_thread(ui_state(), false);
+    auto first = running();
+    art_downloads_done(ui_state(), first, steam::ArtRunEnding::GamesAdded);
+    auto second = running();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(bodies.size(), 2u);
+    EXPECT_TRUE(ui_state().art_timer->active());
+    EXPECT_TRUE(ui_state().app_settings.steam_art_pending);
+
+    second->stop = true;
+    art_downloads_done(ui_state(), second, steam::ArtRunEnding::GamesAdded);
+    EXPECT_TRUE(std::holds_alternative<ui::steam_panel::Idle>(ui_state().steam_panel));
+    EXPECT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(status(), "Stopped. 0 pictures saved. Check again later to finish.");
 }
 
 TEST_F(ArtScreenTest, AnotherRunsEndIsDropped) {

@@ -1,0 +1,172 @@
+// The games a quiet Steam sync adds get their art run whatever the order of things: a sync that ends
+// while a resumed run goes on, and Velto closed while the sync writes. Velto runs as a program
+// against loopback servers, with a Steam folder of app manifests and no stored key.
+#include "steam_files.hpp"
+#include "storage/library.hpp"
+#include "storage/settings.hpp"
+#include "support/http_test_server.hpp"
+#include "support/picture_bytes.hpp"
+#include "support/run_process.hpp"
+#include "support/temp_dir.hpp"
+
+#include <QImage>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <thread>
+
+namespace velto::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HttpTestRequest;
+using testing::HttpTestResponse;
+using testing::RunningProcess;
+using testing::TempDir;
+
+constexpr std::uint32_t FIRST_APP = 10'000;
+
+// A library with `games` Steam games whose store information is read and whose covers are missing,
+// a Steam profile whose last sync is long past, and only covers wanted.
+void make_library(const std::filesystem::path& file, int games, bool art_pending) {
+    auto conn = storage::open_library_db(file).value();
+    conn.execute_batch("INSERT INTO platforms (id, name) VALUES (1, 'PC'); INSERT INTO sources (id, name) VALUES (1, 'Steam');"
+                       "INSERT INTO settings (key, value) VALUES ('steam_art', 'cover'), ('steam_profile', '76561197960287930');"
+                       "BEGIN")
+        .value();
+    for (int n = 0; n < games; ++n) {
+        conn.execute("INSERT INTO games (title, sort_title, platform_id, info_fetched_at) VALUES (?, ?, 1, 1)",
+                     fmt::format("Game {:05}", n), fmt::format("game {:05}", n))
+            .value();
+        conn.execute("INSERT INTO launch_targets (game_id, source_id, source_key) VALUES (?, 1, ?)",
+                     conn.last_insert_rowid(), std::to_string(FIRST_APP + n))
+            .value();
+    }
+    conn.execute_batch("COMMIT").value();
+    if (art_pending) storage::put_setting(conn, "steam_art_pending", "true").value();
+}
+
+// Steam's folder with one installed app manifest for each of `apps` app ids from FIRST_APP on.
+void make_steam_folder(const std::filesystem::path& root, int apps) {
+    for (int n = 0; n < apps; ++n)
+        bench::write_manifest(root, FIRST_APP + static_cast<std::uint32_t>(n), fmt::format("Game {:05}", n));
+}
+
+std::optional<std::string> setting(const std::filesystem::path& file, const std::string& key) {
+    auto conn = storage::open_library_read_only(file);
+    if (!conn) return std::nullopt;
+    return storage::get_setting(*conn, key).value_or(std::nullopt);
+}
+
+std::int64_t count(const std::filesystem::path& file, const std::string& sql) {
+    auto conn = storage::open_library_read_only(file);
+    if (!conn) return -1;
+    return conn->query_value<std::int64_t>(sql).value_or(std::nullopt).value_or(-1);
+}
+
+// The Steam services: the store answers without items, the tag and category lists are missing, and
+// each cover is found after `delay`, except those of apps below `found_from`, which have none.
+class SteamServices {
+public:
+    SteamServices(std::chrono::milliseconds delay, std::uint32_t found_from)
+        : server_([this, delay, found_from](const HttpTestRequest& request) {
+              const std::string path = request.path();
+              if (path == "/IStoreBrowseService/GetItems/v1/")
+                  return HttpTestResponse{.status = 200, .headers = {{"Content-Type", "application/json"}},
+                                          .body = R"({"response":{"store_items":[]}})"};
+              if (!path.starts_with("/pictures/")) return HttpTestResponse::text(404, "");
+              if (on_picture) on_picture();
+              std::this_thread::sleep_for(delay);
+              const auto app = path.find("/apps/");
+              const std::uint32_t id = app == std::string::npos ? 0 : std::stoul(path.substr(app + 6));
+              if (id < found_from || path.find("library_600x900_2x.jpg") == std::string::npos)
+                  return HttpTestResponse::text(404, "");
+              return HttpTestResponse::text(200, cover_);
+          }) {}
+
+    std::map<std::string, std::string> environment(const TempDir& home) const {
+        return {{"QT_QPA_PLATFORM", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"VELTO_NO_SYNC", ""},
+                {"VELTO_NO_KEYCHAIN", "1"}, {"VELTO_NO_SOUND", "1"}, {"VELTO_NO_TRAILERS", "1"},
+                {"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "share").string()},
+                {"XDG_CONFIG_HOME", (home / "config").string()}, {"VELTO_STEAM_ROOT", (home / "steam").string()},
+                {"VELTO_STEAM_API_BASE", server_.url()}, {"VELTO_STEAM_PICTURE_BASE", server_.url("/pictures")},
+                {"VELTO_STEAMGRIDDB_BASE", server_.url("/grid")}};
+    }
+
+    std::function<void()> on_picture;  ///< called on the server's thread at each picture request
+
+private:
+    std::string cover_ = testing::filled_picture_bytes(60, 90, Qt::darkCyan, "JPG");
+    testing::HttpTestServer server_;
+};
+
+// A resumed run that takes a while over 500 games without covers, and a due sync that adds 10 more
+// while it goes on: the sync's games get their covers in a run after it.
+TEST(SteamSyncArt, GamesASyncAddsBesideAResumedRunAreFetched) {
+    constexpr int OLD = 500;
+    constexpr int ADDED = 10;
+    TempDir home;
+    const auto data = home / "Library";
+    const auto file = data / storage::LIBRARY_FILE_NAME;
+    std::filesystem::create_directories(data);
+    make_library(file, OLD, true);
+    make_steam_folder(home / "steam", OLD + ADDED);
+    const std::string added_games = fmt::format(
+        "SELECT count(*) FROM launch_targets WHERE CAST(source_key AS INTEGER) >= {}", FIRST_APP + OLD);
+
+    SteamServices services(10ms, FIRST_APP + OLD);
+    // How many of the sync's games the library held when the run asked for its first picture,
+    // that is after it had read what it would fetch.
+    std::atomic<std::int64_t> added_at_first_picture{-1};
+    services.on_picture = [&] {
+        std::int64_t unseen = -1;
+        if (added_at_first_picture.compare_exchange_strong(unseen, -2)) added_at_first_picture = count(file, added_games);
+    };
+    RunningProcess velto(VELTO_BINARY, {"--data-dir", data.string()}, services.environment(home), home / "stderr.txt");
+
+    // Bounded: the runs end in seconds; the limit only ends one that never does.
+    for (int i = 0; i < 6000 && setting(file, "steam_art_pending") != "false"; ++i) std::this_thread::sleep_for(10ms);
+    const int status = velto.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status)) << velto.err();
+    ASSERT_EQ(added_at_first_picture.load(), 0) << "the sync did not end while the run went on";
+    ASSERT_EQ(count(file, added_games), ADDED) << velto.err();
+
+    const std::int64_t fetched = count(file, "SELECT count(*) FROM media_assets m JOIN launch_targets lt ON lt.game_id = m.game_id "
+                                             "WHERE m.kind = 'cover' AND m.path IS NOT NULL AND "
+                                             "CAST(lt.source_key AS INTEGER) >= " + std::to_string(FIRST_APP + OLD));
+    if (fetched != ADDED) EXPECT_EQ(setting(file, "steam_art_pending"), "true") << fetched << " fetched";
+    EXPECT_EQ(fetched, ADDED);
+    EXPECT_EQ(setting(file, "steam_art_pending"), "false");
+}
+
+// Velto closed while the sync writes 20,000 new games, before the sync's end is seen: the next
+// start takes their art run up.
+TEST(SteamSyncArt, ACloseDuringASyncsWriteLeavesTheRunPending) {
+    constexpr int ADDED = 20'000;
+    TempDir home;
+    const auto data = home / "Library";
+    const auto file = data / storage::LIBRARY_FILE_NAME;
+    std::filesystem::create_directories(data);
+    make_library(file, 0, false);
+    make_steam_folder(home / "steam", ADDED);
+
+    SteamServices services(0ms, FIRST_APP);
+    RunningProcess velto(VELTO_BINARY, {"--data-dir", data.string()}, services.environment(home), home / "stderr.txt");
+    // Bounded: the first chunk is written within seconds; the limit only ends a start that hangs.
+    for (int i = 0; i < 6000 && count(file, "SELECT count(*) FROM games") <= 0; ++i) std::this_thread::sleep_for(2ms);
+    const int status = velto.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status)) << velto.err();
+
+    const std::int64_t written = count(file, "SELECT count(*) FROM games");
+    ASSERT_GT(written, 0) << velto.err();
+    ASSERT_EQ(setting(file, "steam_synced_at"), std::nullopt) << "the sync's end was seen before the close";
+    EXPECT_EQ(setting(file, "steam_art_pending"), "true") << written << " games written";
+}
+
+}  // namespace
+}  // namespace velto::app
