@@ -168,7 +168,7 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
 }
 
 Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vector<SteamImportEntry>& entries,
-                                              NewSteamGames new_games) {
+                                              NewSteamGames new_games, const std::atomic<bool>* stop) {
     auto platform_id = storage::ensure_named_row(conn, storage::NamedList::Platforms, "PC");
     if (!platform_id) return std::unexpected(platform_id.error());
     auto source_id = storage::ensure_named_row(conn, storage::NamedList::Sources, "Steam");
@@ -178,7 +178,9 @@ Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vecto
     SteamImportCounts counts;
     for (std::size_t start = 0; start < entries.size(); start += STEAM_IMPORT_CHUNK) {
         const std::size_t size = std::min(STEAM_IMPORT_CHUNK, entries.size() - start);
-        auto chunk = write_chunk(conn, ids, std::span(entries).subspan(start, size), new_games);
+        auto chunk = stop != nullptr && stop->load()
+                         ? Result<SteamImportCounts>(std::unexpected(DbError{SQLITE_INTERRUPT, "Velto is closing"}))
+                         : write_chunk(conn, ids, std::span(entries).subspan(start, size), new_games);
         if (!chunk) {
             DbError failure = std::move(chunk.error());
             if (start > 0) {

@@ -5,6 +5,7 @@
 #include "steam/steam_app.hpp"
 #include "storage/db.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,9 +58,12 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
 /// Velto is closed before the sync's end is seen, or a run under way never looked at them.
 enum class NewSteamGames { Written, MarkArtPending };
 
+/// Once `stop` is set (Velto closing) no further chunk is begun: the import ends with an error that
+/// says how many entries were written and kept, and running it again completes it.
 storage::Result<SteamImportCounts> write_steam_library(storage::Connection& conn,
                                                        const std::vector<SteamImportEntry>& entries,
-                                                       NewSteamGames new_games = NewSteamGames::Written);
+                                                       NewSteamGames new_games = NewSteamGames::Written,
+                                                       const std::atomic<bool>* stop = nullptr);
 
 /// Sets the install state and size of every Steam launch target from `scan`, in one transaction;
 /// "not_installed" is written only after a scan without problems. Returns the targets changed.

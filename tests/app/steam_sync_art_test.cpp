@@ -164,6 +164,7 @@ TEST(SteamSyncArt, ACloseDuringASyncsWriteLeavesTheRunPending) {
 
     const std::int64_t written = count(file, "SELECT count(*) FROM games");
     ASSERT_GT(written, 0) << velto.err();
+    EXPECT_LT(written, ADDED) << "the import went on writing after the close began";
     ASSERT_EQ(setting(file, "steam_synced_at"), std::nullopt) << "the sync's end was seen before the close";
     EXPECT_EQ(setting(file, "steam_art_pending"), "true") << written << " games written";
 }

@@ -4,6 +4,7 @@
 #include "screens/art/art_menu.hpp"
 
 #include "logging/logging.hpp"
+#include "platform/long_threads.hpp"
 #include "platform/process.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
@@ -48,7 +49,8 @@ SyncResult quiet_sync(const std::string& profile, const std::filesystem::path& l
     const std::vector<steam::SteamImportEntry> list = steam::steam_import_list(check.result->found, installed_only);
     auto conn = storage::open_library_db(library);
     if (!conn) return {std::unexpected(conn.error().message), started};
-    auto written = steam::write_steam_library(*conn, list, steam::NewSteamGames::MarkArtPending);
+    auto written = steam::write_steam_library(*conn, list, steam::NewSteamGames::MarkArtPending,
+                                               &platform::program_closing().flag());
     if (!written) return {std::unexpected(written.error().message), started};
     return {*written, started};
 }

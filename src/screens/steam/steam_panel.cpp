@@ -7,6 +7,7 @@
 #include "launch/links.hpp"
 #include "logging/logging.hpp"
 #include "platform/keychain.hpp"
+#include "platform/long_threads.hpp"
 #include "screens/editor/editor.hpp"
 #include "screens/home/recent_games.hpp"
 #include "screens/library/library_view.hpp"
@@ -136,7 +137,8 @@ void start_import(UiState& state, std::vector<steam::SteamImportEntry> list) {
         [path = state.library_path(), list = std::move(list)]() -> storage::Result<steam::SteamImportCounts> {
             auto conn = storage::open_library_db(path);
             if (!conn) return std::unexpected(conn.error());
-            return steam::write_steam_library(*conn, list);
+            return steam::write_steam_library(*conn, list, steam::NewSteamGames::Written,
+                                              &platform::program_closing().flag());
         },
         steam_import_done);
 }
