@@ -50,7 +50,7 @@ void save(PictureSession& s, const std::string& name, QSize size) {
 // down 20,000 games, `m`. A Play row taller than the grid under the "Continue playing" row shows its
 // tile whole, its bottom margin given up.
 TEST(GridFollow, TheFocusedTileShowsWholeAfterASwitchAResizeAndMoves) {
-    auto started = PictureSession::start({.games = 20000});
+    auto started = PictureSession::start({.games = 20000, .reduced_motion = false});
     ASSERT_TRUE(started.has_value()) << started.error();
     PictureSession& s = **started;
     ASSERT_TRUE(s.wait_for_library());
@@ -60,6 +60,11 @@ TEST(GridFollow, TheFocusedTileShowsWholeAfterASwitchAResizeAndMoves) {
         set_play(false);
         s.resize(size);
         s.select(game);
+        // The last steps by keys, the table gliding after them.
+        for (int step = 0; step < 20; ++step) {
+            act(Action::Down);
+            s.settle(std::chrono::milliseconds(20));
+        }
         act(Action::Menu);
         ASSERT_TRUE(s.state().play_mode());
         EXPECT_TRUE(focus_shows(s)) << "after the switch";
