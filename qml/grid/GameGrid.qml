@@ -2,7 +2,8 @@
 // inputs that its rows, tiles and decorations read through their `grid`, and passes on their clicks and context
 // requests as signals and their keys to the window. The window watches the list's size and scroll position itself.
 // A wheel notch scrolls by whole rows; in Play mode the list's drawing reaches a few pixels past its
-// edges, so that the focused tile's ring and glide are not cut off in the first row or column.
+// edges, so that the focused tile's ring and glide are not cut off in the first row or column, nor in
+// a row taller than the view.
 import QtQuick
 import QtQuick.Controls
 import Velto
@@ -45,6 +46,12 @@ Item {
     // of the first column they would be cut off at the list's edge.
     readonly property real overhang: table_mode ? 0
         : Math.max(Math.ceil((Math.max(cover_height, tile_width) * 0.5 + 5) * 0.04 + 5 - Math.min(8, side_padding)), 0)
+    // Below the last row in view the same, and more where a row taller than the view shows its top with
+    // less than its bottom margin under the tile: the ring reaches past the list's bottom edge then, but
+    // never as far as the tiles of the row below.
+    readonly property real bottom_overhang: table_mode ? 0
+        : Math.max(overhang, Math.min(Math.ceil(8 + cover_height + (cover_height * 0.5 + 5) * 0.04 + 5 - height),
+                                      row_height + 8 - height))
     property real wheel_rest: 0
 
     // Raised by the table rows and tiles with the game's grid index; the main view forwards them.
@@ -60,7 +67,7 @@ Item {
         x: -game_grid.overhang
         y: -game_grid.overhang
         width: game_grid.width + 2 * game_grid.overhang
-        height: game_grid.height + 2 * game_grid.overhang
+        height: game_grid.height + game_grid.overhang + game_grid.bottom_overhang
         clip: true
 
         ListView {
@@ -82,9 +89,6 @@ Item {
             Keys.onPressed: (event) => {
                 event.accepted = game_grid.key_pressed(MainWindow.key_text(event.key, event.text))
             }
-            // The window's scroll position is the negated content offset; the user's scrolling writes it back.
-            contentY: -MainWindow.grid_viewport_y
-            onContentYChanged: MainWindow.grid_viewport_y = -list.contentY
             Accessible.role: Accessible.List
             Accessible.name: game_grid.accessible_label
 
@@ -104,6 +108,13 @@ Item {
 
         }
     }
+    // The window's scroll position is the negated content offset, counted from the first row; whatever
+    // scrolls the list writes it back.
+    GridScrollLink {
+        list: list
+        window: MainWindow
+        row_height: game_grid.row_height
+    }
     // Over the rows, taking only the wheel: a notch moves the list by `wheel_rows` rows, a touchpad by
     // its own pixels, never past either end; sideways the same over a table wider than the view.
     // Clicks pass through to the rows.
@@ -122,8 +133,8 @@ Item {
                 down = -notches * game_grid.wheel_rows * game_grid.row_height
             }
             const across = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 120 * game_grid.wheel_rows * game_grid.row_height
-            const bottom = Math.max(list.contentHeight - list.height, 0)
-            if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(list.contentY + down, 0), bottom)
+            const bottom = Math.max(list.count * game_grid.row_height - list.height, 0)
+            if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(-MainWindow.grid_viewport_y + down, 0), bottom)
             if (across !== 0) list.contentX = Math.min(Math.max(list.contentX + across, 0), Math.max(list.contentWidth - list.width, 0))
         }
     }

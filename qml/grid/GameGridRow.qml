@@ -27,6 +27,11 @@ Item {
     ListView.onPooled: grid_row.pooled = true
     ListView.onReused: grid_row.pooled = false
 
+    // The row of the selected game is drawn over the others: its tile's ring reaches a few pixels into
+    // the rows above and below, where the Shelf's plank stands. (The linter of Qt 6.4 does not resolve the
+    // type of the row's tiles, whose count and first record come from a template base.)
+    z: row_tiles.count > 0 && grid.selected_index >= row_tiles.first.index && grid.selected_index < row_tiles.first.index + row_tiles.count ? 1 : 0 // qmllint disable type
+
     Loader {
         objectName: "tableRow"
         anchors.fill: parent

@@ -172,12 +172,10 @@ Item {
                 }
             }
 
-            // The style's case drawing, made only for the style in use.
+            // The style's case drawing, made only for the style in use; none for the plain styles.
             Loader {
                 id: decoration
                 objectName: "decoration"
-                active: sourceComponent !== null
-                visible: active
                 sourceComponent: tile_item.decoration_for(tile_item.style)
             }
 

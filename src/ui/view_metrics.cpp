@@ -43,6 +43,7 @@ constexpr double TILE_SCALE_FLOOR = 0.25;
 constexpr double GRID_SCALE_KEPT = 0.6;
 // A tile stands 8 px down its row and leaves 8 px below it.
 constexpr double ROW_MARGINS = 16;
+constexpr double ROW_TOP_MARGIN = 8;
 constexpr double PLAY_TOP_BAR_HEIGHT = 72;
 constexpr double PLAY_HINT_BAR_HEIGHT = 48;
 constexpr double HERO_SHARE = 0.3;
@@ -71,10 +72,11 @@ ViewMetrics view_metrics(const ViewMetricsInput& in) {
     m.show_tile_captions = !play && style != Shelf;
     m.grid_row_height = play ? m.tile_height + 16 + (m.show_tile_captions ? 44 : 0) : 32;
     m.grid_padding = 8;
-    // A row of full-size tiles that does not fit the grid's height shrinks, spacing and all, and the
-    // shorter rows are centred in the grid's width.
+    // A row of full-size tiles that does not fit the grid's height gives up its bottom margin first (a
+    // row taller than the view shows its top); a grid too low for the tile under the top margin shrinks
+    // the tiles, spacing and all, and the shorter rows are centred in the grid's width.
     if (play && in.grid_visible_height > 0) {
-        const double room = in.grid_visible_height - ROW_MARGINS - (m.show_tile_captions ? 44 : 0);
+        const double room = in.grid_visible_height - ROW_TOP_MARGIN - (m.show_tile_captions ? 44 : 0);
         m.tile_scale = std::clamp(room / m.tile_height, TILE_SCALE_FLOOR, 1.0);
         if (m.tile_scale < 1) {
             m.tile_width *= m.tile_scale;

@@ -53,7 +53,8 @@ struct ViewMetrics {
     /// The x of a row's first tile: 8, and more while shrunk tiles leave the row short of the width,
     /// which centres the rows.
     double grid_padding = 0;
-    /// The share of their full size that Play tiles have: 1 unless a full row would not fit the grid.
+    /// The share of their full size that Play tiles have: 1 unless a tile under its row's top margin
+    /// would not fit the grid's height.
     double tile_scale = 1;
     bool show_tile_captions = false;
     /// At least the grid's width less its margins and 400 px, and wider where the columns' least

@@ -75,13 +75,15 @@ protected:
 
     void TearDown() override { grid.reset(); }
 
-    /// Scrolls down a view at a time, `views` times, each shown with its covers.
+    /// Scrolls down a row at a time, `views` times, each shown with its covers. A row is a view high
+    /// but for its bottom margin, which the grid gives up before its tiles shrink.
     void scroll(int views) {
         QQuickItem* list = grid->window().find_item("gameGridList");
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(grid->wait_until_filled());
+        const double row = grid->window().state().grid_row_height();
         for (int v = 0; v < views; ++v) {
-            list->setProperty("contentY", list->property("contentY").toDouble() + list->height());
+            list->setProperty("contentY", list->property("contentY").toDouble() + row);
             ASSERT_TRUE(grid->wait_until_filled()) << "view " << v;
             QTest::qWait(20);
         }

@@ -10,7 +10,7 @@
 namespace velto::ui {
 namespace {
 
-TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
+TEST(PlayFit, TilesShrinkToFitUnderTheTopMarginAndTheShorterRowsAreCentred) {
     const struct {
         const char* name;
         int style;
@@ -19,11 +19,13 @@ TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
     } cases[] = {
         {"a grid not laid out yet keeps full tiles", 0, 0, 1},
         {"a grid one full row high keeps full tiles", 0, 340, 1},
-        {"a lower grid shrinks them to fit", 0, 178, 0.5},
-        {"handheld cases fit the row as well", 4, 16 + 216 * 170.0 / 105.0 * 0.75, 0.75},
-        {"the shelf's fixed height shrinks too", 7, 166, 0.5},
+        {"1080 lines under the home row: the row's bottom margin gives way, not the tile", 0, 337, 1},
+        {"the tile under the top margin fills the grid", 0, 332, 1},
+        {"a pixel lower shrinks it", 0, 331, 323.0 / 324},
+        {"a lower grid shrinks them to fit", 0, 170, 0.5},
+        {"handheld cases fit the grid as well", 4, 8 + 216 * 170.0 / 105.0 * 0.75, 0.75},
+        {"the shelf's fixed height shrinks too", 7, 158, 0.5},
         {"never below a quarter", 0, 20, 0.25},
-        {"1080 lines under the home row", 0, 336, 320.0 / 324},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,8 +37,9 @@ TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
         EXPECT_NEAR(m.tile_height, full.tile_height * c.scale, 1e-9);
         EXPECT_NEAR(m.tile_spacing, full.tile_spacing * c.scale, 1e-9);
         EXPECT_NEAR(m.grid_row_height, m.tile_height + 16, 1e-9);
+        // The tile fits under the row's top margin; the bottom margin may reach past the grid.
         if (c.scale > 0.25 && c.visible_height > 0) {
-            EXPECT_LE(m.grid_row_height, c.visible_height + 1e-9);
+            EXPECT_LE(m.tile_height + 8, c.visible_height + 1e-9);
         }
         if (c.scale == 1) {
             EXPECT_EQ(m.grid_padding, 8);
@@ -46,13 +49,13 @@ TEST(PlayFit, TilesShrinkToAFullRowAndTheShorterRowsAreCentred) {
         const double columns = std::floor((1000 - 16 + m.tile_spacing) / (m.tile_width + m.tile_spacing));
         const double span = columns * m.tile_width + (columns - 1) * m.tile_spacing;
         EXPECT_NEAR(m.grid_padding, 8 + std::max(std::floor((1000 - 16 - span) / 2 - 0.5), 0.0), 1e-9);
-        EXPECT_LE(1000 - 2 * m.grid_padding - span, 2);
+        // Whole pixels, half a pixel short of the middle: less than 3 px are left over.
+        EXPECT_LT(1000 - 2 * m.grid_padding - span, 3);
         // The program counts the same columns between the paddings as the rows hold.
         EXPECT_EQ(std::floor((1000 - 2 * m.grid_padding + m.tile_spacing) / (m.tile_width + m.tile_spacing)), columns);
     }
-    // 1080 lines under the home row: seven columns fill the 1728 px grid but for a sliver, which
-    // rounding must not cost a column.
-    const ViewMetrics wide = view_metrics({.play = true, .grid_visible_width = 1728, .grid_visible_height = 336});
+    // Seven shrunk columns fill a 1728 px grid but for a sliver, which rounding must not cost a column.
+    const ViewMetrics wide = view_metrics({.play = true, .grid_visible_width = 1728, .grid_visible_height = 328});
     EXPECT_EQ(std::floor((1728 - 2 * wide.grid_padding + wide.tile_spacing) / (wide.tile_width + wide.tile_spacing)), 7);
     EXPECT_GT(wide.grid_padding, 8);
     // Manage mode's rows are table rows, whatever the height.
@@ -94,7 +97,7 @@ TEST(PlayFit, TheHeroAndTheHomeCardsGiveWayBelowTheGrid) {
         const double grid = 0.9 * c.window_height - 120 - bands.hero_height - home;
         const ViewMetrics m = view_metrics({.play = true, .art_style = c.style, .grid_visible_width = 1000, .grid_visible_height = grid});
         EXPECT_GE(m.tile_scale, 0.4);
-        EXPECT_LE(m.grid_row_height, grid + 1e-9);
+        EXPECT_LE(m.tile_height + 8, grid + 1e-9);
     }
 }
 

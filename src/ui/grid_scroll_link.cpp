@@ -1,0 +1,117 @@
+// GridScrollLink: the grid's scroll position kept in step between the window and its list.
+#include "ui/grid_scroll_link.hpp"
+
+#include "ui/main_window_state.hpp"
+
+#include <QAbstractItemModel>
+
+#include <cmath>
+
+namespace velto::ui {
+
+namespace {
+
+qreal offset_of(const QQuickItem& list) { return list.property("contentY").toReal(); }
+qreal origin_of(const QQuickItem& list) { return list.property("originY").toReal(); }
+
+}  // namespace
+
+GridScrollLink::GridScrollLink(QObject* parent) : QObject(parent) {}
+
+void GridScrollLink::set_list(QQuickItem* list) {
+    if (list == list_) return;
+    list_ = list;
+    relink();
+    Q_EMIT list_changed();
+}
+
+QObject* GridScrollLink::window() const { return window_; }
+
+void GridScrollLink::set_window(QObject* window) {
+    auto* state = qobject_cast<MainWindowState*>(window);
+    if (state == window_) return;
+    window_ = state;
+    relink();
+    Q_EMIT window_changed();
+}
+
+void GridScrollLink::set_row_height(qreal height) {
+    if (height == row_height_) return;
+    row_height_ = height;
+    show_position();
+    Q_EMIT row_height_changed();
+}
+
+void GridScrollLink::relink() {
+    for (const QMetaObject::Connection& link : links_) disconnect(link);
+    links_.clear();
+    if (!list_ || !window_) return;
+    links_.append(connect(window_, &MainWindowState::grid_viewport_y_changed, this, &GridScrollLink::show_position));
+    // The list view's class is private to Qt Quick: its signals are reached by name. Its rows move
+    // under the offset when they change height or the list lays them out afresh, which changes its
+    // origin or its content height.
+    links_.append(connect(list_, SIGNAL(contentYChanged()), this, SLOT(take_position())));
+    links_.append(connect(list_, SIGNAL(originYChanged()), this, SLOT(show_position())));
+    links_.append(connect(list_, SIGNAL(contentHeightChanged()), this, SLOT(show_position())));
+    links_.append(connect(list_, SIGNAL(modelChanged()), this, SLOT(follow_model())));
+    follow_model();
+    show_position();
+}
+
+void GridScrollLink::follow_model() {
+    for (const QMetaObject::Connection& link : model_links_) disconnect(link);
+    model_links_.clear();
+    resetting_ = false;
+    auto* model = list_ ? qobject_cast<QAbstractItemModel*>(list_->property("model").value<QObject*>()) : nullptr;
+    if (model == nullptr) return;
+    model_links_.append(connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; }));
+    model_links_.append(connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        resetting_ = false;
+        show_position();
+    }));
+}
+
+QQuickItem* GridScrollLink::row_item(int row) const {
+    QQuickItem* item = nullptr;
+    if (row >= 0) QMetaObject::invokeMethod(list_, "itemAtIndex", Qt::DirectConnection, Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+    return item;
+}
+
+qreal GridScrollLink::offset_for(qreal position) const {
+    if (row_height_ > 0 && position >= 0) {
+        const int row = static_cast<int>(std::floor(position / row_height_));
+        if (const QQuickItem* item = row_item(row)) return item->y() + (position - row * row_height_);
+    }
+    return origin_of(*list_) + position;
+}
+
+qreal GridScrollLink::position_at(qreal offset) const {
+    int row = -1;
+    if (row_height_ > 0)
+        QMetaObject::invokeMethod(list_, "indexAt", Qt::DirectConnection, Q_RETURN_ARG(int, row), Q_ARG(qreal, 0), Q_ARG(qreal, offset));
+    if (const QQuickItem* item = row_item(row)) return row * row_height_ + (offset - item->y());
+    return offset - origin_of(*list_);
+}
+
+void GridScrollLink::show_position() {
+    if (!list_ || !window_ || showing_) return;
+    // A jump lays out the rows it lands on: the first pass places the list by its origin, the next by
+    // the row item there. What the list did with the offset meanwhile is taken back once it is set.
+    showing_ = true;
+    const qreal position = -window_->grid_viewport_y();
+    for (int pass = 0; pass < 4; ++pass) {
+        const qreal offset = offset_for(position);
+        if (offset_of(*list_) == offset) break;
+        list_->setProperty("contentY", offset);
+    }
+    showing_ = false;
+    take_position();
+}
+
+void GridScrollLink::take_position() {
+    if (!list_ || !window_ || resetting_ || showing_) return;
+    const qreal viewport_y = -position_at(offset_of(*list_));
+    if (window_->grid_viewport_y() != viewport_y) window_->set_grid_viewport_y(viewport_y);
+}
+
+}  // namespace velto::ui
