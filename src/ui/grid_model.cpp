@@ -205,6 +205,11 @@ void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optiona
         game_id, drawn);
 }
 
+bool grid_model_has_cover(const GridModel& model, std::int64_t game_id) {
+    const auto entry = model.covers.find(game_id);
+    return entry != model.covers.end() && entry->second.image;
+}
+
 void grid_model_touch_cover(GridModel& model, std::int64_t game_id) {
     ++model.cover_stamp;
     if (const auto entry = model.covers.find(game_id); entry != model.covers.end()) entry->second.stamp = model.cover_stamp;

@@ -113,6 +113,8 @@ void grid_model_apply_page(GridModel& model, std::uint64_t page, std::vector<Gam
 /// keeps only `image`, which alone counts against the budget.
 void grid_model_apply_cover(GridModel& model, std::int64_t game_id, std::optional<QImage> image, std::uint64_t bytes,
                             QImage drawn = {});
+/// Whether the cache holds a decoded cover of `game_id` (not one that failed).
+bool grid_model_has_cover(const GridModel& model, std::int64_t game_id);
 /// Marks the cover of `game_id` as just seen on screen.
 void grid_model_touch_cover(GridModel& model, std::int64_t game_id);
 /// Drops the row models outside [first, end); the views are not told.

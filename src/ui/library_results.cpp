@@ -220,6 +220,12 @@ void image_results_ready() {
         for (ImageResult& result : results) {
             // Asked for before the covers were dropped: the picture may be the one that was replaced.
             if (result.generation != model.cover_generation) continue;
+            // The range asks again for every cover it does not hold yet, so a game whose picture was
+            // still on its way is decoded twice, the second time from the pixels the first shares
+            // and without their drawn form. Such a repeat brings nothing new: storing it would take
+            // the drawn form away from tiles in view, and the renderer would convert on the UI thread.
+            if (result.outcome && result.drawn.isNull() && grid_model::grid_model_has_cover(model, result.game_id))
+                continue;
             if (result.outcome) {
                 const auto& pixels = *result.outcome;
                 const std::uint64_t bytes = std::uint64_t{pixels.width} * pixels.height * 3;

@@ -311,6 +311,27 @@ TEST_F(GridPipelineTest, CoversInViewComeInTheFormTheRendererDrawsWhileTheCacheK
         EXPECT_EQ(tile.cover.format(), software ? QImage::Format_RGB32 : QImage::Format_RGB888);
         EXPECT_EQ(tile.cover.convertToFormat(QImage::Format_RGB888), *cached.image);
     });
+
+    // A game asked for again while its cover was on its way comes back once more, from the pixels the
+    // first decode shares and without their drawn form: its tile keeps the form the renderer draws.
+    const auto first_tile = [](UiState& s) { return grid_model_row_data(*s.grid_model, s.range_first)->rows()[0]; };
+    QImage drawn;
+    with_ui_state([&](UiState& s) {
+        drawn = first_tile(s).cover;
+        image_queue_shutdown(*s.image_workers->queue);  // nothing else lands meanwhile
+        const std::int64_t game = (*s.grid_model->ids)[s.range_first * s.columns];
+        const QImage& cached = *s.grid_model->covers.at(game).image;
+        const auto bytes = std::make_shared<media::PixelBytes>(cached.constBits(), cached.constBits() + cached.sizeInBytes());
+        std::lock_guard guard(s.image_workers->queue->lock);
+        s.image_workers->queue->results.clear();
+        s.image_workers->queue->results.push_back(
+            {media::RgbPixelBuffer{static_cast<std::uint32_t>(cached.width()), static_cast<std::uint32_t>(cached.height()), bytes},
+             game, s.grid_model->cover_generation});
+    });
+    image_results_ready();
+    with_ui_state([&](UiState& s) {
+        EXPECT_EQ(first_tile(s).cover.cacheKey(), drawn.cacheKey()) << "format " << first_tile(s).cover.format();
+    });
 }
 
 TEST(ImageViewTest, KnowsWhetherTheWindowsDrawWithTheSoftwareRenderer) {
