@@ -14,8 +14,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -105,8 +108,51 @@ private:
     testing::HttpTestServer server_;
 };
 
+// Steam's list of library folders as a pipe that no reader gets past until `open` is called: the
+// sync, which reads it before anything else, waits there. After that every reader is answered with
+// an empty list, so the sync goes on with the Steam folder alone. Opened at the latest when it goes.
+class HeldLibraryList {
+public:
+    explicit HeldLibraryList(const std::filesystem::path& steam_root) : path_(steam_root / "steamapps" / "libraryfolders.vdf") {
+        std::filesystem::create_directories(path_.parent_path());
+        EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+        server_ = std::thread([this] { serve(); });
+    }
+    HeldLibraryList(const HeldLibraryList&) = delete;
+    HeldLibraryList& operator=(const HeldLibraryList&) = delete;
+    ~HeldLibraryList() {
+        open();
+        done_ = true;
+        server_.join();
+    }
+
+    void open() { opened_ = true; }
+
+private:
+    void serve() {
+        static constexpr std::string_view LIST = "\"libraryfolders\"\n{\n}\n";
+        // Bounded by the test's end: a write end is offered every 2 ms while a reader may wait.
+        while (!done_) {
+            const int fd = opened_ ? ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            if (fd < 0) {
+                std::this_thread::sleep_for(2ms);
+                continue;
+            }
+            EXPECT_EQ(::write(fd, LIST.data(), LIST.size()), static_cast<ssize_t>(LIST.size()));
+            ::close(fd);
+        }
+    }
+
+    std::filesystem::path path_;
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> done_{false};
+    std::thread server_;
+};
+
 // A resumed run that takes a while over 500 games without covers, and a due sync that adds 10 more
-// while it goes on: the sync's games get their covers in a run after it.
+// while it goes on: the sync's games get their covers in a run after it. The sync is held until the
+// run has read what it fetches and asked for its first picture, so the order is the same on a
+// loaded machine.
 TEST(SteamSyncArt, GamesASyncAddsBesideAResumedRunAreFetched) {
     constexpr int OLD = 500;
     constexpr int ADDED = 10;
@@ -119,18 +165,22 @@ TEST(SteamSyncArt, GamesASyncAddsBesideAResumedRunAreFetched) {
     const std::string added_games = fmt::format(
         "SELECT count(*) FROM launch_targets WHERE CAST(source_key AS INTEGER) >= {}", FIRST_APP + OLD);
 
+    HeldLibraryList library_list(home / "steam");
     SteamServices services(10ms, FIRST_APP + OLD);
     // How many of the sync's games the library held when the run asked for its first picture,
     // that is after it had read what it would fetch.
     std::atomic<std::int64_t> added_at_first_picture{-1};
     services.on_picture = [&] {
         std::int64_t unseen = -1;
-        if (added_at_first_picture.compare_exchange_strong(unseen, -2)) added_at_first_picture = count(file, added_games);
+        if (!added_at_first_picture.compare_exchange_strong(unseen, -2)) return;
+        added_at_first_picture = count(file, added_games);
+        library_list.open();
     };
     RunningProcess velto(VELTO_BINARY, {"--data-dir", data.string()}, services.environment(home), home / "stderr.txt");
 
     // Bounded: the runs end in seconds; the limit only ends one that never does.
     for (int i = 0; i < 6000 && setting(file, "steam_art_pending") != "false"; ++i) std::this_thread::sleep_for(10ms);
+    library_list.open();
     const int status = velto.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status)) << velto.err();
     ASSERT_EQ(added_at_first_picture.load(), 0) << "the sync did not end while the run went on";
