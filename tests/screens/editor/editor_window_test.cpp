@@ -215,7 +215,7 @@ TEST_F(EditorWindowTest, AClickInTheFilterListTakesTheKeyboardFromTheEditor) {
     const QString title = state().editor_title_text();
     QTest::keyClick(&quick(), Qt::Key_I);
     EXPECT_TRUE(session->settle_until([&] { return state().details_open(); }));
-    EXPECT_EQ(state().editor_title_text(), title);
+    EXPECT_EQ(state().editor_title_text().toStdString(), title.toStdString());
     EXPECT_EQ(stored_title(picked), title.toStdString());
 }
 
