@@ -222,7 +222,12 @@ void TableCellTexts::set_tiles(QObject* tiles) {
 }
 
 void TableCellTexts::take_first_tile() {
-    show_game(tiles_ && !tiles_->rows().isEmpty() ? tiles_->rows().first() : GameTile{});
+    if (tiles_ && !tiles_->rows().isEmpty()) return show_game(tiles_->rows().first());
+    // No game (a row item that the list keeps for reuse, or one past the result's end) is at no grid
+    // index: it never holds the selection, so it is neither drawn nor announced as the selected row.
+    GameTile none;
+    none.index = -1;
+    show_game(std::move(none));
 }
 
 void TableCellTexts::show_game(GameTile game) {

@@ -51,7 +51,7 @@ class TableCellTexts : public QQuickItem {
     /// to there, pixel for pixel: the renderer then fills the row once instead of clearing the window
     /// under it and blending the tint over that.
     Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
-    /// The game's grid index and its accessible label, from the record.
+    /// The game's grid index (-1 while the tiles hold no game) and its accessible label, from the record.
     Q_PROPERTY(int game_index READ game_index NOTIFY tile_changed FINAL)
     /// The grid index of the selected game (-1 for none), and whether it is this row's game: told
     /// only when that changes, which a scroll that hands the row another game seldom does.

@@ -215,7 +215,7 @@ TEST_F(EditorWindowTest, AClickInTheFilterListTakesTheKeyboardFromTheEditor) {
     const QString title = state().editor_title_text();
     QTest::keyClick(&quick(), Qt::Key_I);
     EXPECT_TRUE(session->settle_until([&] { return state().details_open(); }));
-    EXPECT_EQ(state().editor_title_text(), title);
+    EXPECT_EQ(state().editor_title_text().toStdString(), title.toStdString());
     EXPECT_EQ(stored_title(picked), title.toStdString());
 }
 
@@ -272,6 +272,17 @@ protected:
             ++shown;
         });
         EXPECT_GE(shown, std::min<std::size_t>(expected.size(), 5));
+        // Selected, and so drawn and announced to assistive technology as the focused row: the row of
+        // the selected game alone, never a row item that shows no game.
+        int selected_rows = 0;
+        walk_items(list, [&](QQuickItem* cells) {
+            if (cells->objectName() != QStringLiteral("cellsLayout") || !cells->property("holds_selection").toBool())
+                return;
+            ++selected_rows;
+            EXPECT_TRUE(cells->isVisible()) << "a hidden row holds the selection";
+            EXPECT_EQ(cells->property("game_index").toInt(), state().details_game_index());
+        });
+        EXPECT_EQ(selected_rows, 1);
         // Read out: the list's items that show, each the row of one of the view's games at that row's
         // place (the list may keep a row or two just outside its view), none twice. A row item that
         // the list keeps for reuse must not be read out.
