@@ -1,10 +1,12 @@
-// Closing Velto while a folder scan walks a folder that would take minutes: what was typed in the
-// Manage editor is in the library when the close begins to stop the threads (so before it joins the
-// scan's), the scan ends at the stop, and the close is over within seconds. A binary of its own:
+// Closing Velto while a folder scan walks a folder that would take minutes and a game is played:
+// what was typed in the Manage editor and the time played are in the library when the close begins
+// to stop the threads (so before it joins the scan's), the scan ends at the stop, and the close is
+// over within seconds. A binary of its own:
 // the program closes once per process.
 #include "../ui/window_fixture.hpp"
 
 #include "app/startup.hpp"
+#include "launch/sessions.hpp"
 #include "library_generator.hpp"
 #include "platform/long_threads.hpp"
 #include "screens/screen_entries.hpp"
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace velto::app {
 namespace {
@@ -40,7 +43,24 @@ std::filesystem::path make_slow_folder(const std::filesystem::path& at) {
     return at;
 }
 
-TEST(CloseOrder, TypedEditsAreWrittenBeforeAFolderScanIsStoppedAndTheCloseIsQuick) {
+// A game played for five minutes so far, which takes a moment to let go once Velto stops it.
+launch::RunResult played_until_stopped(const std::filesystem::path&, const launch::RunControl& control) {
+    control.stop->sleep_for(1h);
+    std::this_thread::sleep_for(300ms);
+    return std::chrono::minutes(5);
+}
+
+struct Seen {
+    std::optional<std::string> series;
+    std::optional<std::int64_t> play_minutes;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << "series " << seen.series.value_or("(none)") << ", " << seen.play_minutes.value_or(-1) << " minutes";
+}
+
+TEST(CloseOrder, TypedEditsAndPlayAreWrittenBeforeAFolderScanIsStoppedAndTheCloseIsQuick) {
     velto::testing::TempDir dir;
     const auto library = dir.path() / storage::LIBRARY_FILE_NAME;
     ASSERT_TRUE(bench::generate_library(library, {.games = 300, .version = storage::LIBRARY_VERSION, .seed = 7}));
@@ -56,6 +76,14 @@ TEST(CloseOrder, TypedEditsAreWrittenBeforeAFolderScanIsStoppedAndTheCloseIsQuic
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(wait_until([&] { return props.editor_has_game() && s.editor_game_id != 0; }));
     const std::int64_t game = s.editor_game_id;
+    const auto played_before = [&]() -> std::optional<std::int64_t> {
+        auto conn = storage::open_library_read_only(library);
+        if (!conn) return std::nullopt;
+        auto details = storage::load_game_details(*conn, game);
+        if (!details) return std::nullopt;
+        return details->play_minutes.value_or(0);
+    }();
+    ASSERT_TRUE(played_before);
 
     const auto click = [&](const char* name) {
         QQuickItem* item = started.window->find_item(name);
@@ -78,18 +106,21 @@ TEST(CloseOrder, TypedEditsAreWrittenBeforeAFolderScanIsStoppedAndTheCloseIsQuic
         << props.add_games_status().toStdString();
     QTest::qWait(200);  // well into the walk
     ASSERT_GE(ui::running_jobs(), 1U) << "the scan ended before the close";
+    // And the game of the editor is being played.
+    ASSERT_TRUE(s.play_sessions->run(game, dir / "game", played_until_stopped, library, [](launch::SessionEnd) {}));
 
     // What the library holds the moment the close asks the threads to stop, before it joins any.
-    std::promise<std::optional<std::string>> at_stop;
+    std::promise<Seen> at_stop;
     auto seen = at_stop.get_future();
     ASSERT_TRUE(platform::long_threads().start(
         "velto-test-seen",
         [&] {
             platform::program_closing().sleep_for(1h);
-            std::optional<std::string> series = "unreadable";
+            Seen now{"unreadable", std::nullopt};
             if (auto conn = storage::open_library_read_only(library))
-                if (auto details = storage::load_game_details(*conn, game)) series = details->series;
-            at_stop.set_value(std::move(series));
+                if (auto details = storage::load_game_details(*conn, game))
+                    now = {details->series, details->play_minutes.value_or(0)};
+            at_stop.set_value(std::move(now));
         },
         nullptr));
 
@@ -102,7 +133,7 @@ TEST(CloseOrder, TypedEditsAreWrittenBeforeAFolderScanIsStoppedAndTheCloseIsQuic
     screens::set_settings_pickers({});
 
     ASSERT_EQ(seen.wait_for(0s), std::future_status::ready);
-    EXPECT_EQ(seen.get(), std::optional<std::string>("Typed series")) << "the typed series was written after the stop";
+    EXPECT_EQ(seen.get(), (Seen{"Typed series", *played_before + 5})) << "what was typed or played was written after the stop";
     EXPECT_LT(closed_after, 5s) << "the close waited for the folder walk";
     EXPECT_EQ(ui::running_jobs(), 0U);
     EXPECT_EQ(platform::long_threads().running(), 0U);

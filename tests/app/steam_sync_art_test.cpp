@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace velto::app {
@@ -108,51 +110,45 @@ private:
     testing::HttpTestServer server_;
 };
 
-// Steam's list of library folders as a pipe that no reader gets past until `open` is called: the
-// sync, which reads it before anything else, waits there. After that every reader is answered with
-// an empty list, so the sync goes on with the Steam folder alone. Opened at the latest when it goes.
+// Steam's list of library folders, held: a pipe at its place, so that each read of Steam's folder
+// (the sync's among them) waits at its opening until `let_go`, which puts an empty list there and
+// ends the waits.
 class HeldLibraryList {
 public:
     explicit HeldLibraryList(const std::filesystem::path& steam_root) : path_(steam_root / "steamapps" / "libraryfolders.vdf") {
         std::filesystem::create_directories(path_.parent_path());
-        EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-        server_ = std::thread([this] { serve(); });
+        held_ = ::mkfifo(path_.c_str(), 0600) == 0;
     }
-    HeldLibraryList(const HeldLibraryList&) = delete;
-    HeldLibraryList& operator=(const HeldLibraryList&) = delete;
-    ~HeldLibraryList() {
-        open();
-        done_ = true;
-        server_.join();
-    }
+    ~HeldLibraryList() { let_go(); }
 
-    void open() { opened_ = true; }
+    bool held() const { return held_; }
+
+    void let_go() {
+        std::lock_guard guard(lock_);
+        if (!held_) return;
+        held_ = false;
+        const int pipe = ::open(path_.c_str(), O_PATH | O_CLOEXEC);
+        const auto list = std::filesystem::path(path_) += ".new";
+        std::ofstream(list) << "\"libraryfolders\"\n{\n}\n";
+        std::filesystem::rename(list, path_);
+        // A reader that found the pipe just before the rename may reach its wait a moment later.
+        for (int n = 0; n < 20 && pipe >= 0; ++n) {
+            const int writer = ::open(fmt::format("/proc/self/fd/{}", pipe).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+            std::this_thread::sleep_for(10ms);
+        }
+        if (pipe >= 0) ::close(pipe);
+    }
 
 private:
-    void serve() {
-        static constexpr std::string_view LIST = "\"libraryfolders\"\n{\n}\n";
-        // Bounded by the test's end: a write end is offered every 2 ms while a reader may wait.
-        while (!done_) {
-            const int fd = opened_ ? ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-            if (fd < 0) {
-                std::this_thread::sleep_for(2ms);
-                continue;
-            }
-            EXPECT_EQ(::write(fd, LIST.data(), LIST.size()), static_cast<ssize_t>(LIST.size()));
-            ::close(fd);
-        }
-    }
-
     std::filesystem::path path_;
-    std::atomic<bool> opened_{false};
-    std::atomic<bool> done_{false};
-    std::thread server_;
+    std::mutex lock_;
+    bool held_ = false;
 };
 
 // A resumed run that takes a while over 500 games without covers, and a due sync that adds 10 more
-// while it goes on: the sync's games get their covers in a run after it. The sync is held until the
-// run has read what it fetches and asked for its first picture, so the order is the same on a
-// loaded machine.
+// while it goes on: the sync's games get their covers in a run after it. The sync reads Steam's
+// folder only once the run has asked for its first picture, so after the run read what it fetches.
 TEST(SteamSyncArt, GamesASyncAddsBesideAResumedRunAreFetched) {
     constexpr int OLD = 500;
     constexpr int ADDED = 10;
@@ -162,34 +158,46 @@ TEST(SteamSyncArt, GamesASyncAddsBesideAResumedRunAreFetched) {
     std::filesystem::create_directories(data);
     make_library(file, OLD, true);
     make_steam_folder(home / "steam", OLD + ADDED);
+    HeldLibraryList list(home / "steam");
+    ASSERT_TRUE(list.held());
     const std::string added_games = fmt::format(
         "SELECT count(*) FROM launch_targets WHERE CAST(source_key AS INTEGER) >= {}", FIRST_APP + OLD);
+    const std::string added_fetched = "SELECT count(*) FROM media_assets m JOIN launch_targets lt ON lt.game_id = m.game_id "
+                                      "WHERE m.kind = 'cover' AND m.path IS NOT NULL AND "
+                                      "CAST(lt.source_key AS INTEGER) >= " + std::to_string(FIRST_APP + OLD);
 
-    HeldLibraryList library_list(home / "steam");
-    SteamServices services(10ms, FIRST_APP + OLD);
-    // How many of the sync's games the library held when the run asked for its first picture,
-    // that is after it had read what it would fetch.
+    SteamServices services(20ms, FIRST_APP + OLD);
+    // How many of the sync's games the library held when the run asked for its first picture, that
+    // is after it had read what it would fetch; and whether they were all there while it still
+    // fetched the pictures of the games before them.
     std::atomic<std::int64_t> added_at_first_picture{-1};
+    std::atomic<bool> added_during_the_run{false};
     services.on_picture = [&] {
         std::int64_t unseen = -1;
-        if (!added_at_first_picture.compare_exchange_strong(unseen, -2)) return;
-        added_at_first_picture = count(file, added_games);
-        library_list.open();
+        if (added_at_first_picture.compare_exchange_strong(unseen, -2)) {
+            added_at_first_picture = count(file, added_games);
+            list.let_go();
+        } else if (!added_during_the_run.load() && count(file, added_fetched) == 0 && count(file, added_games) == ADDED) {
+            added_during_the_run = true;
+        }
     };
     RunningProcess velto(VELTO_BINARY, {"--data-dir", data.string()}, services.environment(home), home / "stderr.txt");
 
     // Bounded: the runs end in seconds; the limit only ends one that never does.
-    for (int i = 0; i < 6000 && setting(file, "steam_art_pending") != "false"; ++i) std::this_thread::sleep_for(10ms);
-    library_list.open();
+    for (int i = 0; i < 6000 && !(setting(file, "steam_art_pending") == "false" && count(file, added_fetched) == ADDED); ++i) {
+        if (i == 2000) list.let_go();  // no picture was asked for in 20 s
+        std::this_thread::sleep_for(10ms);
+    }
     const int status = velto.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status)) << velto.err();
-    ASSERT_EQ(added_at_first_picture.load(), 0) << "the sync did not end while the run went on";
+    ASSERT_EQ(added_at_first_picture.load(), 0) << "the sync wrote before the run read what it fetches";
     ASSERT_EQ(count(file, added_games), ADDED) << velto.err();
+    ASSERT_TRUE(added_during_the_run.load()) << "the sync did not end while the run went on";
 
-    const std::int64_t fetched = count(file, "SELECT count(*) FROM media_assets m JOIN launch_targets lt ON lt.game_id = m.game_id "
-                                             "WHERE m.kind = 'cover' AND m.path IS NOT NULL AND "
-                                             "CAST(lt.source_key AS INTEGER) >= " + std::to_string(FIRST_APP + OLD));
-    if (fetched != ADDED) EXPECT_EQ(setting(file, "steam_art_pending"), "true") << fetched << " fetched";
+    const std::int64_t fetched = count(file, added_fetched);
+    if (fetched != ADDED) {
+        EXPECT_EQ(setting(file, "steam_art_pending"), "true") << fetched << " fetched";
+    }
     EXPECT_EQ(fetched, ADDED);
     EXPECT_EQ(setting(file, "steam_art_pending"), "false");
 }
