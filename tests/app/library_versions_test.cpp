@@ -85,7 +85,7 @@ TEST(LibraryVersions, OnlyALibraryAtThisVersionGetsTheQueryIndexes) {
         auto conn = storage::open_library_read_only(file).value();
         EXPECT_EQ(storage::query_indexes_exist(conn).value(), c.indexed);
         EXPECT_EQ(storage::query_user_version(conn).value(), c.version);
-        if (!c.indexed) EXPECT_TRUE(file_bytes(file) == before) << "the library file was changed";
+        if (!c.indexed) { EXPECT_TRUE(file_bytes(file) == before) << "the library file was changed"; }
     }
 }
 

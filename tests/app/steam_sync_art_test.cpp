@@ -139,7 +139,7 @@ TEST(SteamSyncArt, GamesASyncAddsBesideAResumedRunAreFetched) {
     const std::int64_t fetched = count(file, "SELECT count(*) FROM media_assets m JOIN launch_targets lt ON lt.game_id = m.game_id "
                                              "WHERE m.kind = 'cover' AND m.path IS NOT NULL AND "
                                              "CAST(lt.source_key AS INTEGER) >= " + std::to_string(FIRST_APP + OLD));
-    if (fetched != ADDED) EXPECT_EQ(setting(file, "steam_art_pending"), "true") << fetched << " fetched";
+    if (fetched != ADDED) { EXPECT_EQ(setting(file, "steam_art_pending"), "true") << fetched << " fetched"; }
     EXPECT_EQ(fetched, ADDED);
     EXPECT_EQ(setting(file, "steam_art_pending"), "false");
 }

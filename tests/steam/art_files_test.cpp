@@ -444,7 +444,6 @@ TEST_F(ArtFilesTest, ScreenshotsAndTrailersAreFlushedBeforeTheirRenameAndScreens
                          R"({"type":"video/mp4","filename":"570.mp4"}]}]}}]}})"));
     on("/videos/store_trailers/570.mp4", HttpTestResponse::text(200, "not really a film"));
     std::expected<std::optional<std::filesystem::path>, std::string> trailer;
-    const std::atomic<bool> cancel{false};
     record_file_events(conn, [&] {
         trailer = download_trailer(data, http(), {server_.url(), server_.url("/videos")}, 570, cancel, sleep);
     });
