@@ -67,7 +67,8 @@ Item {
             sourceComponent: Component { DetailsEditorPlaceholder {} }
         }
 
-        // The heading stays at the top of the panel, over the fields.
+        // The heading stays at the top of the panel, over the fields, at its left edge whatever the
+        // title's direction.
         Text {
             id: form_heading
             objectName: "editorHeading"
@@ -80,6 +81,7 @@ Item {
             font.pixelSize: 16
             font.weight: Font.Bold
             color: ViewPalette.text
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -1,5 +1,5 @@
 // GameInfoTitle: a game's title in large heavy type on one line, cut with an ellipsis when it is
-// wider than its box.
+// wider than its box; at its box's left edge whatever its direction.
 import QtQuick
 import Velto
 
@@ -13,6 +13,7 @@ Text {
     font.pixelSize: 44
     font.weight: 800
     color: PlayPalette.text
+    horizontalAlignment: Text.AlignLeft
     elide: Text.ElideRight
     Accessible.role: Accessible.StaticText
     Accessible.name: title

@@ -33,6 +33,7 @@ Item {
             title: "Library folder"
             description: MainWindow.data_folder_text
         }
+        // One line where it fits; a page narrower than it, as Play mode's smallest windows give, wraps it.
         Text {
             objectName: "libraryCountLine"
             width: column.width
@@ -41,7 +42,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: Math.round(page.unit)
             color: ControlPalette.color_text_muted
-            wrapMode: Text.NoWrap
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignTop
             Accessible.role: Accessible.StaticText

@@ -76,9 +76,9 @@ QString elided(const LineLayout& full, const QFont& font, qreal width) {
 /// hash is worked out once, when it is made: a lookup and the insertion after a miss both need it,
 /// and the keys met on the way to a slot are told apart by it before their texts are compared.
 struct ShapeKey {
-    ShapeKey(qreal width, qreal height, bool centred, QString text)
-        : hash(qHashMulti(QHashSeed::globalSeed(), width, height, centred, text)), width(width), height(height),
-          centred(centred), text(std::move(text)) {}
+    ShapeKey(qreal cell_width, qreal cell_height, bool is_centred, QString cell_text)
+        : hash(qHashMulti(QHashSeed::globalSeed(), cell_width, cell_height, is_centred, cell_text)), width(cell_width),
+          height(cell_height), centred(is_centred), text(std::move(cell_text)) {}
     size_t hash;
     qreal width;
     qreal height;

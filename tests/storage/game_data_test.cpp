@@ -340,7 +340,7 @@ public:
                 changed_.notify_all();
                 changed_.wait(guard, [this] { return waited_; });
             }
-            if (began) EXPECT_TRUE(other.execute_batch("COMMIT"));
+            if (began) { EXPECT_TRUE(other.execute_batch("COMMIT")); }
         });
         std::unique_lock guard(lock_);
         changed_.wait(guard, [this] { return held_; });

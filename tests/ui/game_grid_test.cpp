@@ -429,7 +429,7 @@ TEST_F(GameGridTest, TableCellsMakeTextElementsOnlyOnceInAWindowThatNeedsThem) {
         QCoreApplication::processEvents();
         EXPECT_EQ(loads.count(), painted ? 0 : 1);
         EXPECT_EQ(find_all(cells, "titleCell").size(), painted ? 0u : 1u);
-        if (!painted) EXPECT_EQ(find(cells, "titleCell")->property("text").toString(), QStringLiteral("Halo"));
+        if (!painted) { EXPECT_EQ(find(cells, "titleCell")->property("text").toString(), QStringLiteral("Halo")); }
         made.reset();
     }
 }
@@ -566,7 +566,7 @@ TEST_F(GameGridTest, RightToLeftTitlesSitAtTheLeftEdgeAndKeepTheGapBeforeTheNext
         EXPECT_LT(last, column + c.width - TableCellTexts::END_GAP) << "the title runs into the gap";
         const QStringList shown = find(cells, "cellsLayout")->property("shown_texts").toStringList();
         EXPECT_EQ(shown.value(0).endsWith(QChar(0x2026)), c.cut) << shown.value(0).toStdString();
-        if (c.cut) EXPECT_TRUE(QString::fromUtf8(c.title).startsWith(shown.value(0).chopped(1)));
+        if (c.cut) { EXPECT_TRUE(QString::fromUtf8(c.title).startsWith(shown.value(0).chopped(1))); }
     }
 }
 

@@ -254,6 +254,8 @@ TEST(ManageFit, EverySettingsPageFitsAndFollowsTheCursor) {
     PictureSession& s = **session;
     ASSERT_TRUE(s.wait_for_library());
     QQuickWindow& window = s.window().quick_window();
+    // The Library page's count as a large library gives it.
+    s.state().set_view_game_count(20000);
     s.state().command(ui::WindowCommand::Settings);
     ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
     for (const QSize size : {SMALLEST, DEFAULT}) {
@@ -337,14 +339,21 @@ TEST(ManageFit, TheSettingsOpenWithTheirTabInView) {
         return ::testing::AssertionFailure() << "tab " << section << " at " << text(scene_rect(tab)) << ", the tabs at "
                                              << text(scene_rect(tabs));
     };
+    // The top bar's buttons, clicked as a person clicks them.
+    const auto click = [&](const char* name) {
+        QQuickItem* button = find_item(window, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(&window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    };
     // At 1280 × 720 the tabs scroll in Play mode only; at 640 × 420 in both.
     for (const QSize size : {DEFAULT, SMALLEST})
     for (const bool play : {true, false, true}) {
         SCOPED_TRACE(fmt::format("{} {}x{}", play ? "Play" : "Manage", size.width(), size.height()));
         s.resize(size);
-        if (s.state().play_mode() != play) s.state().command(ui::WindowCommand::Mode);
-        ASSERT_EQ(s.state().play_mode(), play);
-        s.state().command(ui::WindowCommand::Settings);
+        if (s.state().play_mode() != play) click("modeButton");
+        ASSERT_TRUE(s.settle_until([&] { return s.state().play_mode() == play; }));
+        s.settle();
+        click("settingsButton");
         ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
         s.settle();
         EXPECT_EQ(s.state().settings_section(), 0);
@@ -354,7 +363,7 @@ TEST(ManageFit, TheSettingsOpenWithTheirTabInView) {
         s.settle();
         ASSERT_EQ(s.state().settings_section(), 7);
         EXPECT_TRUE(tab_in_view(7));
-        s.state().command(ui::WindowCommand::Close);
+        press(window, Qt::Key_Escape);
         ASSERT_TRUE(s.settle_until([&] { return !s.state().settings_open(); }));
     }
 }

@@ -301,6 +301,12 @@ TEST_F(ManageViewTest, EditorColumnGeometry) {
     EXPECT_EQ(rect_in(item("editorStatusLine"), editor).bottom() + 16, editor->height());
     EXPECT_TRUE(item("editorHeading")->property("truncated").toBool());
     EXPECT_EQ(item("editorHeading")->property("lineCount").toInt(), 1);
+    // A right-to-left title starts at the heading's left edge, as every title does.
+    for (const char* title : {"שלום עולם Hebrew", "مرحبا بالعالم Arabic"}) {
+        state().set_editor_game_title(QString::fromUtf8(title));
+        lay_out();
+        EXPECT_EQ(item("editorHeading")->property("effectiveHorizontalAlignment").toInt(), Qt::AlignLeft) << title;
+    }
 
     // Play mode: the panel is 0 wide and unseen, and keeps its values.
     state().set_play_mode(true);

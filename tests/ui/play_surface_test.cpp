@@ -97,6 +97,12 @@ TEST_F(PlaySurfaceTest, HeroBandLogoAndTitleFollowTheWindow) {
         // The cells end 12 px above the band's bottom.
         EXPECT_DOUBLE_EQ(box("gameInfoExtra").bottom(), hero.bottom() - 12);
         EXPECT_DOUBLE_EQ(box("gameInfoFacts").top(), box("gameInfoTitle").bottom() + 10);
+        // A right-to-left title starts at the same left edge.
+        for (const char* rtl : {"שלום עולם Hebrew", "مرحبا بالعالم Arabic"}) {
+            state().set_hero_title(QString::fromUtf8(rtl));
+            QTest::qWait(50);
+            EXPECT_EQ(item("gameInfoTitle")->property("effectiveHorizontalAlignment").toInt(), Qt::AlignLeft) << rtl;
+        }
 
         // With a logo: min(0.15 H, 150) high, as wide as the band less 8 px; no title.
         state().set_hero_logo(filled({800, 200}, Qt::white));

@@ -10,6 +10,7 @@
 #include "ui/ui_state.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::screens {
 
@@ -71,7 +72,7 @@ void recent_games_loaded(ui::UiState& state, std::uint64_t generation, RecentGam
     state.home_focus = focus.has_value();
     state.home_focus_index = focus.value_or(0);
     if (ui::MainWindow* window = state.window.upgrade())
-        window->state().set_recent_games(games.cards.size() == games.rows.size()
+        window->state().set_recent_games(std::cmp_equal(games.cards.size(), games.rows.size())
                                              ? std::move(games.cards)
                                              : ui::build_recent_tiles(games.rows, games.pictures));
     state.recent_games = std::move(games.rows);
