@@ -45,14 +45,14 @@ HttpTestResponse json(std::string body) {
 
 // Every column the editor shows, of the game and of one person.
 struct Stored {
-    std::string title;
-    std::optional<std::int64_t> year;
-    std::optional<std::string> developer, publisher, series, tags, description;
+    std::string title{};
+    std::optional<std::int64_t> year{};
+    std::optional<std::string> developer{}, publisher{}, series{}, tags{}, description{};
     bool favorite = false;
-    std::optional<std::string> status;
-    std::optional<std::int64_t> stars;
-    std::optional<std::string> notes;
-    std::optional<double> hours;
+    std::optional<std::string> status{};
+    std::optional<std::int64_t> stars{};
+    std::optional<std::string> notes{};
+    std::optional<double> hours{};
     bool info_fetched = false;
     bool operator==(const Stored&) const = default;
 };
@@ -157,7 +157,9 @@ protected:
                                         " WHEN NEW.profile_id = 1 AND EXISTS (SELECT 1 FROM disk_full)"
                                         " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
                                         "DELETE FROM disk_full"));
-        if (full) ASSERT_TRUE(conn->execute_batch("INSERT INTO disk_full VALUES (1)"));
+        if (full) {
+            ASSERT_TRUE(conn->execute_batch("INSERT INTO disk_full VALUES (1)"));
+        }
     }
 
     static inline velto::testing::HttpTestServer* store = nullptr;  // lives as long as the process
