@@ -9,9 +9,10 @@
 // height rounded to whole pixels, and keeps its rows where they were when their height changes: far
 // down the list its offsets drift from the rows' own. So the link reads the position against the row
 // item at the top of the view, which the list has laid out, and jumps to a row not laid out yet from
-// that item; it falls back on the origin only where the list has no rows. It is C++ because the list corrects an offset while it is being set (a content height it
-// had estimated, its scroll bar clamping): a QML binding that heard of its own correction would be a
-// binding loop, where the link takes the corrected value once the offset is set.
+// that item; it falls back on the origin only where the list has no rows. It is C++ because the list
+// corrects an offset while it is being set (a content height it had estimated, its scroll bar
+// clamping): a QML binding that heard of its own correction would be a binding loop, where the link
+// takes the corrected value once the offset is set.
 #pragma once
 
 #include <QObject>
