@@ -77,18 +77,30 @@ QQuickItem* GridScrollLink::row_item(int row) const {
     return item;
 }
 
-qreal GridScrollLink::offset_for(qreal position) const {
+int GridScrollLink::row_at(qreal offset) const {
+    int row = -1;
+    if (row_height_ > 0)
+        QMetaObject::invokeMethod(list_, "indexAt", Qt::DirectConnection, Q_RETURN_ARG(int, row), Q_ARG(qreal, 0), Q_ARG(qreal, offset));
+    return row;
+}
+
+qreal GridScrollLink::offset_for(qreal position, bool from_top) const {
     if (row_height_ > 0 && position >= 0) {
         const int row = static_cast<int>(std::floor(position / row_height_));
         if (const QQuickItem* item = row_item(row)) return item->y() + (position - row * row_height_);
+        // Only a top row laid out at the rows' height counts: right after the height changed, the
+        // list's rows still stand where the old height put them.
+        if (from_top) {
+            const int top = row_at(offset_of(*list_));
+            const QQuickItem* item = row_item(top);
+            if (item && item->height() == row_height_) return item->y() + (position - top * row_height_);
+        }
     }
     return origin_of(*list_) + position;
 }
 
 qreal GridScrollLink::position_at(qreal offset) const {
-    int row = -1;
-    if (row_height_ > 0)
-        QMetaObject::invokeMethod(list_, "indexAt", Qt::DirectConnection, Q_RETURN_ARG(int, row), Q_ARG(qreal, 0), Q_ARG(qreal, offset));
+    const int row = row_at(offset);
     if (const QQuickItem* item = row_item(row)) return row * row_height_ + (offset - item->y());
     return offset - origin_of(*list_);
 }
@@ -97,13 +109,20 @@ void GridScrollLink::show_position() {
     if (!list_ || !window_ || showing_) return;
     // A jump lays out the rows it lands on: the first pass places the list by its origin, the next by
     // the row item there. What the list did with the offset meanwhile is taken back once it is set.
+    // A jump far down rows of a fractional height can land rows away from the row, among others: the
+    // list places the rows it jumps to by its rounded average height. Then the row is reached from the
+    // row at the top of the view, as the list counts its own jumps.
     showing_ = true;
     const qreal position = -window_->grid_viewport_y();
-    for (int pass = 0; pass < 4; ++pass) {
-        const qreal offset = offset_for(position);
-        if (offset_of(*list_) == offset) break;
-        list_->setProperty("contentY", offset);
-    }
+    const auto settle = [&](bool from_top) {
+        for (int pass = 0; pass < 4; ++pass) {
+            const qreal offset = offset_for(position, from_top);
+            if (offset_of(*list_) == offset) return;
+            list_->setProperty("contentY", offset);
+        }
+    };
+    settle(false);
+    if (row_height_ > 0 && position >= 0 && !row_item(static_cast<int>(std::floor(position / row_height_)))) settle(true);
     showing_ = false;
     take_position();
 }

@@ -8,10 +8,11 @@
 // rows it has laid out one under the other, but places a row it jumps to, and its origin, by an average
 // height rounded to whole pixels, and keeps its rows where they were when their height changes: far
 // down the list its offsets drift from the rows' own. So the link reads the position against the row
-// item at the top of the view, which the list has laid out, and falls back on the origin only where it
-// has none. It is C++ because the list corrects an offset while it is being set (a content height it
-// had estimated, its scroll bar clamping): a QML binding that heard of its own correction would be a
-// binding loop, where the link takes the corrected value once the offset is set.
+// item at the top of the view, which the list has laid out, and jumps to a row not laid out yet from
+// that item; it falls back on the origin only where the list has no rows. It is C++ because the list
+// corrects an offset while it is being set (a content height it had estimated, its scroll bar
+// clamping): a QML binding that heard of its own correction would be a binding loop, where the link
+// takes the corrected value once the offset is set.
 #pragma once
 
 #include <QObject>
@@ -58,11 +59,15 @@ private Q_SLOTS:
 
 private:
     void relink();
-    /// The list's content offset that shows `position` (pixels down from the first row's top) at the top.
-    qreal offset_for(qreal position) const;
+    /// The list's content offset that shows `position` (pixels down from the first row's top) at the top:
+    /// from the row's item, else from the row item at the top of the view when `from_top`, else from
+    /// the list's origin.
+    qreal offset_for(qreal position, bool from_top) const;
     /// The position that the list's content offset `offset` shows at the top.
     qreal position_at(qreal offset) const;
     QQuickItem* row_item(int row) const;
+    /// The row whose item is at the list's content offset `offset`, or -1.
+    int row_at(qreal offset) const;
 
     QPointer<QQuickItem> list_;
     QPointer<MainWindowState> window_;

@@ -99,27 +99,38 @@ TEST(GridFollow, TheSelectedGameShowsAfterAStyleChange) {
     PictureSession& s = **started;
     ASSERT_TRUE(s.wait_for_library());
     // Banners, DVD case, Shelf: a lower, a taller and a much narrower tile than the covers before;
-    // and from the shelf back to the covers, far down the list.
-    const int rows[] = {4, 6, 10, 3};
-    const std::uint64_t games[] = {8, 19000, 12000, 15000};
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const QSize size = SIZES[i % std::size(SIZES)];
-        SCOPED_TRACE(fmt::format("{}, game {}", at(size), games[i] + 1));
-        s.resize(size);
-        s.select(games[i]);
+    // from the shelf back to the covers, far down the list; and far down again the jewel case and
+    // the cartridge, whose rows are not a whole number of pixels high.
+    const struct {
+        int row;
+        std::uint64_t game;
+        QSize size;
+        const char* picture;
+    } cases[] = {
+        {4, 8, SIZES[0], "grid-style-1920x1080"},
+        {6, 19000, SIZES[1], "grid-style-1280x720"},
+        {10, 12000, SIZES[2], "grid-style-640x420"},
+        {3, 15000, SIZES[0], nullptr},
+        {5, 12010, SIZES[0], "grid-style-jewel-1920x1080"},
+        {8, 12010, SIZES[0], nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{}, game {}", at(c.size), c.game + 1));
+        s.resize(c.size);
+        s.select(c.game);
         EXPECT_TRUE(focus_shows(s)) << "before the change";
         s.state().command(ui::WindowCommand::Settings);
         ASSERT_TRUE(s.settle_until([&] { return s.state().settings_open(); }));
         s.state().settings_section_chosen(0);
-        s.state().settings_row_activated(rows[i]);
-        ASSERT_TRUE(s.settle_until([&] { return s.state().grid_art_choice() == rows[i] - 3; }));
+        s.state().settings_row_activated(c.row);
+        ASSERT_TRUE(s.settle_until([&] { return s.state().grid_art_choice() == c.row - 3; }));
         for (int back = 0; back < 3 && s.state().settings_open(); ++back) {
             act(Action::Back);
             s.settle();
         }
         ASSERT_FALSE(s.state().settings_open());
-        EXPECT_TRUE(focus_shows(s)) << "after the change to style " << rows[i] - 3;
-        if (i < std::size(SIZES)) save(s, "grid-style-" + at(size), size);
+        EXPECT_TRUE(focus_shows(s)) << "after the change to style " << c.row - 3;
+        if (c.picture) save(s, c.picture, c.size);
     }
 }
 
