@@ -146,7 +146,8 @@ Item {
                 color: tile_item.style === 4 ? "#33363d" : ControlPalette.color_text_muted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                wrapMode: Text.WordWrap
+                // A word wider than the tile breaks inside itself rather than losing both its ends.
+                wrapMode: Text.Wrap
                 clip: true
                 Accessible.ignored: true
             }

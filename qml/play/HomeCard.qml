@@ -72,7 +72,8 @@ Item {
                 color: PlayPalette.text_muted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                wrapMode: Text.WordWrap
+                // A word wider than the card breaks inside itself rather than losing both its ends.
+                wrapMode: Text.Wrap
                 clip: true
                 Accessible.ignored: true
             }

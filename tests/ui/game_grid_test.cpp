@@ -776,6 +776,17 @@ TEST_F(GameGridTest, TilesPlaceTheCoverBoxAndFrameByStyle) {
     EXPECT_EQ(find(tiles[1], "coverFrame")->property("radius").toReal(), 3);
 }
 
+TEST_F(GameGridTest, APlaceholderTitleWithAWordWiderThanItsTileShowsWhole) {
+    // Game 1 has no cover.
+    fill(2, 2, [](std::uint64_t i, GameRow& row) {
+        if (i == 1) row.title = "Sm\u00f6rg\u00e5sbordsmeisterschaftsspiel";
+    });
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 100; cover_height: 150; row_height: 166"));
+    QQuickItem* title = find(tiles_of(rows_of(grid).at(0)).at(1), "placeholderTitle");
+    ASSERT_TRUE(title->isVisible());
+    EXPECT_LE(title->property("contentWidth").toReal(), title->width());
+}
+
 TEST_F(GameGridTest, TheSelectedTileIsRingedAndGlidesToItsZoom) {
     fill(3, 3);
     QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 200; cover_height: 300; row_height: 316; selected_index: -1"));

@@ -237,6 +237,19 @@ TEST_F(PlaySurfaceTest, TheFocusedCardGlidesAndWearsTheRing) {
     EXPECT_EQ(item("playHomeHeading")->property("color").value<QColor>(), muted);
 }
 
+TEST_F(PlaySurfaceTest, ACardsTitleWithAWordWiderThanTheCardShowsWhole) {
+    show_play({1280, 720});
+    QList<GameTile> tiles{tile(0)};
+    tiles[0].title = QStringLiteral("Last Sm\u00f6rg\u00e5sbordsmeisterschaft");
+    state().set_recent_games(tiles);
+    state().set_home_rows_visible(true);
+    QTest::qWait(50);
+    QQuickItem* title = find_in(all("homeCard").at(0), QStringLiteral("homeCardTitle"));
+    ASSERT_TRUE(title->isVisible());
+    EXPECT_LE(title->property("contentWidth").toReal(), title->width());
+    EXPECT_LE(title->property("contentHeight").toReal(), title->height());
+}
+
 TEST_F(PlaySurfaceTest, AClickReportsTheCardsRow) {
     main_window_on_home_row_chosen(*window, [](int row) { calls().push_back(fmt::format("home_row_chosen({})", row)); });
     show_play({1280, 720});
