@@ -132,12 +132,19 @@ TEST_F(EditorSaveTest, ASaveNeverLandsOnTheGameWhoseDetailsAreStillLoading) {
     // The second game is picked: the first game's edits are saved as the editor leaves it. Until the
     // second game's details arrive the form still holds the first game's values, and Save (also
     // Ctrl+S, which reaches the editor all the same) and Revert do nothing.
+    // The leaving save may already have written by the time the test looks (its thread runs on its
+    // own), so what is checked is the editor's record of saves, which only a continuation changes.
+    const auto only_the_leaving_save = [&] {
+        const auto& saves = editor_state(ui_state()).saves;
+        return saves.size() == 1 && saves.contains(1) && saves.at(1).running && saves.at(1).queued.empty();
+    };
     pick(1);
     EXPECT_EQ(state().editor_game_title(), QStringLiteral("Loading…"));
-    EXPECT_EQ(ui::running_jobs(), 1u);
+    EXPECT_TRUE(only_the_leaving_save());
     state().save_details();
     state().revert_details();
-    EXPECT_EQ(ui::running_jobs(), 1u);
+    EXPECT_TRUE(only_the_leaving_save());
+    EXPECT_FALSE(editor_state(ui_state()).saves.at(1).revert_after);
     EXPECT_EQ(state().editor_title_text(), QStringLiteral("Typed for the first game"));
     ASSERT_TRUE(settle_until([&] { return editor_state(ui_state()).form_game == 2 && saves_done(); }));
     EXPECT_EQ(state().editor_title_text().toStdString(), second.title);
