@@ -4,6 +4,7 @@
 #include "app/startup.hpp"
 #include "platform/long_threads.hpp"
 #include "storage/library.hpp"
+#include "support/deadline.hpp"
 #include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -190,6 +191,8 @@ TEST(CloseDuringArtRun, EveryCloseEndsCleanlyAndLeavesAWholeLibrary) {
 // time-out. The close still returns only once the run's thread is gone, which a thread left to run
 // on its own would not be, whatever the timing.
 TEST(CloseDuringArtRun, TheCloseReturnsOnlyOnceTheArtThreadHasEnded) {
+    // A process closes once: the threads of a second start in it would be refused.
+    if (platform::long_threads().closing().requested()) GTEST_SKIP() << "Velto has closed in this process already";
     TempDir home;
     std::filesystem::create_directories(home / "steam");
     const auto data = home / "Library";
@@ -223,7 +226,11 @@ TEST(CloseDuringArtRun, TheCloseReturnsOnlyOnceTheArtThreadHasEnded) {
 
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
-    close_app(started);
+    {
+        // Each commit of the run behind the lock waits out its busy time-out of 5 s first.
+        const testing::Deadline limit(30s, "the close never returned: the art run's thread never ended");
+        close_app(started);
+    }
     EXPECT_TRUE(run.expired()) << "the art run's thread was still running after the close";
     ASSERT_TRUE(holder.execute_batch("COMMIT"));
     EXPECT_EQ(platform::long_threads().running(), 0U);

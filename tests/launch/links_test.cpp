@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace velto::launch {
 namespace {
@@ -131,23 +133,52 @@ TEST(RunProgram, RunsInItsFolderAndWaits) {
     EXPECT_TRUE(fs::exists(dir / "game" / "ran-in"));
 }
 
-// A game runs for hours: it holds none of Velto's open files, not even one opened without
-// close-on-exec as a library may open it, so the library file can be moved and Velto's sockets end
-// with Velto.
+// The descriptors the game's shell holds, "<number> -> <what it names>" from its own list, without
+// the standard three and the shell's own script.
+std::vector<std::string> game_descriptors(const fs::path& list, const fs::path& script) {
+    std::vector<std::string> held;
+    std::istringstream lines(read_file(list));
+    for (std::string line; std::getline(lines, line);) {
+        const auto arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const auto space = line.rfind(' ', arrow - 1);
+        const std::string number = line.substr(space + 1, arrow - space - 1);
+        if (number == "0" || number == "1" || number == "2" || line.substr(arrow + 4) == script.string()) continue;
+        held.push_back(number + line.substr(arrow));
+    }
+    return held;
+}
+
+// A game runs for hours: it holds none of Velto's open files, not even those opened without
+// close-on-exec as a library may open them, so the library file can be moved and Velto's sockets
+// end with Velto. Velto holds many: one at 3, the first a file can take, one far above, and one
+// right after the pipe that the process-tree follower keeps, which goes into a gap among them with
+// the run's other descriptors (whose count the gap's sizes cover).
 TEST(RunProgram, AStartedGameHoldsNoneOfVeltosFiles) {
     TempDir dir;
     fs::create_directories(dir / "game");
     const fs::path held = dir / "library.db";
     std::ofstream(held) << "held";
-    const int fd = ::open(held.c_str(), O_RDONLY);  // no O_CLOEXEC
-    ASSERT_GE(fd, 3);
-    write_script(dir / "game" / "start.sh", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > open-files\nexit 0\n");
-    auto ran = run_program_and_wait(dir / "game" / "start.sh", {});
-    ::close(fd);
-    ASSERT_TRUE(ran) << ran.error();
-    const std::string open_files = read_file(dir / "game" / "open-files");
-    EXPECT_FALSE(open_files.empty()) << "the game could not list its files";
-    EXPECT_EQ(open_files.find(held.string()), std::string::npos) << open_files;
+    const fs::path script = dir / "game" / "start.sh";
+    write_script(script, "(ls -l /proc/$$/fd) > open-files\nexit 0\n");
+    for (int gap = 1; gap <= 4; ++gap) {
+        SCOPED_TRACE("a gap of " + std::to_string(gap));
+        std::vector<int> fds;
+        for (int n = 0; n < 40; ++n) fds.push_back(::open(held.c_str(), O_RDONLY));  // no O_CLOEXEC
+        fds.push_back(::fcntl(fds.front(), F_DUPFD, 900));
+        ASSERT_NE(::fcntl(3, F_GETFD), -1) << "nothing is open at 3";
+        ASSERT_EQ(fds[20 + gap], fds[20] + gap) << "the files are not side by side";
+        for (int n = 20; n < 20 + gap; ++n) ::close(std::exchange(fds[n], -1));
+        fs::remove(dir / "game" / "open-files");
+        auto ran = run_program_and_wait(script, {});
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+        ASSERT_TRUE(ran) << ran.error();
+        const std::string listed = read_file(dir / "game" / "open-files");
+        ASSERT_NE(listed.find(" 0 -> "), std::string::npos) << "the game could not list its files: " << listed;
+        EXPECT_EQ(game_descriptors(dir / "game" / "open-files", fs::canonical(script)), std::vector<std::string>{})
+            << listed;
+    }
 }
 
 // A launcher that starts the game and exits at once; the game hands over to a helper that leaves

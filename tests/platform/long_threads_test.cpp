@@ -1,5 +1,6 @@
 // Long threads: each is asked to stop and joined, and none starts once shut-down began.
 #include "platform/long_threads.hpp"
+#include "support/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,13 @@ TEST(LongThreads, AJoinWhileTheCloseJoinsTheSameThreadWaitsForItsEnd) {
         });
     ASSERT_TRUE(id);
     auto closing = std::async(std::launch::async, [&] { threads.stop_all(); });
-    taken.get_future().wait();
-    threads.join(*id);
+    {
+        const testing::Deadline limit(10s, "the close never asked the session to stop, or the join never returned");
+        taken.get_future().wait();
+        threads.join(*id);
+    }
     EXPECT_TRUE(ended.load()) << "the join returned while the close was still joining the thread";
+    const testing::Deadline limit(10s, "the close never returned");
     closing.wait();
 }
 

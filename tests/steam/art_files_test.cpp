@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -36,6 +37,8 @@ std::mutex flushed_lock;
 std::vector<std::filesystem::path> flushed;
 std::vector<FileEvent> file_events;
 std::atomic<bool> recording_flushes{false};
+/// While set, every flush of a folder fails as a disk that gave up would fail it.
+std::atomic<bool> failing_folder_flushes{false};
 /// Called on the renaming thread at each recorded rename, before it is recorded.
 std::function<void()> on_rename;
 
@@ -49,6 +52,11 @@ void record(FileEvent event) {
 // A flush is recorded once it is done, as a flush running on another thread may not be yet.
 extern "C" int fdatasync(int fd) {
     static const auto system_call = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    struct stat file {};
+    if (failing_folder_flushes.load() && ::fstat(fd, &file) == 0 && S_ISDIR(file.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
     const int done = system_call(fd);
     if (done == 0 && recording_flushes.load()) {
         std::error_code error;
@@ -92,6 +100,20 @@ protected:
         });
     }
     Download download(const std::string& path) { return download_with_retry(http(), server_.url(path), cancel, sleeper.sleeper()); }
+
+    // One screenshot of a new game through the screenshot run's workers.
+    storage::Status run_one_screenshot(ArtProgress& progress) {
+        const std::int64_t game = add_game("Game", "570");
+        on("/ss/a.png", HttpTestResponse::text(200, test::png_bytes(4, 4)));
+        conn.execute("INSERT INTO screenshots (game_id, ordinal, url) VALUES (?, 0, ?)", game, server_.url("/ss/a.png"))
+            .value();
+        auto shots = pending_screenshots(conn).value();
+        EXPECT_EQ(shots.size(), 1u);
+        ScreenshotQueue queue;
+        queue.items.assign(shots.begin(), shots.end());
+        const Sleeper sleep = [](std::chrono::milliseconds) {};
+        return run_screenshot_workers(queue, progress, http(), sleep, data, conn);
+    }
 
     std::atomic<bool> cancel{false};
     test::RecordingSleeper sleeper;
@@ -284,6 +306,7 @@ TEST_F(ArtFilesTest, MediaRowsNeverLoseAStoredPicture) {
 // A power cut after the row is committed never leaves it naming an empty file: the picture and
 // its thumbnail are on the disk under their ".part" names before they move into place.
 TEST_F(ArtFilesTest, FilesAreFlushedBeforeTheyMoveIntoPlace) {
+    flushed.clear();  // what the tests before recorded
     recording_flushes = true;
     const auto saved = save_steam_art(data, {1, 440, ArtKind::Cover}, test::jpeg_bytes(60, 90));
     recording_flushes = false;
@@ -425,16 +448,8 @@ TEST_F(ArtFilesTest, ChosenCoversAndImportedArtAreStoredUnderTheWriteLockWithThe
 // Screenshots and trailers are on the disk before they take their names, and a screenshot's
 // folders are on the disk before its row is committed.
 TEST_F(ArtFilesTest, ScreenshotsAndTrailersAreFlushedBeforeTheirRenameAndScreenshotFoldersBeforeTheirRow) {
-    const std::int64_t game = add_game("Game", "570");
-    on("/ss/a.png", HttpTestResponse::text(200, test::png_bytes(4, 4)));
-    conn.execute("INSERT INTO screenshots (game_id, ordinal, url) VALUES (?, 0, ?)", game, server_.url("/ss/a.png")).value();
-    auto shots = pending_screenshots(conn).value();
-    ScreenshotQueue queue;
-    queue.items.assign(shots.begin(), shots.end());
-    ASSERT_EQ(queue.items.size(), 1u);
     ArtProgress progress;
-    const Sleeper sleep = [](std::chrono::milliseconds) {};
-    record_file_events(conn, [&] { ASSERT_TRUE(run_screenshot_workers(queue, progress, http(), sleep, data, conn)); });
+    record_file_events(conn, [&] { ASSERT_TRUE(run_one_screenshot(progress)); });
     ASSERT_EQ(count("SELECT count(*) FROM screenshots WHERE path IS NOT NULL"), 1);
     EXPECT_EQ(expect_files_flushed_before_their_rename(), 1u);
     expect_folders_flushed_before_the_next_commit(data);
@@ -444,11 +459,25 @@ TEST_F(ArtFilesTest, ScreenshotsAndTrailersAreFlushedBeforeTheirRenameAndScreens
                          R"({"type":"video/mp4","filename":"570.mp4"}]}]}}]}})"));
     on("/videos/store_trailers/570.mp4", HttpTestResponse::text(200, "not really a film"));
     std::expected<std::optional<std::filesystem::path>, std::string> trailer;
+    const Sleeper sleep = [](std::chrono::milliseconds) {};
     record_file_events(conn, [&] {
         trailer = download_trailer(data, http(), {server_.url(), server_.url("/videos")}, 570, cancel, sleep);
     });
     ASSERT_TRUE(trailer && *trailer) << (trailer ? "no trailer" : trailer.error());
     EXPECT_EQ(expect_files_flushed_before_their_rename(), 1u);
+}
+
+// A screenshot whose folders could not be flushed keeps no row naming it, which a power cut could
+// leave naming a file that is not there; the next run fetches it again.
+TEST_F(ArtFilesTest, AScreenshotIsNotRecordedWhenItsFoldersCannotBeFlushed) {
+    ArtProgress progress;
+    failing_folder_flushes = true;
+    const auto ran = run_one_screenshot(progress);
+    failing_folder_flushes = false;
+    ASSERT_TRUE(ran) << ran.error().message;
+    EXPECT_EQ(count("SELECT count(*) FROM screenshots WHERE path IS NULL"), 1) << "the row was committed all the same";
+    EXPECT_EQ(progress.failed.load(), 1u);
+    EXPECT_EQ(progress.saved.load(), 0u);
 }
 
 }  // namespace

@@ -7,9 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace velto::stores {
@@ -143,6 +151,103 @@ TEST(LocalGames, TheWalkEndsOnceVeltoIsClosing) {
     const auto found = walk.get();
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error(), "Velto is closing");
+}
+
+// Holds each read of a folder, or each opening of a file, on the thread that makes it until
+// `on_access` has run, through the system's permission events for file access (which only a
+// process allowed to administer the system may ask for). The system lets every access through
+// again once the gate goes.
+class AccessGate {
+public:
+    /// None when this process may not hold accesses.
+    static std::unique_ptr<AccessGate> watch(const std::filesystem::path& path, std::uint64_t accesses,
+                                             std::function<void()> on_access) {
+        const int fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+        if (fd < 0) return nullptr;
+        if (::fanotify_mark(fd, FAN_MARK_ADD, accesses, AT_FDCWD, path.c_str()) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<AccessGate>(new AccessGate(fd, std::move(on_access)));
+    }
+    AccessGate(const AccessGate&) = delete;
+    AccessGate& operator=(const AccessGate&) = delete;
+    ~AccessGate() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+        thread_.join();
+        ::close(wake_);
+        ::close(fd_);
+    }
+
+    /// The accesses held so far.
+    int seen() const { return seen_.load(); }
+
+private:
+    AccessGate(int fd, std::function<void()> on_access)
+        : fd_(fd), wake_(::eventfd(0, EFD_CLOEXEC)), on_access_(std::move(on_access)), thread_([this] { serve(); }) {}
+
+    void serve() {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd waits[2] = {{.fd = fd_, .events = POLLIN, .revents = 0}, {.fd = wake_, .events = POLLIN, .revents = 0}};
+            if (::poll(waits, 2, -1) < 0) continue;
+            if (waits[1].revents != 0) return;
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                seen_.fetch_add(1);
+                on_access_();
+                const fanotify_response allow{.fd = event->fd, .response = FAN_ALLOW};
+                [[maybe_unused]] const auto answered = ::write(fd_, &allow, sizeof allow);
+                ::close(event->fd);
+            }
+        }
+    }
+
+    int fd_;
+    int wake_;
+    std::function<void()> on_access_;
+    std::atomic<int> seen_{0};
+    std::thread thread_;  ///< last, so that it starts once the rest is there
+};
+
+// A folder as wide as a slow network share: Velto closing while the walk reads it ends the walk
+// at the next entry, without reading the rest of the folder.
+TEST(LocalGames, TheWalkEndsWhileItReadsOneWideFolder) {
+    testing::TempDir dir;
+    for (int n = 0; n < 3000; ++n) touch(dir / "wide" / ("a file with a name long enough to fill a read " + std::to_string(n)));
+    std::atomic<bool> closing{false};
+    std::atomic<bool> close_at_first_read{false};
+    auto gate = AccessGate::watch(dir / "wide", FAN_ACCESS_PERM | FAN_ONDIR, [&] {
+        if (close_at_first_read.load()) closing = true;
+    });
+    if (!gate) GTEST_SKIP() << "this process may not hold a folder's reads";
+    std::vector<FoundProgram> found;
+    ASSERT_TRUE(scan_folder_for_programs(dir / "wide", 0, found, closing));
+    const int whole_read = gate->seen();
+    ASSERT_GT(whole_read, 3) << "the folder is read in one go, so no read comes after the stop";
+
+    close_at_first_read = true;
+    EXPECT_FALSE(scan_folder_for_programs(dir / "wide", 0, found, closing));
+    EXPECT_EQ(gate->seen() - whole_read, 1) << "the walk went on reading the folder after the stop";
+}
+
+// Velto closing while the walk looks at a folder's entries one by one (each Linux program's first
+// bytes are read) ends the walk at the next entry, not only at the next folder.
+TEST(LocalGames, TheWalkEndsWhileItLooksAtAFoldersEntries) {
+    testing::TempDir dir;
+    write_file(dir / "games" / "game 000", "#!/bin/sh\n", true);
+    for (int n = 101; n < 200; ++n) touch(dir / "games" / ("game " + std::to_string(n) + ".x86_64"));
+    std::atomic<bool> closing{false};
+    auto gate = AccessGate::watch(dir / "games" / "game 000", FAN_OPEN_PERM, [&] { closing = true; });
+    if (!gate) GTEST_SKIP() << "this process may not hold a file's opening";
+    std::vector<FoundProgram> found;
+    EXPECT_FALSE(scan_folder_for_programs(dir / "games", 0, found, closing)) << "the walk ended as if it was whole";
+    ASSERT_EQ(gate->seen(), 1);
+    ASSERT_EQ(found.size(), 1U) << "the walk went on looking at the entries after the stop";
+    EXPECT_EQ(found[0].path, dir / "games" / "game 000");
 }
 
 TEST(LocalGames, MakesTitlesFromPaths) {
