@@ -201,7 +201,7 @@ TEST_F(AccessibilityTest, TheSettingsTellWhereTheKeysAreAndShowNothingWhileClose
 // shows under them.
 TEST_F(AccessibilityTest, TheEditorsStatusLineIsReadBeforeItsButtons) {
     press("editorRevertButton");
-    ASSERT_EQ(state().editor_status(), QStringLiteral("Changes undone."));
+    ASSERT_EQ(state().editor_status().toStdString(), "Changes undone.");
     QQuickItem* editor = item("detailsEditor");
     const std::vector<Told> last = {{QAccessible::CheckBox, "Favorite"},
                                     {QAccessible::StaticText, "Changes undone."},
@@ -232,7 +232,7 @@ TEST_F(AccessibilityTest, ToolbarCaptionsAreTextsWithTheButtonsLabels) {
             some_cut = some_cut || item(name)->property("cut").toBool();
             ASSERT_EQ(button->childCount(), 1);
             EXPECT_EQ(button->child(0)->role(), QAccessible::StaticText);
-            EXPECT_EQ(button->child(0)->text(QAccessible::Name), button->text(QAccessible::Name));
+            EXPECT_EQ(button->child(0)->text(QAccessible::Name).toStdString(), button->text(QAccessible::Name).toStdString());
             EXPECT_FALSE(button->text(QAccessible::Name).isEmpty());
         }
         EXPECT_EQ(some_cut, size.width() == 640) << "the smallest window cuts a caption, the usual one none";
@@ -250,7 +250,7 @@ TEST_F(AccessibilityTest, TheDetailsCoverIsAnImageWithNoName) {
     QAccessibleInterface* cover = accessible("detailsCover");
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->role(), QAccessible::Graphic);
-    EXPECT_EQ(cover->text(QAccessible::Name), QString());
+    EXPECT_EQ(cover->text(QAccessible::Name).toStdString(), "");
     EXPECT_EQ(told_of(accessible("detailsTitle")), (Told{QAccessible::StaticText, title.toStdString()}));
 }
 
@@ -268,8 +268,8 @@ TEST_F(AccessibilityTest, ASearchSetThroughAssistiveTechnologyRuns) {
     field->setText(QAccessible::Value, title);
     ASSERT_TRUE(session->settle_until([&] { return queries() > asked && result_shown(); }));
     EXPECT_EQ(queries(), asked + 1);
-    EXPECT_EQ(state().search_field_text(), title);
-    EXPECT_EQ(field->text(QAccessible::Value), title);
+    EXPECT_EQ(state().search_field_text().toStdString(), title.toStdString());
+    EXPECT_EQ(field->text(QAccessible::Value).toStdString(), title.toStdString());
     EXPECT_GE(state().view_game_count(), 1);
     EXPECT_LT(state().view_game_count(), all);
 
@@ -280,7 +280,7 @@ TEST_F(AccessibilityTest, ASearchSetThroughAssistiveTechnologyRuns) {
     asked = queries();
     field->editableTextInterface()->deleteText(0, field->textInterface()->characterCount());
     ASSERT_TRUE(session->settle_until([&] { return queries() > asked && result_shown(); }));
-    EXPECT_EQ(state().search_field_text(), QString());
+    EXPECT_EQ(state().search_field_text().toStdString(), "");
     EXPECT_EQ(state().view_game_count(), all);
 }
 
@@ -308,12 +308,12 @@ TEST_F(AccessibilityTest, EditorValuesSetThroughAssistiveTechnologyAreSaved) {
         ASSERT_NE(field, nullptr);
         ASSERT_NE(field->editableTextInterface(), nullptr);
         field->setText(QAccessible::Value, QString::fromUtf8(c.text));
-        EXPECT_EQ((state().*c.value)(), QString::fromUtf8(c.text));
+        EXPECT_EQ((state().*c.value)().toStdString(), c.text);
     }
     // In part, as a bridge's editable text does it: " again" put after the title.
     QAccessibleInterface* title = accessible("editorTitleField");
     title->editableTextInterface()->insertText(title->textInterface()->characterCount(), QStringLiteral(" again"));
-    EXPECT_EQ(state().editor_title_text(), QStringLiteral("Renamed by a reader again"));
+    EXPECT_EQ(state().editor_title_text().toStdString(), "Renamed by a reader again");
 
     press("editorSaveButton");
     ASSERT_TRUE(session->settle_until([&] { return state().editor_status() == QStringLiteral("Saved."); }))
