@@ -41,14 +41,8 @@ public:
     QAccessible::Role role() const override { return QAccessible::Grouping; }
 
     QAccessible::State state() const override {
-        QAccessible::State s;
-        const QQuickItem* it = item();
-        if (it == nullptr) {
-            s.invalid = true;
-            return s;
-        }
-        s.invisible = !open() || !it->isVisible();
-        s.disabled = !it->isEnabled();
+        QAccessible::State s = item_state();
+        if (!s.invalid && !open()) s.invisible = true;
         return s;
     }
 

@@ -24,26 +24,15 @@ class EditFieldAccessible final : public ItemAccessible,
 public:
     explicit EditFieldAccessible(QQuickItem* item) : ItemAccessible(item) {}
 
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-
     QAccessible::Role role() const override { return QAccessible::EditableText; }
 
     QAccessible::State state() const override {
-        QAccessible::State s;
-        const QQuickItem* it = item();
-        if (it == nullptr) {
-            s.invalid = true;
-            return s;
-        }
+        QAccessible::State s = item_state();
+        if (s.invalid) return s;
         s.readOnly = read_only();
         s.editable = !s.readOnly;
         s.selectableText = true;
         s.focusable = true;
-        s.focused = it->hasActiveFocus();
-        s.invisible = !it->isVisible();
-        s.disabled = !it->isEnabled();
         return s;
     }
 

@@ -48,6 +48,19 @@ QRect ItemAccessible::rect() const {
     return {origin, scene.size().toSize()};
 }
 
+QAccessible::State ItemAccessible::item_state() const {
+    QAccessible::State s;
+    const QQuickItem* it = item();
+    if (it == nullptr) {
+        s.invalid = true;
+        return s;
+    }
+    s.invisible = !it->isVisible();
+    s.disabled = !it->isEnabled();
+    s.focused = it->hasActiveFocus();
+    return s;
+}
+
 QString ItemAccessible::attached_text(const char* property) const {
     const QObject* attached = item() != nullptr ? accessible_attached(item()) : nullptr;
     return attached != nullptr ? attached->property(property).toString() : QString();

@@ -16,8 +16,16 @@ public:
     QAccessibleInterface* parent() const override;
     QRect rect() const override;
 
+    // An element of its own, with no children, unless the interface says otherwise.
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
 protected:
     QQuickItem* item() const { return qobject_cast<QQuickItem*>(object()); }
+    /// The state every item has: invalid once the item is gone, else whether it shows, takes input
+    /// and holds the focus.
+    QAccessible::State item_state() const;
     /// What the item's `Accessible` properties say: "name" or "description"; empty where unset.
     QString attached_text(const char* property) const;
 };

@@ -102,18 +102,8 @@ protected:
         return state().editor_has_game() && state().editor_form_loaded() &&
                state().editor_game_title() != QStringLiteral("Loading…");
     }
-    std::uint64_t queries() {
-        std::uint64_t generation = 0;
-        ui::with_ui_state([&](ui::UiState& s) { generation = s.db->generation; });
-        return generation;
-    }
-    bool result_shown() {
-        bool shown = false;
-        ui::with_ui_state([&](ui::UiState& s) {
-            shown = s.result_known && !s.incoming_result && s.grid_model && s.grid_model->generation == s.db->generation;
-        });
-        return shown;
-    }
+    static std::uint64_t queries() { return PictureSession::queries_asked(); }
+    static bool result_shown() { return PictureSession::result_shown(); }
     std::int64_t editor_game_id() {
         std::int64_t id = 0;
         ui::with_ui_state([&](ui::UiState& s) { id = s.editor_game_id; });
