@@ -45,13 +45,14 @@ Item {
         border.width: 0
         color: button.hovered ? ControlPalette.color_surface_raised : ControlPalette.color_surface
     }
-    // One line of caption in the middle of the face.
+    // One line of caption in the middle of the face. The one of the two that shows is a text of its
+    // own for assistive technology, with the button's whole label.
     component CaptionText: Text {
         anchors.centerIn: parent
         textFormat: Text.PlainText
         color: ControlPalette.color_text
         wrapMode: Text.NoWrap
-        Accessible.ignored: true
+        Accessible.role: Accessible.StaticText
     }
     // The whole caption, which also gives the button its size; the short one takes its place where
     // it is cut.
@@ -63,6 +64,8 @@ Item {
         text: button.label
         font.pixelSize: Math.round(button.font_size)
         elide: button.fit_caption ? Text.ElideRight : Text.ElideNone
+        Accessible.name: button.label
+        Accessible.ignored: button.cut
     }
     CaptionText {
         id: shortCaption
@@ -72,6 +75,8 @@ Item {
         text: button.cut ? button.short_label : ""
         font.pixelSize: Math.round(button.font_size)
         elide: Text.ElideRight
+        Accessible.name: button.label
+        Accessible.ignored: !button.cut
     }
     MouseArea {
         id: area

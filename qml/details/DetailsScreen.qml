@@ -59,8 +59,8 @@ Rectangle {
             height: 360
             image: MainWindow.details_cover_image
             fill_mode: ImageView.Crop
+            // The title is told by the title text; the picture has no name of its own.
             Accessible.role: Accessible.Graphic
-            Accessible.name: MainWindow.details_title
         }
     }
     ColumnLayout {

@@ -142,6 +142,8 @@ Item {
                     Accessible.role: Accessible.EditableText
                     Accessible.name: placeholderText
                     Accessible.description: ""
+                    // A text that assistive technology sets searches as typing it does.
+                    property bool velto_edit_field: true
                     onTextEdited: {
                         MainWindow.search_field_text = field.text
                         MainWindow.search_edited(field.text)

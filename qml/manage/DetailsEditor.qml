@@ -270,19 +270,36 @@ Item {
 
             }
         }
-        Column {
+        // The status line shows under the buttons but comes before them for assistive technology, so
+        // that a screen reader that reaches Save has read what the last save did.
+        Item {
             id: form_footer
             objectName: "editorFooter"
             y: form_area.y + Math.min(form_column.implicitHeight, editor.height - form_area.y - form_footer.implicitHeight)
             width: editor.width
+            implicitHeight: status_line.y + status_line.height + 16
+            height: form_footer.implicitHeight
             visible: editor.has_game
-            leftPadding: 16
-            bottomPadding: 16
-            spacing: 6
 
+            Text {
+                id: status_line
+                objectName: "editorStatusLine"
+                x: 16
+                y: button_row.height + 6
+                width: editor.inner_width
+                text: editor.status_text
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: ViewPalette.text
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
             // A narrow panel puts the buttons on two lines.
             Flow {
+                id: button_row
                 objectName: "editorButtonRow"
+                x: 16
                 width: editor.inner_width
                 spacing: 8
                 WindowButton {
@@ -306,18 +323,6 @@ Item {
                     text: "Details and play"
                     onActivated: editor.details_and_play()
                 }
-            }
-
-            Text {
-                objectName: "editorStatusLine"
-                width: editor.inner_width
-                text: editor.status_text
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                color: ViewPalette.text
-                wrapMode: Text.WordWrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
     }

@@ -15,8 +15,11 @@ FocusScope {
     required property real edge_inset
 
     // The program focuses the dialog's key scope when it opens the settings and after a key field
-    // was submitted; nothing else does.
-    function settings_dialog_focus_element() { keyScope.forceActiveFocus() }
+    // was submitted; nothing else does. Assistive technology is then told where the keys are.
+    function settings_dialog_focus_element() {
+        keyScope.forceActiveFocus()
+        AccessibleFocus.moved_to(dialog.velto_focus_item)
+    }
 
     readonly property real inner_width: dialog.window_width - 2 * dialog.edge_inset
     readonly property real inner_height: dialog.window_height - 2 * dialog.edge_inset
@@ -35,6 +38,15 @@ FocusScope {
     // when a slot's page arrived.
     readonly property Item shown_page: [appearance, accessibility, library, steam, downloads, moreArt, sound, controller,
                                         otherStores][MainWindow.settings_section]?.item ?? null
+
+    // What the keys or the controller are on, by the program's focus line: the tab of a section, or
+    // a row of the current page. The dialog's accessible interface answers it as the dialog's focus,
+    // and shows nothing of the dialog while it is closed.
+    // The tabs' count is read so that the tab is found again once the tabs exist.
+    readonly property Item velto_focus_item: MainWindow.settings_focus_line >= 9 ? dialog.shown_page?.cursor_item ?? null
+                                                                                 : tabs.count === 9 ? tabs.itemAt(MainWindow.settings_focus_line) : null
+    readonly property bool velto_dialog_open: MainWindow.settings_open
+    onVelto_focus_itemChanged: if (MainWindow.settings_open) AccessibleFocus.moved_to(dialog.velto_focus_item)
 
     // A page comes in at its top.
     onShown_pageChanged: {

@@ -1,5 +1,6 @@
 // Telling assistive technology that the focus moved to an item: the selected game of the grid, which
-// has the selection while the keyboard focus stays with the grid's key scope.
+// has the selection while the keyboard focus stays with the grid's key scope, and the settings' tab
+// or row that the keys or the controller are on while the focus stays with the dialog's key scope.
 #pragma once
 
 #include <QObject>
@@ -16,11 +17,13 @@ class AccessibleFocus : public QObject {
 public:
     explicit AccessibleFocus(QObject* parent = nullptr) : QObject(parent) {}
 
-    /// Sends the focus event for `item`, so that a screen reader announces it, and reports the move.
+    /// Sends the focus event for `item`, or for the first accessible item in it, so that a screen
+    /// reader announces it, and reports the move.
     Q_INVOKABLE void moved_to(QQuickItem* item);
 
 Q_SIGNALS:
-    /// Emitted on every move, also while no assistive technology listens (offscreen, for one).
+    /// The item that the focus event names, on every move, also while no assistive technology
+    /// listens and the event goes nowhere (offscreen, for one).
     void focus_moved(QQuickItem* item);
 };
 

@@ -1,6 +1,6 @@
 // The main window's construction, lifetime and window operations.
 #include "ui/main_window.hpp"
-#include "ui/secret_text_accessible.hpp"
+#include "ui/item_accessible.hpp"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -188,7 +188,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> main_window_new(const QU
 
     std::unique_ptr<MainWindow> window(new MainWindow());
     if (auto built = window->build(main_qml); !built) return std::unexpected(built.error());
-    install_secret_text_accessibility();
+    install_accessible_interfaces(window->quick_window().contentItem());
     return window;
 }
 

@@ -3,45 +3,27 @@
 // answers the name, the description and the state, takes a new value, and gives out no text.
 #include "ui/secret_text_accessible.hpp"
 
+#include "ui/item_accessible.hpp"
+
 #include <QAccessible>
-#include <QAccessibleObject>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 namespace velto::ui {
 
 namespace {
 
-class SecretTextAccessible final : public QAccessibleObject {
+class SecretTextAccessible final : public ItemAccessible {
 public:
-    explicit SecretTextAccessible(QQuickItem* item) : QAccessibleObject(item) {}
-
-    QWindow* window() const override { return item() != nullptr ? item()->window() : nullptr; }
-
-    QAccessibleInterface* parent() const override {
-        for (QQuickItem* up = item() != nullptr ? item()->parentItem() : nullptr; up != nullptr; up = up->parentItem())
-            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(up)) return found;
-        return nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    explicit SecretTextAccessible(QQuickItem* item) : ItemAccessible(item) {}
 
     QAccessible::Role role() const override { return QAccessible::EditableText; }
 
     QAccessible::State state() const override {
-        QAccessible::State s;
-        const QQuickItem* it = item();
-        if (it == nullptr) {
-            s.invalid = true;
-            return s;
-        }
+        QAccessible::State s = item_state();
+        if (s.invalid) return s;
         s.editable = true;
         s.passwordEdit = true;
         s.focusable = true;
-        s.focused = it->hasActiveFocus();
-        s.invisible = !it->isVisible();
-        s.disabled = !it->isEnabled();
         return s;
     }
 
@@ -59,35 +41,16 @@ public:
     void setText(QAccessible::Text kind, const QString& text) override {
         if (kind == QAccessible::Value && item() != nullptr) item()->setProperty("text", text);
     }
-
-    QRect rect() const override {
-        const QQuickItem* it = item();
-        if (it == nullptr || it->window() == nullptr) return {};
-        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-        const QPoint origin = it->window()->mapToGlobal(scene.topLeft().toPoint());
-        return {origin, scene.size().toSize()};
-    }
-
-private:
-    QQuickItem* item() const { return qobject_cast<QQuickItem*>(object()); }
 };
 
-QAccessibleInterface* secret_text_factory(const QString&, QObject* object) {
+}  // namespace
+
+QAccessibleInterface* secret_text_accessible(const QString&, QObject* object) {
     auto* item = qobject_cast<QQuickItem*>(object);
     if (item == nullptr) return nullptr;
     const QVariant secret = item->property("velto_secret");
     if (!secret.isValid() || !secret.toBool()) return nullptr;
     return new SecretTextAccessible(item);
-}
-
-}  // namespace
-
-void install_secret_text_accessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&secret_text_factory);
-        return true;
-    }();
-    (void)installed;
 }
 
 }  // namespace velto::ui

@@ -2,10 +2,13 @@
 // text. A text field marks itself secret with a `velto_secret` property that is true.
 #pragma once
 
+#include <QAccessible>
+#include <QObject>
+#include <QString>
+
 namespace velto::ui {
 
-/// Puts the secret fields' accessible interface in front of the toolkit's own; once per process, and
-/// after the first window exists so that it comes before the toolkit's.
-void install_secret_text_accessibility();
+/// The secret fields' interface for `object`, or null for anything else; a factory for QAccessible.
+QAccessibleInterface* secret_text_accessible(const QString& class_name, QObject* object);
 
 }  // namespace velto::ui

@@ -218,13 +218,15 @@ struct Pressable {
     const char* value;  // the property that the press must leave alone, or null
     std::vector<QPointF> spots;
     QAccessible::Role role;
+    // The toolbar button's caption is a text of its own; the other controls' parts expose nothing.
+    int exposed_parts = 0;
 };
 
 TEST_F(ControlsTest, AClickAndTheAccessiblePressEachFireOnceAndTakeNoFocus) {
     const std::vector<Pressable> cases = {
         {"ActionButton", "ActionButton { font_size: 15; label: \"Find installed games\"; description: \"Looks in the usual folders.\" }", nullptr,
          {{2, 2}, {100, 20}}, QAccessible::Button},
-        {"ToolbarButton", "ToolbarButton { label: \"Menu\"; width: 80; height: 36 }", nullptr, {{1, 1}, {40, 18}}, QAccessible::Button},
+        {"ToolbarButton", "ToolbarButton { label: \"Menu\"; width: 80; height: 36 }", nullptr, {{1, 1}, {40, 18}}, QAccessible::Button, 1},
         {"OnOffToggle",
          "OnOffToggle { width: 500; font_size: 15; label: \"Reduce motion\"; description: \"Turns animations off.\"; on: true }", "on",
          {{3, 3}, {20, 30}, {20, 48}, {480, 37}}, QAccessible::CheckBox},
@@ -257,7 +259,11 @@ TEST_F(ControlsTest, AClickAndTheAccessiblePressEachFireOnceAndTakeNoFocus) {
         QAccessibleInterface* face = accessible(control);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->role(), c.role);
-        EXPECT_EQ(face->childCount(), 0) << "the parts expose nothing of their own";
+        ASSERT_EQ(face->childCount(), c.exposed_parts);
+        for (int part = 0; part < c.exposed_parts; ++part) {
+            EXPECT_EQ(face->child(part)->role(), QAccessible::StaticText);
+            EXPECT_EQ(face->child(part)->text(QAccessible::Name), face->text(QAccessible::Name));
+        }
         QAccessibleActionInterface* actions = face->actionInterface();
         ASSERT_NE(actions, nullptr);
         std::vector<QString> names = {QAccessibleActionInterface::pressAction()};

@@ -154,6 +154,20 @@ void PictureSession::settle(std::chrono::milliseconds for_how_long) { QTest::qWa
     return ::testing::AssertionSuccess();
 }
 
+std::uint64_t PictureSession::queries_asked() {
+    std::uint64_t generation = 0;
+    ui::with_ui_state([&](ui::UiState& s) { generation = s.db->generation; });
+    return generation;
+}
+
+bool PictureSession::result_shown() {
+    bool shown = false;
+    ui::with_ui_state([&](ui::UiState& s) {
+        shown = s.result_known && !s.incoming_result && s.grid_model && s.grid_model->generation == s.db->generation;
+    });
+    return shown;
+}
+
 std::expected<std::uint64_t, std::string> PictureSession::first_game_among(const std::string& ids_sql, std::uint64_t from) {
     auto conn = storage::open_library_read_only(data_dir() / storage::LIBRARY_FILE_NAME);
     if (!conn) return std::unexpected("cannot open the library: " + conn.error().message);

@@ -61,6 +61,10 @@ public:
     /// Waits until the library's first query has filled the grid and the household has been read
     /// (and, in Play mode with two or more people, skips "Who's playing?").
     ::testing::AssertionResult wait_for_library();
+    /// How many library queries have been asked for so far.
+    static std::uint64_t queries_asked();
+    /// Whether the last query's result has arrived and fills the grid.
+    static bool result_shown();
     /// The grid index of the first game, at `from` or after it in the grid's order, among the games
     /// whose ids `ids_sql` selects from the library.
     std::expected<std::uint64_t, std::string> first_game_among(const std::string& ids_sql, std::uint64_t from = 0);

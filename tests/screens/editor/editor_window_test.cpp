@@ -127,18 +127,10 @@ protected:
         QTest::mouseClick(&quick(), Qt::LeftButton, {}, centre(entry));
         ASSERT_TRUE(session->settle_until([&] { return queries() > asked && result_shown(); })) << label.toStdString();
     }
-    std::uint64_t queries() {
-        std::uint64_t generation = 0;
-        ui::with_ui_state([&](ui::UiState& s) { generation = s.db->generation; });
-        return generation;
-    }
+    static std::uint64_t queries() { return PictureSession::queries_asked(); }
     // The last query's result fills the view, and the editor holds its selected game.
     bool result_shown() {
-        bool shown = false;
-        ui::with_ui_state([&](ui::UiState& s) {
-            shown = s.result_known && !s.incoming_result && s.grid_model && s.grid_model->generation == s.db->generation;
-        });
-        return shown && state().editor_has_game() && state().editor_form_loaded() &&
+        return PictureSession::result_shown() && state().editor_has_game() && state().editor_form_loaded() &&
                state().editor_game_title() != QStringLiteral("Loading…");
     }
     // The first column of every row that `sql` reads from the library.
