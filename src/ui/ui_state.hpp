@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct FoundProgramChoice {
     std::string title;
     std::filesystem::path path;
     bool ticked = true;
-    bool needs_wine = false;  ///< listed with a note, and never ticked: it could not start
+    std::optional<std::string_view> start_problem{};  ///< why it could not start: listed with it, never ticked
     bool operator==(const FoundProgramChoice&) const = default;
 };
 
