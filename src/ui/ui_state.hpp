@@ -267,6 +267,9 @@ struct UiState {
     std::string steam_panel_status;
     bool steam_key_stored = false;
     std::optional<std::uint64_t> import_added;
+    /// A quiet sync added games while no art run with pictures could start for them (a check or an
+    /// import under way): the next chance starts one.
+    bool art_run_owed = false;
     bool achievements_private = false;
     /// The Manage editor's form and its saves (kept by the editor's screen code).
     std::shared_ptr<screens::EditorState> editor;
