@@ -29,13 +29,4 @@ void ProcessList::refresh() {
     executables_.resize(count);
 }
 
-bool runs_this_program(pid_t pid) {
-    if (pid <= 0) return false;
-    std::error_code error;
-    const auto mine = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return false;
-    const auto theirs = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    return !error && theirs == mine;
-}
-
 }  // namespace velto::platform

@@ -24,8 +24,4 @@ private:
     std::vector<std::filesystem::path> executables_;
 };
 
-/// Whether process `pid` is running and runs the same program as this process: a file named after
-/// it may still be written. False when its executable cannot be read.
-bool runs_this_program(pid_t pid);
-
 }  // namespace velto::platform

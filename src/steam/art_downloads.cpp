@@ -41,21 +41,34 @@ storage::Result<GameIds> begin_pending_run(storage::Connection& conn) {
     return games;
 }
 
-// Clears the flag unless a Steam game came in that is not among `known`; the look and the write
-// are one transaction, so a game added after the look sets the flag again itself.
-storage::Result<ArtRunEnding> end_pending_run(storage::Connection& conn, const GameIds& known) {
+// Clears the flag unless a Steam game came in that is not among `known`, or `keep` says a run with
+// pictures is owed; the look and the write are one transaction, so a game added after the look
+// sets the flag again itself.
+storage::Result<ArtRunEnding> end_pending_run(storage::Connection& conn, const GameIds& known, bool keep) {
     auto tx = storage::Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     auto games = steam_games(conn);
     if (!games) return std::unexpected(games.error());
     if (std::ranges::any_of(*games, [&](std::int64_t id) { return !known.contains(id); }))
         return ArtRunEnding::GamesAdded;  // rolled back: nothing to write
+    if (keep) return ArtRunEnding::PendingKept;
     if (auto cleared = storage::put_setting(conn, PENDING_KEY, "false"); !cleared) return std::unexpected(cleared.error());
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
     return ArtRunEnding::Finished;
 }
 
 }  // namespace
+
+storage::Result<ImportedGames> steam_games_before_import(storage::Connection& conn) {
+    // One read transaction, so the flag and the games are of one moment.
+    auto tx = storage::Transaction::begin(conn, storage::Transaction::Kind::Deferred);
+    if (!tx) return std::unexpected(tx.error());
+    auto pending = storage::get_setting(conn, PENDING_KEY);
+    if (!pending) return std::unexpected(pending.error());
+    auto games = steam_games(conn);
+    if (!games) return std::unexpected(games.error());
+    return ImportedGames{*pending == "true", std::vector<std::int64_t>(games->begin(), games->end())};
+}
 
 std::expected<ArtRunEnding, std::string> run_art_downloads(const ArtRunOrder& order, ArtProgress& progress) {
     auto pending = storage::open_library_db(order.library);
@@ -86,7 +99,8 @@ std::expected<ArtRunEnding, std::string> run_art_downloads(const ArtRunOrder& or
             return std::unexpected(shots.error());
         if (progress.stop.load()) return ArtRunEnding::Stopped;
     }
-    auto ending = end_pending_run(*pending, *known);
+    if (order.after_import) known = GameIds(order.after_import->games.begin(), order.after_import->games.end());
+    auto ending = end_pending_run(*pending, *known, order.after_import && order.after_import->pending_before);
     if (!ending) return std::unexpected(ending.error().message);
     return *ending;
 }

@@ -2,7 +2,7 @@
 #include "steam/art_files.hpp"
 
 #include "media/image_decode.hpp"
-#include "platform/process_list.hpp"
+#include "platform/writer_locks.hpp"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,32 +66,44 @@ std::chrono::milliseconds backoff(int failed_tries) {
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 constexpr std::string_view PART_SUFFIX = ".part";
+// Where the writers of the data folder hold their locks.
+constexpr std::string_view WRITERS_FOLDER = "writers";
 
-// A temporary name no other writer of this process or another one uses at the same time:
-// "<stem>.<process id>-<number>.part".
-std::filesystem::path temporary_path(const std::filesystem::path& target) {
+std::filesystem::path writers_folder(const std::filesystem::path& data) { return data / WRITERS_FOLDER; }
+
+// A temporary name no other writer of this process or another one uses at the same time, named for
+// this process's writer lock in the data folder, which it holds from before the name is first used:
+// "<stem>.<writer token>-<number>.part".
+std::expected<std::filesystem::path, std::string> temporary_path(const std::filesystem::path& data,
+                                                                 const std::filesystem::path& target) {
     static std::atomic<std::uint64_t> next{0};
+    if (auto held = platform::hold_writer_lock(writers_folder(data)); !held)
+        return std::unexpected("could not lock " + writers_folder(data).string() + ": " + held.error());
     const std::string name =
-        fmt::format("{}.{}-{}{}", target.stem().string(), ::getpid(), next.fetch_add(1), PART_SUFFIX);
+        fmt::format("{}.{}-{}{}", target.stem().string(), platform::writer_token(), next.fetch_add(1), PART_SUFFIX);
     return target.parent_path() / name;
 }
 
-// The process id in a temporary name, or none when the name is not one of temporary_path's.
-std::optional<pid_t> part_writer(std::string_view name) {
+// The writer a temporary name is named for, or nothing when the name is not one of temporary_path's.
+std::optional<std::string_view> part_writer(std::string_view name) {
     name.remove_suffix(PART_SUFFIX.size());
     const std::size_t dot = name.rfind('.');
     const std::size_t dash = name.rfind('-');
     if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot) return std::nullopt;
-    pid_t pid = 0;
-    const char* end = name.data() + dash;
-    const auto [at, error] = std::from_chars(name.data() + dot + 1, end, pid);
-    if (error != std::errc() || at != end) return std::nullopt;
-    return pid;
+    return name.substr(dot + 1, dash - dot - 1);
 }
 
-bool is_still_written(std::string_view name) {
-    const auto pid = part_writer(name);
-    return pid && (*pid == ::getpid() || platform::runs_this_program(*pid));
+// Whether the writer a temporary name is named for still runs. Earlier versions named their files
+// for their process id, without a lock: such a file is kept while a process of that id runs, and
+// this process writes no such names.
+bool is_still_written(const std::filesystem::path& data, std::string_view name) {
+    const auto writer = part_writer(name);
+    if (!writer) return false;
+    if (platform::is_writer_token(*writer)) return platform::writer_is_running(writers_folder(data), *writer);
+    pid_t pid = 0;
+    const auto [at, error] = std::from_chars(writer->data(), writer->data() + writer->size(), pid);
+    if (error != std::errc() || at != writer->data() + writer->size() || pid <= 0 || pid == ::getpid()) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 // Waits until what was written to `path` (a file or a folder's entries) is on the disk.
@@ -125,16 +138,17 @@ std::expected<void, std::string> write_all(const std::filesystem::path& path, st
 }
 
 // Writes `bytes` under a temporary name beside `target`, making missing folders; the name written.
-std::expected<std::filesystem::path, std::string> write_part(const std::filesystem::path& target,
-                                                             std::string_view bytes) {
+std::expected<std::filesystem::path, std::string> write_part(const std::filesystem::path& data,
+                                                             const std::filesystem::path& target, std::string_view bytes) {
     std::error_code error;
     if (target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path(), error);
         if (error) return std::unexpected(error.message());
     }
-    std::filesystem::path part = temporary_path(target);
-    if (auto written = write_all(part, bytes); !written) {
-        std::filesystem::remove(part, error);
+    auto part = temporary_path(data, target);
+    if (!part) return part;
+    if (auto written = write_all(*part, bytes); !written) {
+        std::filesystem::remove(*part, error);
         return std::unexpected(written.error());
     }
     return part;
@@ -268,15 +282,20 @@ std::size_t remove_leftover_parts(const std::filesystem::path& data) {
         for (const std::filesystem::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
             const std::string name = entries->path().filename().string();
             std::error_code ignored;
-            if (!name.ends_with(PART_SUFFIX) || !entries->is_regular_file(ignored) || is_still_written(name)) continue;
+            if (!name.ends_with(PART_SUFFIX) || !entries->is_regular_file(ignored) || is_still_written(data, name))
+                continue;
             if (std::filesystem::remove(entries->path(), ignored)) ++removed;
         }
     }
+    // The locks of writers that ended go after their files: a file named for one is taken for a
+    // leftover whether its lock is still there or not.
+    platform::remove_ended_writer_locks(writers_folder(data));
     return removed;
 }
 
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
-    auto part = write_part(target, bytes);
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& data, const std::filesystem::path& target,
+                                                   std::string_view bytes) {
+    auto part = write_part(data, target, bytes);
     if (!part) return std::unexpected(part.error());
     // On the disk before it is moved into place, so the name never stands for an empty file.
     if (auto flushed = flush_to_disk(*part); !flushed) {
@@ -457,14 +476,14 @@ std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::p
     const auto box = thumbnail_box(kind);
     if (box) saved.thumb_path = fmt::format("thumbs/{}/{}.jpg", art_kind_text(kind), thumb_name);
     PendingArt pending(saved, data);
-    auto picture = write_part(data / saved.path, bytes);
+    auto picture = write_part(data, data / saved.path, bytes);
     if (!picture) return std::unexpected(picture.error());
     pending.add(std::move(*picture), saved.path);
     if (!box) return pending;
 
     auto jpeg = encode_jpeg(fill_box(*image, *box));
     if (!jpeg) return std::unexpected(jpeg.error());
-    auto thumb = write_part(data / *saved.thumb_path, *jpeg);
+    auto thumb = write_part(data, data / *saved.thumb_path, *jpeg);
     if (!thumb) return std::unexpected(thumb.error());
     pending.add(std::move(*thumb), *saved.thumb_path);
     return pending;

@@ -85,15 +85,17 @@ using Download = std::expected<std::optional<std::string>, std::string>;
 Download download_with_retry(HttpGet& http, std::string_view address, const std::atomic<bool>& cancel,
                              const Sleeper& sleep);
 
-/// Writes `bytes` to `target` through a temporary file of this writer's own in the same folder,
-/// ending in ".part", flushed to the disk, then moves it into place; missing folders are made. The
-/// error's text on failure.
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+/// Writes `bytes` to `target` (inside the data folder `data`) through a temporary file of this
+/// writer's own in the same folder, ending in ".part", flushed to the disk, then moves it into
+/// place; missing folders are made. The error's text on failure.
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& data, const std::filesystem::path& target,
+                                                   std::string_view bytes);
 
 /// Removes the ".part" files under data/media and data/thumbs that no writer is still writing: those
-/// a process left when it was killed or lost its power. Files of this process, and of another
-/// running copy of this program, are kept (their names carry the writer's process id). Returns how
-/// many were removed.
+/// a process left when it was killed or lost its power. A temporary name carries its writer's
+/// token, and every writer holds a lock named for it in data/writers while it runs (platform
+/// writer locks): the files of this process and of any other running one, whatever copy of the
+/// program it runs, are kept. The locks of ended writers go too. Returns how many files were removed.
 std::size_t remove_leftover_parts(const std::filesystem::path& data);
 
 /// Flushes handed to a DiskFlusher, under way until they are waited for.

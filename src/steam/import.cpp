@@ -74,8 +74,8 @@ struct WriteIds {
     std::int64_t source_id;
 };
 
-// Writes one entry; true when it made a new game.
-Result<bool> write_entry(Connection& conn, const WriteIds& ids, const SteamImportEntry& entry) {
+// Writes one entry; the new game's id when it made one.
+Result<std::optional<std::int64_t>> write_entry(Connection& conn, const WriteIds& ids, const SteamImportEntry& entry) {
     const std::string key = std::to_string(entry.app_id);
     auto existing = find_target(conn, ids.source_id, key);
     if (!existing) return std::unexpected(existing.error());
@@ -88,7 +88,7 @@ Result<bool> write_entry(Connection& conn, const WriteIds& ids, const SteamImpor
         auto target = conn.execute(INSERT_TARGET, game_id, ids.source_id, key, entry.owned ? "owned" : "unknown",
                                    state.value_or("unknown"));
         if (!target) return std::unexpected(target.error());
-        return true;
+        return game_id;
     }
     const std::int64_t target_id = **existing;
     if (auto updated = conn.execute(UPDATE_TARGET, entry.owned, state, target_id); !updated) {
@@ -98,11 +98,11 @@ Result<bool> write_entry(Connection& conn, const WriteIds& ids, const SteamImpor
         auto played = conn.execute(UPDATE_PLAY, static_cast<std::int64_t>(entry.play_minutes), entry.last_played, target_id);
         if (!played) return std::unexpected(played.error());
     }
-    return false;
+    return std::nullopt;
 }
 
 Result<SteamImportCounts> write_chunk(Connection& conn, const WriteIds& ids, std::span<const SteamImportEntry> chunk,
-                                      NewSteamGames new_games) {
+                                      NewSteamGames new_games, std::vector<std::int64_t>& made) {
     auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     SteamImportCounts counts;
@@ -110,6 +110,7 @@ Result<SteamImportCounts> write_chunk(Connection& conn, const WriteIds& ids, std
         auto created = write_entry(conn, ids, entry);
         if (!created) return std::unexpected(created.error());
         ++(*created ? counts.new_games : counts.updated);
+        if (*created) made.push_back(**created);
     }
     if (counts.new_games > 0 && new_games == NewSteamGames::MarkArtPending) {
         if (auto marked = storage::put_setting(conn, "steam_art_pending", "true"); !marked)
@@ -168,7 +169,8 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
 }
 
 Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vector<SteamImportEntry>& entries,
-                                              NewSteamGames new_games, const std::atomic<bool>* stop) {
+                                              NewSteamGames new_games, const std::atomic<bool>* stop,
+                                              std::vector<std::int64_t>* created) {
     auto platform_id = storage::ensure_named_row(conn, storage::NamedList::Platforms, "PC");
     if (!platform_id) return std::unexpected(platform_id.error());
     auto source_id = storage::ensure_named_row(conn, storage::NamedList::Sources, "Steam");
@@ -176,11 +178,13 @@ Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vecto
     const WriteIds ids{*platform_id, *source_id};
 
     SteamImportCounts counts;
+    std::vector<std::int64_t> made;
     for (std::size_t start = 0; start < entries.size(); start += STEAM_IMPORT_CHUNK) {
         const std::size_t size = std::min(STEAM_IMPORT_CHUNK, entries.size() - start);
+        made.clear();
         auto chunk = stop != nullptr && stop->load()
                          ? Result<SteamImportCounts>(std::unexpected(DbError{SQLITE_INTERRUPT, "Velto is closing"}))
-                         : write_chunk(conn, ids, std::span(entries).subspan(start, size), new_games);
+                         : write_chunk(conn, ids, std::span(entries).subspan(start, size), new_games, made);
         if (!chunk) {
             DbError failure = std::move(chunk.error());
             if (start > 0) {
@@ -191,6 +195,7 @@ Result<SteamImportCounts> write_steam_library(Connection& conn, const std::vecto
         }
         counts.new_games += chunk->new_games;
         counts.updated += chunk->updated;
+        if (created != nullptr) created->insert(created->end(), made.begin(), made.end());
     }
     return counts;
 }

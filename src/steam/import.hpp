@@ -53,17 +53,20 @@ std::vector<SteamImportEntry> steam_import_list(const std::vector<SteamImportEnt
 /// a known install state is set, and play time and last played only ever grow. Titles are never
 /// changed. On failure the chunks committed before stay, and the error's message says how many
 /// entries they held; running the import again completes it.
-/// What a chunk that adds games does besides: the quiet sync marks the art run pending in the
-/// same transaction, so the games it adds get their store information and pictures even when
-/// Velto is closed before the sync's end is seen, or a run under way never looked at them.
+/// What a chunk that adds games does besides: the quiet sync and the manual import mark the art
+/// run pending in the same transaction, so the games they add get their store information (and
+/// pictures) at the next start even when Velto is closed or killed before the end is seen, or a
+/// run under way never looked at them.
 enum class NewSteamGames { Written, MarkArtPending };
 
 /// Once `stop` is set (Velto closing) no further chunk is begun: the import ends with an error that
-/// says how many entries were written and kept, and running it again completes it.
+/// says how many entries were written and kept, and running it again completes it. The ids of the
+/// games it made are appended to `created` when given, those of failed chunks left out.
 storage::Result<SteamImportCounts> write_steam_library(storage::Connection& conn,
                                                        const std::vector<SteamImportEntry>& entries,
                                                        NewSteamGames new_games = NewSteamGames::Written,
-                                                       const std::atomic<bool>* stop = nullptr);
+                                                       const std::atomic<bool>* stop = nullptr,
+                                                       std::vector<std::int64_t>* created = nullptr);
 
 /// Sets the install state and size of every Steam launch target from `scan`, in one transaction;
 /// "not_installed" is written only after a scan without problems. Returns the targets changed.

@@ -51,7 +51,7 @@ ScreenshotOutcome save_screenshot(const std::filesystem::path& data, const Pendi
         return failed;
     const bool png = body.size() >= 2 && body[0] == '\x89' && body[1] == '\x50';
     std::string path = fmt::format("media/steam/{}/screenshot-{}.{}", shot.appid, shot.ordinal, png ? "png" : "jpg");
-    if (!write_file_atomic(data / path, body)) return failed;
+    if (!write_file_atomic(data, data / path, body)) return failed;
     // The folders it went into are on the disk before its row is committed, so that the row never
     // names a file that a power cut could take back.
     const SavedArt placed{path, std::nullopt};

@@ -90,7 +90,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> download_traile
     auto body = download_with_retry(http, **address, cancel, sleep);
     if (!body) return std::unexpected(std::move(body.error()));
     if (!*body) return std::optional<std::filesystem::path>{};
-    if (auto stored = write_file_atomic(path, **body); !stored) return std::unexpected(std::move(stored.error()));
+    if (auto stored = write_file_atomic(data_dir, path, **body); !stored) return std::unexpected(std::move(stored.error()));
     return path;
 }
 

@@ -24,6 +24,8 @@ constexpr std::array<std::string_view, 22> NOT_GAME_PREFIXES = {
     "easyanticheat", "battleye",   "cefprocess",       "notification_helper",
 };
 constexpr std::array<std::string_view, 4> PROGRAM_EXTENSIONS = {"exe", "x86", "x86_64", "appimage"};
+// The kinds among them that the system starts itself, which it does only with an execute bit.
+constexpr std::array<std::string_view, 3> LINUX_EXTENSIONS = {"x86", "x86_64", "appimage"};
 constexpr std::array<std::string_view, 10> GENERIC_STEMS = {"run",  "app",   "x64",   "game",   "play",
                                                             "main", "start", "win64", "client", "launcher"};
 
@@ -75,20 +77,39 @@ std::string collect_title_words(std::string_view text) {
     return title;
 }
 
+bool has_execute_bit(const std::filesystem::file_status& status) {
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
 // A Linux program: a regular file with an execute bit whose content starts as an ELF program or a
 // script does. Shared libraries are ELF files with the bit too; their names give them away.
 bool is_linux_program(const std::filesystem::path& path, std::string_view lower_name) {
     if (lower_name.ends_with(".so") || lower_name.find(".so.") != std::string_view::npos) return false;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return false;
-    using std::filesystem::perms;
-    if ((status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none) return false;
+    if (ec || !std::filesystem::is_regular_file(status) || !has_execute_bit(status)) return false;
     std::ifstream file(path, std::ios::binary);
     std::array<char, 4> start{};
     file.read(start.data(), start.size());
     const std::string_view read(start.data(), static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     return read == "\x7f" "ELF" || read.starts_with("#!");
+}
+
+// A file named as a Linux program ("x86", "x86_64", "AppImage") that the system would refuse to
+// start, as it has no execute bit. Velto leaves the bit to the person: it never changes a game's files.
+bool lacks_execute_bit(const std::filesystem::path& path, const std::string& lower_name) {
+    const auto extension = extension_of(lower_name);
+    if (!extension || std::ranges::find(LINUX_EXTENSIONS, *extension) == LINUX_EXTENSIONS.end()) return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::is_regular_file(status) && !has_execute_bit(status);
+}
+
+std::string lower_file_name(const std::filesystem::path& path) {
+    // A name that is not text still names a file that can start; only its kind counts here.
+    const std::string name = path.filename().string();
+    return storage::is_valid_utf8(name) ? storage::lower_case(name) : name;
 }
 
 struct ReadableEntry {
@@ -120,10 +141,8 @@ bool is_game_program(const std::filesystem::path& path) {
 }
 
 std::optional<std::string_view> program_start_problem(const std::filesystem::path& path, bool wine_available) {
-    // A name that is not text still names a file that can start; only its kind counts here.
-    const std::string name = path.filename().string();
-    const std::string lower = storage::is_valid_utf8(name) ? storage::lower_case(name) : name;
-    if (!is_program_kind(path, lower)) return NOT_A_PROGRAM_TEXT;
+    const std::string lower = lower_file_name(path);
+    if (!is_program_kind(path, lower) || lacks_execute_bit(path, lower)) return NOT_A_PROGRAM_TEXT;
     if (!wine_available && platform::is_windows_program(path)) return NEEDS_WINE_TEXT;
     return std::nullopt;
 }
@@ -173,7 +192,7 @@ std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::f
     if (ec) return std::unexpected(ec.message());
     std::vector<FoundProgram> found;
     if (!scan_folder_for_programs(folder, 0, found, stop)) return std::unexpected(std::string("Velto is closing"));
-    for (FoundProgram& program : found) program.needs_wine = !wine_available && platform::is_windows_program(program.path);
+    for (FoundProgram& program : found) program.start_problem = program_start_problem(program.path, wine_available);
     std::ranges::stable_sort(found, {}, [](const FoundProgram& p) { return storage::lower_case(p.title); });
     return found;
 }

@@ -23,7 +23,9 @@ inline constexpr int MAX_PROGRAM_DEPTH = 4;
 struct FoundProgram {
     std::string title;
     std::filesystem::path path;
-    bool needs_wine = false;  ///< a Windows program where no Wine is there to start it
+    /// Why it cannot start, in the scan's words (a Windows program where no Wine is there, a Linux
+    /// program without its execute bit); none when it can.
+    std::optional<std::string_view> start_problem{};
 
     friend bool operator==(const FoundProgram&, const FoundProgram&) = default;
 };
@@ -56,8 +58,8 @@ bool scan_folder_for_programs(const std::filesystem::path& folder, int depth, st
                               const std::atomic<bool>& stop);
 
 /// The programs of one folder scan sorted by their lower-cased titles (a stable sort), or the
-/// reason the folder itself cannot be read. Without `wine_available` the Windows programs are
-/// marked as needing Wine. A walk that `stop` ends early (Velto closing) is the error "Velto is
+/// reason the folder itself cannot be read. Each program that cannot start carries the reason
+/// (`program_start_problem`). A walk that `stop` ends early (Velto closing) is the error "Velto is
 /// closing".
 std::expected<std::vector<FoundProgram>, std::string> find_programs(const std::filesystem::path& folder,
                                                                     bool wine_available, const std::atomic<bool>& stop);

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct FoundProgramChoice {
     std::string title;
     std::filesystem::path path;
     bool ticked = true;
-    bool needs_wine = false;  ///< listed with a note, and never ticked: it could not start
+    std::optional<std::string_view> start_problem{};  ///< why it could not start: listed with it, never ticked
     bool operator==(const FoundProgramChoice&) const = default;
 };
 
@@ -266,6 +267,9 @@ struct UiState {
     std::string steam_panel_status;
     bool steam_key_stored = false;
     std::optional<std::uint64_t> import_added;
+    /// A quiet sync added games while no art run with pictures could start for them (a check or an
+    /// import under way): the next chance starts one.
+    bool art_run_owed = false;
     bool achievements_private = false;
     /// The Manage editor's form and its saves (kept by the editor's screen code).
     std::shared_ptr<screens::EditorState> editor;

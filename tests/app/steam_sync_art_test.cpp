@@ -1,5 +1,6 @@
 // The games a quiet Steam sync adds get their art run whatever the order of things: a sync that ends
-// while a resumed run goes on, and Velto closed while the sync writes. Velto runs as a program
+// while a resumed run goes on, and Velto closed while the sync writes; and a second Velto, another
+// copy of the program, leaves the first one's pictures in flight alone. Velto runs as a program
 // against loopback servers, with a Steam folder of app manifests and no stored key.
 #include "steam_files.hpp"
 #include "storage/library.hpp"
@@ -225,6 +226,71 @@ TEST(SteamSyncArt, ACloseDuringASyncsWriteLeavesTheRunPending) {
     EXPECT_LT(written, ADDED) << "the import went on writing after the close began";
     ASSERT_EQ(setting(file, "steam_synced_at"), std::nullopt) << "the sync's end was seen before the close";
     EXPECT_EQ(setting(file, "steam_art_pending"), "true") << written << " games written";
+}
+
+// The writer token of the Velto that writes in `data`, from the lock it holds there; empty until it
+// holds one.
+std::string writer_token_in(const std::filesystem::path& data) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(data / "writers", error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".lock") return it->path().stem().string();
+    return {};
+}
+
+// Two Veltos on one data folder, the second started from a copy of the program while the first
+// downloads covers: the second's clean-up at the start of its run keeps every file in flight that
+// is named for the first (one is laid down beside its own, so that there is one whatever the
+// moment), and removes those of a writer that ended, with its lock. The first records every cover
+// it fetched, none lost to the second.
+TEST(SteamSyncArt, ASecondVeltoFromAnotherCopyLeavesTheFirstOnesFilesInFlight) {
+    constexpr int GAMES = 300;
+    TempDir home;
+    const auto data = home / "Library";
+    const auto file = data / storage::LIBRARY_FILE_NAME;
+    std::filesystem::create_directories(data);
+    make_library(file, GAMES, true);
+    std::filesystem::create_directories(home / "steam");
+    const auto copy = home / "other copy" / "velto";
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(VELTO_BINARY, copy);
+
+    SteamServices services(80ms, FIRST_APP);
+    auto environment = services.environment(home);
+    environment["VELTO_NO_SYNC"] = "1";
+    environment["VELTO_LOG"] = "info";
+    RunningProcess first(VELTO_BINARY, {"--data-dir", data.string()}, environment, home / "first.txt");
+    // Bounded: covers flow within a second or two; the limit only ends a run that never gets there.
+    const std::string covers = "SELECT count(*) FROM media_assets WHERE kind = 'cover' AND path IS NOT NULL";
+    for (int i = 0; i < 3000 && (writer_token_in(data).empty() || count(file, covers) < 10); ++i)
+        std::this_thread::sleep_for(10ms);
+    const std::string token = writer_token_in(data);
+    ASSERT_FALSE(token.empty()) << "the first Velto holds no writer lock\n" << first.err();
+    ASSERT_GE(count(file, covers), 10) << first.err();
+
+    const auto in_flight = data / fmt::format("media/steam/{}/cover.{}-99999.part", FIRST_APP + GAMES - 1, token);
+    const auto ended = data / fmt::format("media/steam/{}/cover.fedcba9876543210-7.part", FIRST_APP + GAMES - 2);
+    for (const auto& path : {in_flight, ended}) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "half a picture";
+    }
+    std::ofstream(data / "writers" / "fedcba9876543210.lock").put('\n');
+
+    RunningProcess second(copy.string(), {"--data-dir", data.string()}, environment, home / "second.txt");
+    ASSERT_TRUE(second.wait_for_err("unfinished files of an earlier run", 3000)) << second.err();
+    EXPECT_TRUE(std::filesystem::exists(in_flight)) << "the second Velto removed the first one's file in flight";
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_FALSE(std::filesystem::exists(data / "writers" / "fedcba9876543210.lock"));
+    EXPECT_TRUE(std::filesystem::exists(data / "writers" / (token + ".lock")));
+
+    // Both go on to the end of their runs, recording every cover either fetched.
+    for (int i = 0; i < 6000 && count(file, covers) < GAMES; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(count(file, covers), GAMES);
+    const int second_status = second.stop(SIGTERM);
+    const int first_status = first.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0) << first.err();
+    EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << second.err();
+    EXPECT_EQ(first.err().find("could not record art"), std::string::npos) << first.err();
+    EXPECT_EQ(second.err().find("could not record art"), std::string::npos) << second.err();
 }
 
 }  // namespace

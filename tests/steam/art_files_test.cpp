@@ -256,7 +256,7 @@ TEST_F(ArtFilesTest, WritersOfOneFileNeverShareATemporaryName) {
     const auto writer = [&](char fill) {
         const std::string bytes(200'000, fill);
         for (int i = 0; i < 100; ++i)
-            if (!write_file_atomic(target, bytes)) ++failures;
+            if (!write_file_atomic(data, target, bytes)) ++failures;
     };
     std::jthread a(writer, 'a'), b(writer, 'b');
     a.join();

@@ -1,13 +1,17 @@
 // The art run killed while it writes: the library stays whole, every recorded picture exists, and
-// the next run removes the files the killed one left unfinished.
+// the next run removes the files the killed one left unfinished; the files of a writer that still
+// runs stay, whatever program it runs.
 #include "art_fixture.hpp"
+#include "platform/writer_locks.hpp"
 #include "steam/art_run.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -82,17 +86,23 @@ TEST_F(ArtKillTest, AKilledRunLeavesAWholeLibraryAndTheNextRunRemovesItsLeftover
     // kill, so that there are some whatever moment it came at.
     const std::vector<std::filesystem::path> planted = {data / fmt::format("media/steam/1000/cover.{}-900.part", child),
                                                         data / fmt::format("thumbs/cover/1000.{}-901.part", child)};
-    const auto ours = data / fmt::format("media/steam/1001/cover.{}-902.part", getpid());
+    const auto ours = data / fmt::format("media/steam/1001/cover.{}-902.part", platform::writer_token());
     for (const auto& path : {planted[0], planted[1], ours}) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << "half a picture";
     }
+    // The killed run's own files are named for its writer lock, which the kill let go of.
+    std::vector<std::string> child_marks = {fmt::format(".{}-", child)};
+    for (const auto& entry : std::filesystem::directory_iterator(data / "writers"))
+        if (entry.path().stem() != platform::writer_token()) child_marks.push_back("." + entry.path().stem().string() + "-");
+    ASSERT_EQ(child_marks.size(), 2U) << "the killed run held no writer lock";
     const auto leftovers = [&] {
         std::vector<std::filesystem::path> found;
         for (const char* folder : {"media", "thumbs"})
             for (const auto& entry : std::filesystem::recursive_directory_iterator(data / folder))
-                if (entry.path().extension() == ".part" &&
-                    entry.path().filename().string().find(fmt::format(".{}-", child)) != std::string::npos)
+                if (entry.path().extension() == ".part" && std::ranges::any_of(child_marks, [&](const std::string& mark) {
+                        return entry.path().filename().string().find(mark) != std::string::npos;
+                    }))
                     found.push_back(entry.path());
         return found;
     };
@@ -115,6 +125,67 @@ TEST_F(ArtKillTest, AKilledRunLeavesAWholeLibraryAndTheNextRunRemovesItsLeftover
     EXPECT_EQ(at_first_picture, std::vector<std::filesystem::path>{});
     EXPECT_EQ(leftovers(), std::vector<std::filesystem::path>{});
     EXPECT_TRUE(std::filesystem::exists(ours));
+    EXPECT_FALSE(std::filesystem::exists(data / "writers" / (child_marks[1].substr(1, 16) + ".lock")))
+        << "the killed run's lock stayed";
+}
+
+// Another writer, as another copy of the program would be: a process of its own holding its lock
+// in the data folder (the test's child, which runs no art at all). Its file in flight stays while it
+// runs, and goes at the first clean-up after it ended, with its lock. A writer that ended (its lock
+// file still there, as a kill leaves it, whatever process has its id now), and a name of an earlier
+// version's, for a process id that ended, leave files that go at once.
+TEST_F(ArtKillTest, TheFilesOfARunningWriterStayWhateverItRunsAndGoOnceItEnded) {
+    const std::string other = "0123456789abcdef";
+    const std::string ended = "fedcba9876543210";
+    std::filesystem::create_directories(data / "writers");
+    std::ofstream(data / "writers" / (ended + ".lock")).put('\n');
+    int pipe_fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    const std::string lock = (data / "writers" / (other + ".lock")).string();
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Only calls that are safe after a fork: holds the lock until the test closes the pipe.
+        ::close(pipe_fds[1]);
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) ::_exit(1);
+        char byte = 0;
+        while (::read(pipe_fds[0], &byte, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(pipe_fds[0]);
+    for (int i = 0; i < 500 && !platform::writer_is_running(data / "writers", other); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(platform::writer_is_running(data / "writers", other)) << "the writer never held its lock";
+
+    const auto in_flight = data / fmt::format("media/steam/1000/cover.{}-7.part", other);
+    const auto thumb_in_flight = data / fmt::format("thumbs/cover/1000.{}-8.part", other);
+    const auto of_ended = data / fmt::format("media/steam/1001/cover.{}-3.part", ended);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto old_name = data / fmt::format("media/steam/1003/cover.{}-5.part", gone);
+    for (const auto& path : {in_flight, thumb_in_flight, of_ended, old_name}) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "half a picture";
+    }
+    EXPECT_EQ(remove_leftover_parts(data), 2U);
+    EXPECT_TRUE(std::filesystem::exists(in_flight));
+    EXPECT_TRUE(std::filesystem::exists(thumb_in_flight));
+    EXPECT_FALSE(std::filesystem::exists(of_ended));
+    EXPECT_FALSE(std::filesystem::exists(old_name));
+    EXPECT_FALSE(std::filesystem::exists(data / "writers" / (ended + ".lock")));
+    EXPECT_TRUE(std::filesystem::exists(lock));
+
+    ::close(pipe_fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(platform::writer_is_running(data / "writers", other));
+    EXPECT_EQ(remove_leftover_parts(data), 2U);
+    EXPECT_FALSE(std::filesystem::exists(in_flight));
+    EXPECT_FALSE(std::filesystem::exists(thumb_in_flight));
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 }  // namespace

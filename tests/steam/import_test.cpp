@@ -1,9 +1,12 @@
 // The Steam library writer on a real library file: the import list, the chunked merge and the
 // install-state refresh.
 #include "steam/import.hpp"
+#include "storage/settings.hpp"
 #include "support/library_file_test.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace velto::steam {
 namespace {
@@ -132,6 +135,81 @@ TEST_F(SteamWriterTest, AFailureInTheSecondChunkKeepsTheFirstChunkWhole) {
     EXPECT_EQ(write_steam_library(conn, entries).value(), (SteamImportCounts{150, 250}));
     EXPECT_EQ(count("SELECT count(*) FROM launch_targets"), 400);
     EXPECT_EQ(count("SELECT count(*) FROM games"), 400);
+}
+
+std::vector<SteamImportEntry> numbered_entries(std::uint32_t count) {
+    std::vector<SteamImportEntry> entries;
+    for (std::uint32_t id = 1; id <= count; ++id) entries.push_back({id, "Game " + std::to_string(id), 0, {}, true, Installed});
+    return entries;
+}
+
+// A commit hook that turns the commit numbered `fails_at` (from 1) into a rollback, as a kill just
+// before that commit would leave the file, and counts the commits it saw.
+struct FailingCommit {
+    int fails_at = 0;
+    int seen = 0;
+    static int hook(void* self) {
+        auto& failing = *static_cast<FailingCommit*>(self);
+        return ++failing.seen == failing.fails_at ? 1 : 0;
+    }
+};
+
+// The pending mark of the chunks that add games is written in the chunk's own transaction: wherever
+// the write is cut off, a library that holds games the writer added holds the mark too. The named
+// rows are committed first, on their own.
+TEST_F(SteamWriterTest, ThePendingMarkIsCommittedWithEveryChunkThatAddsGames) {
+    const std::vector<SteamImportEntry> entries = numbered_entries(600);
+    FailingCommit failing;
+    sqlite3_commit_hook(conn.raw(), &FailingCommit::hook, &failing);
+    ASSERT_TRUE(write_steam_library(conn, entries, NewSteamGames::MarkArtPending));
+    const int commits = failing.seen;
+    sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
+    ASSERT_GE(commits, 3);
+
+    for (int cut = 1; cut <= commits + 1; ++cut) {
+        SCOPED_TRACE("cut before commit " + std::to_string(cut));
+        sql("DELETE FROM launch_targets; DELETE FROM games; DELETE FROM settings;");
+        failing = {cut, 0};
+        sqlite3_commit_hook(conn.raw(), &FailingCommit::hook, &failing);
+        const auto written = write_steam_library(conn, entries, NewSteamGames::MarkArtPending);
+        sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
+        EXPECT_EQ(written.has_value(), cut > commits);
+        const std::int64_t games = count("SELECT count(*) FROM games");
+        EXPECT_EQ(storage::get_setting(conn, "steam_art_pending").value(),
+                  games > 0 ? std::optional<std::string>("true") : std::nullopt)
+            << games << " games in the library";
+    }
+}
+
+// Once Velto is closing no further chunk begins: the first chunk, committed when the close came, is
+// all the library holds, with its mark, and the error says what was kept.
+TEST_F(SteamWriterTest, NoChunkBeginsOnceVeltoIsClosing) {
+    // The close comes with the commit of the first chunk: the first commit that holds a new game.
+    struct Close {
+        std::atomic<bool> closing{false};
+        bool games_written = false;
+    } close;
+    sqlite3_update_hook(
+        conn.raw(),
+        [](void* self, int operation, const char*, const char* table, sqlite3_int64) {
+            if (operation == SQLITE_INSERT && std::string_view(table) == "games") static_cast<Close*>(self)->games_written = true;
+        },
+        &close);
+    sqlite3_commit_hook(
+        conn.raw(),
+        [](void* self) {
+            auto& c = *static_cast<Close*>(self);
+            if (c.games_written) c.closing = true;
+            return 0;
+        },
+        &close);
+    const auto written = write_steam_library(conn, numbered_entries(600), NewSteamGames::MarkArtPending, &close.closing);
+    sqlite3_commit_hook(conn.raw(), nullptr, nullptr);
+    sqlite3_update_hook(conn.raw(), nullptr, nullptr);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message, "Velto is closing (the first 250 of 600 games were written and are kept)");
+    EXPECT_EQ(count("SELECT count(*) FROM games"), 250);
+    EXPECT_EQ(storage::get_setting(conn, "steam_art_pending").value(), "true");
 }
 
 TEST(SteamImportList, MergesOwnedGamesWithScannedApps) {

@@ -101,8 +101,9 @@ TEST(LocalGames, AWindowsProgramNeedsWineOnlyWhereThereIsNone) {
         SCOPED_TRACE(wine);
         auto found = find_programs(dir.path(), wine, NOT_CLOSING);
         ASSERT_TRUE(found);
-        EXPECT_EQ(*found, (std::vector<FoundProgram>{{"LinuxGame", dir / "Linux Game" / "LinuxGame", false},
-                                                     {"WinGame", dir / "Windows Game" / "WinGame.EXE", !wine}}));
+        const std::optional<std::string_view> no_wine = wine ? std::nullopt : std::optional(NEEDS_WINE_TEXT);
+        EXPECT_EQ(*found, (std::vector<FoundProgram>{{"LinuxGame", dir / "Linux Game" / "LinuxGame", std::nullopt},
+                                                     {"WinGame", dir / "Windows Game" / "WinGame.EXE", no_wine}}));
     }
 }
 
@@ -126,7 +127,11 @@ TEST(LocalGames, AChosenProgramThatCannotStartIsRefusedWithTheScansReason) {
         {"Game.exe", "MZ", false, false, NEEDS_WINE_TEXT},             // a Windows program and no Wine
         {"Game2.EXE", "MZ", false, true, std::nullopt},
         {"setup.exe", "MZ", false, true, std::nullopt},                // the name rule is the scan's alone
-        {"run.x86_64", ELF, false, false, std::nullopt},               // kinds known by their extension
+        {"run.x86_64", ELF, true, false, std::nullopt},                // kinds known by their extension
+        {"run2.x86_64", ELF, false, true, NOT_A_PROGRAM_TEXT},         // ... that the system starts only with the bit
+        {"run.x86", ELF, false, true, NOT_A_PROGRAM_TEXT},
+        {"Game.AppImage", ELF, false, true, NOT_A_PROGRAM_TEXT},
+        {"Game2.AppImage", ELF, true, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -61,8 +61,10 @@ void refresh_pictures(UiState& state) {
 
 void set_art_thread_starter(ArtThreadStarter chosen) { starter() = std::move(chosen); }
 
-void start_art_thread(UiState& state, bool with_downloads) {
-    steam::ArtRunOrder order{state.data_dir, state.library_path(), {}, false};
+namespace {
+
+void start_art_run(UiState& state, bool with_downloads, std::optional<steam::ImportedGames> after_import) {
+    steam::ArtRunOrder order{state.data_dir, state.library_path(), {}, false, std::move(after_import)};
     if (with_downloads) {
         order.kinds = steam::selected_art_kinds(state.app_settings.steam_art);
         order.screenshots = state.app_settings.steam_shots;
@@ -93,8 +95,21 @@ void start_art_thread(UiState& state, bool with_downloads) {
         state.steam_panel_status = "Couldn't start the downloads: " + started.error();
         return refresh_art_menu(state);
     }
+    if (with_downloads) state.art_run_owed = false;
     state.art_timer->start(true, ART_TICK, [] { ui::with_ui_state(art_progress_tick); });
     refresh_art_menu(state);
+}
+
+}  // namespace
+
+void start_art_thread(UiState& state, bool with_downloads) { start_art_run(state, with_downloads, std::nullopt); }
+
+void start_info_run_after_import(UiState& state, std::optional<steam::ImportedGames> imported) {
+    start_art_run(state, false, std::move(imported));
+}
+
+void start_owed_art_run(UiState& state) {
+    if (state.art_run_owed && art_run_may_start(state)) start_art_thread(state, true);
 }
 
 void art_progress_tick(UiState& state) {
@@ -119,10 +134,16 @@ void art_downloads_done(UiState& state, const std::shared_ptr<steam::ArtProgress
     state.steam_panel = ui::steam_panel::Idle{};
     refresh_pictures(state);
     // Games that a sync added while the run went on get a run of their own, with downloads on as
-    // the sync's end asks; the flag is still set in the library until that one finishes.
+    // the sync's end asks; the flag is still set in the library until that one finishes. So do a
+    // sync's games that the run after an import found there before the import.
     if (result && *result == steam::ArtRunEnding::GamesAdded && !progress->stop.load())
         return start_art_thread(state, true);
-    if (result && *result == steam::ArtRunEnding::Finished) state.app_settings.steam_art_pending = false;
+    if (result && *result == steam::ArtRunEnding::PendingKept && state.art_run_owed && !progress->stop.load())
+        return start_art_thread(state, true);
+    if (result && *result == steam::ArtRunEnding::Finished) {
+        state.app_settings.steam_art_pending = false;
+        state.art_run_owed = false;
+    }
     state.art_counts.reset();
     refresh_art_counts(state);
 

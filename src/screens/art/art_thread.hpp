@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velto::ui {
@@ -26,6 +27,10 @@ inline constexpr std::chrono::seconds ART_GRID_REFRESH{3};
 
 /// Starts an art run unless one is under way. With downloads off it fetches store information only.
 void start_art_thread(UiState& state, bool with_downloads);
+/// Starts the store information run that follows a Steam import, with what the import found and made.
+void start_info_run_after_import(UiState& state, std::optional<steam::ImportedGames> imported);
+/// Starts the run with pictures that a quiet sync's games are owed, when one may start now.
+void start_owed_art_run(UiState& state);
 /// The tick of the art timer: the status line, and the grid and the home row when new pictures were saved.
 void art_progress_tick(UiState& state);
 /// The end of the run that `progress` belongs to; a run that is no longer the panel's is dropped,

@@ -70,8 +70,8 @@ void open_found_programs(UiState& state, std::vector<stores::FoundProgram> progr
     state.found_programs.clear();
     state.found_programs.reserve(programs.size());
     for (stores::FoundProgram& program : programs) {
-        const bool startable = !program.needs_wine;
-        state.found_programs.push_back({std::move(program.title), std::move(program.path), startable, !startable});
+        const bool startable = !program.start_problem;
+        state.found_programs.push_back({std::move(program.title), std::move(program.path), startable, program.start_problem});
     }
     state.found_focus = 0;
     state.overlay = {ui::OverlayKind::FoundPrograms, 0};
@@ -94,7 +94,7 @@ void refresh_found_programs(UiState& state) {
         const ui::FoundProgramChoice& program = state.found_programs[i];
         // The path is shown as text; bytes that are not UTF-8 show as replacement characters.
         QString path = QString::fromStdString(program.path.string());
-        if (program.needs_wine) path += QStringLiteral("  ·  ") + ui::to_qstring(stores::NEEDS_WINE_TEXT);
+        if (program.start_problem) path += QStringLiteral("  ·  ") + ui::to_qstring(*program.start_problem);
         rows.push_back({std::move(path), QString::fromStdString(program.title), program.ticked});
     }
     ui::MainWindowState& props = window->state();
@@ -111,7 +111,7 @@ void toggle_found_program(UiState& state, std::int64_t index) {
     state.found_focus = std::min(static_cast<std::uint64_t>(index), count);
     if (state.found_focus < count) {
         ui::FoundProgramChoice& program = state.found_programs[state.found_focus];
-        program.ticked = !program.ticked && !program.needs_wine;
+        program.ticked = !program.ticked && !program.start_problem;
         return refresh_found_programs(state);
     }
     // The Add button: the ticked programs are taken before leaving empties the list.

@@ -2,6 +2,7 @@
 #include "screens/steam/quiet_sync.hpp"
 
 #include "screens/art/art_menu.hpp"
+#include "screens/art/art_thread.hpp"
 
 #include "logging/logging.hpp"
 #include "platform/long_threads.hpp"
@@ -74,7 +75,9 @@ void quiet_steam_sync_done(SyncResult done) {
         start_steam_extras(state);
         if (added == 0) return;
         set_steam_panel_status(state, fmt::format("Added {} new games from Steam.", ui::format_count(added)));
-        if (art_run_may_start(state)) start_art_thread(state, true);
+        // A check or an import under way keeps the run for later, and so does a run without pictures.
+        state.art_run_owed = true;
+        start_owed_art_run(state);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "screens/steam/steam_panel.hpp"
 
 #include "screens/art/art_menu.hpp"
+#include "screens/art/art_thread.hpp"
 
 #include "launch/links.hpp"
 #include "logging/logging.hpp"
@@ -13,6 +14,7 @@
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/settings/key_fields.hpp"
+#include "steam/art_downloads.hpp"
 #include "steam/profile.hpp"
 #include "storage/library.hpp"
 #include "storage/text.hpp"
@@ -98,6 +100,8 @@ void steam_connect_done(CheckJobResult done) {
         if (!done.outcome.result) {
             state.steam_panel = panel::Idle{};
             state.steam_panel_status = std::move(done.outcome.result.error());
+            refresh_art_menu(state);
+            return start_owed_art_run(state);
         } else {
             state.steam_panel_status = steam_check_summary(*done.outcome.result, done.installed_only, done.kinds);
             state.steam_panel = panel::Checked{std::move(done.outcome.result->found)};
@@ -106,8 +110,14 @@ void steam_connect_done(CheckJobResult done) {
     });
 }
 
-void steam_import_done(storage::Result<steam::SteamImportCounts> done) {
+struct ImportJobResult {
+    storage::Result<steam::SteamImportCounts> counts;
+    std::optional<steam::ImportedGames> imported;  ///< what the library held before, with what it made
+};
+
+void steam_import_done(ImportJobResult job) {
     ui::with_ui_state([&](UiState& state) {
+        const storage::Result<steam::SteamImportCounts>& done = job.counts;
         if (done) {
             if (state.db) backend::db_request_lists(*state.db);
             request_library_query(state);
@@ -118,29 +128,37 @@ void steam_import_done(storage::Result<steam::SteamImportCounts> done) {
         state.steam_panel = panel::Idle{};
         if (!done) {
             state.steam_panel_status = "Import failed, and nothing was lost: " + done.error().message;
-            return refresh_art_menu(state);
+            refresh_art_menu(state);
+            return start_owed_art_run(state);
         }
         state.steam_panel_status = fmt::format("Added {} games and updated {}.", ui::format_count(done->new_games),
                                                ui::format_count(done->updated));
         state.import_added = done->new_games + done->updated;
         refresh_art_menu(state);
         // The new games' store information comes next; the pictures wait for the Downloads page.
-        start_art_thread(state, false);
+        start_info_run_after_import(state, std::move(job.imported));
     });
+}
+
+// Each chunk marks the art run pending as it commits, so a close or a kill during the import leaves
+// what it wrote to the next start. What the library held before is read first: the information run
+// after the import then knows which games it may leave without pictures.
+ImportJobResult import_steam_games(const std::filesystem::path& path, const std::vector<steam::SteamImportEntry>& list) {
+    auto conn = storage::open_library_db(path);
+    if (!conn) return {std::unexpected(conn.error()), std::nullopt};
+    auto before = steam::steam_games_before_import(*conn);
+    if (!before) return {std::unexpected(before.error()), std::nullopt};
+    auto written = steam::write_steam_library(*conn, list, steam::NewSteamGames::MarkArtPending,
+                                              &platform::program_closing().flag(), &before->games);
+    return {std::move(written), std::move(*before)};
 }
 
 void start_import(UiState& state, std::vector<steam::SteamImportEntry> list) {
     state.steam_panel = panel::Importing{};
     state.steam_panel_status = fmt::format("Adding {} games to your library…", ui::format_count(list.size()));
     refresh_art_menu(state);
-    ui::start_job(
-        [path = state.library_path(), list = std::move(list)]() -> storage::Result<steam::SteamImportCounts> {
-            auto conn = storage::open_library_db(path);
-            if (!conn) return std::unexpected(conn.error());
-            return steam::write_steam_library(*conn, list, steam::NewSteamGames::Written,
-                                              &platform::program_closing().flag());
-        },
-        steam_import_done);
+    ui::start_job([path = state.library_path(), list = std::move(list)] { return import_steam_games(path, list); },
+                  steam_import_done);
 }
 
 void check_and_import_button(UiState& state) {

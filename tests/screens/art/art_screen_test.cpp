@@ -295,6 +295,36 @@ TEST_F(ArtScreenTest, AnInformationRunAfterAnImportLeadsToTheDownloadsButton) {
     EXPECT_FALSE(ui_state().import_added.has_value());
 }
 
+// The information run after an import that found a run with pictures owed from before it keeps the
+// flag: a quiet sync's games that no run with pictures could take up then (its end came during the
+// check or the import) get one now; without such a sync the pictures wait, as after any import, for
+// the next start or the Downloads page.
+TEST_F(ArtScreenTest, AnImportsRunThatKeptTheFlagHandsOverToTheRunASyncIsOwed) {
+    for (const bool owed : {true, false}) {
+        SCOPED_TRACE(owed ? "a sync's run owed" : "nothing owed");
+        bodies.clear();
+        start_info_run_after_import(ui_state(), steam::ImportedGames{true, {}});
+        auto first = running();
+        ASSERT_NE(first, nullptr);
+        ui_state().import_added = 12;
+        ui_state().art_run_owed = owed;
+        art_downloads_done(ui_state(), first, steam::ArtRunEnding::PendingKept);
+        EXPECT_TRUE(ui_state().app_settings.steam_art_pending);
+        EXPECT_FALSE(ui_state().art_run_owed);
+        if (owed) {
+            ASSERT_NE(running(), nullptr);
+            EXPECT_NE(running(), first);
+            EXPECT_EQ(bodies.size(), 2u);
+            art_downloads_done(ui_state(), running(), steam::ArtRunEnding::Finished);
+            EXPECT_FALSE(ui_state().app_settings.steam_art_pending);
+        } else {
+            EXPECT_TRUE(std::holds_alternative<ui::steam_panel::Idle>(ui_state().steam_panel));
+            EXPECT_EQ(bodies.size(), 1u);
+            EXPECT_EQ(status(), "Added 12 games and got their info. Tick the pictures you want, then press Download.");
+        }
+    }
+}
+
 TEST_F(ArtScreenTest, DownloadsRowsTickKindsAndStartOrRecount) {
     open(DOWNLOADS);
     (void)queued_settings();

@@ -231,34 +231,46 @@ TEST_F(FoundProgramsTest, AScanOpensTheChecklistAndTheTickedProgramsAreAdded) {
     EXPECT_EQ(state().add_games_status().toStdString(), "Added 1 game. Find it under the Local store.");
 }
 
-TEST_F(FoundProgramsTest, WithoutWineAWindowsProgramIsListedWithANoteAndCannotBeTicked) {
+// What could not start is listed unticked with the scan's reason: a Windows program without Wine,
+// and a Linux program by its name without its execute bit, whose bit stays as it was.
+TEST_F(FoundProgramsTest, WhatCannotStartIsListedWithItsReasonAndCannotBeTicked) {
     ui::UiState& s = ui_state();
     const std::string path_value = (dir / "no-programs-here").string();
     velto::testing::EnvGuard path_guard{"PATH", path_value.c_str()};
     const std::filesystem::path folder = dir / "games";
-    std::filesystem::create_directories(folder / "Linux Game");
-    std::filesystem::create_directories(folder / "Windows Game");
+    for (const char* game : {"Linux Game", "Native Game", "Windows Game"}) std::filesystem::create_directories(folder / game);
     const std::filesystem::path script = folder / "Linux Game" / "linux-game";
     std::ofstream(script) << "#!/bin/sh\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::filesystem::path native = folder / "Native Game" / "native-game.x86_64";
+    std::ofstream(native) << "\x7f" "ELF";
+    const auto unstartable = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(native, unstartable);
     std::ofstream(folder / "Windows Game" / "windows-game.exe") << "MZ";
 
     scan_folder(s, folder);
     ASSERT_TRUE(ui::testing::wait_until([&] { return state().found_programs_open(); }));
-    EXPECT_EQ(shown_titles(), (std::vector<std::string>{"linux game", "windows game"}));
+    EXPECT_EQ(shown_titles(), (std::vector<std::string>{"linux game", "native game", "windows game"}));
     const auto rows = state().found_programs()->rows();
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].ticked);
     EXPECT_FALSE(rows[1].ticked);
     EXPECT_EQ(rows[1].path.toStdString(),
+              native.string() + "  ·  Isn't a program that can start: a Linux program or script needs its execute bit");
+    EXPECT_FALSE(rows[2].ticked);
+    EXPECT_EQ(rows[2].path.toStdString(),
               (folder / "Windows Game" / "windows-game.exe").string() + "  ·  Needs Wine to start, and Wine isn't installed");
-    press(Action::Down);
-    press(Action::Confirm);  // stays unticked: it could not start
-    EXPECT_FALSE(s.found_programs[1].ticked);
+    for (int row = 1; row <= 2; ++row) {
+        press(Action::Down);
+        press(Action::Confirm);  // stays unticked: it could not start
+        EXPECT_FALSE(s.found_programs[static_cast<std::size_t>(row)].ticked) << row;
+    }
     EXPECT_EQ(state().found_add_label(), QStringLiteral("Add 1 game"));
     press(Action::Down);
     press(Action::Confirm);  // Add
     ASSERT_TRUE(ui::testing::wait_until([&] { return state().add_games_status().startsWith(QStringLiteral("Added")); }));
     EXPECT_EQ(local_titles(), (std::vector<std::string>{"linux game"}));
+    EXPECT_EQ(std::filesystem::status(native).permissions(), unstartable);
 }
 
 // "Add a game…" on the Library page, with the picker answered as a person would: what the folder
@@ -272,6 +284,9 @@ TEST_F(FoundProgramsTest, AddAGameRefusesWhatCannotStartWithTheScansReasons) {
     std::filesystem::permissions(script, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::filesystem::path windows = folder / "WinGame.exe";
     std::ofstream(windows) << "MZ";
+    const std::filesystem::path native = folder / "Native.x86_64";
+    std::ofstream(native) << "\x7f" "ELF";
+    std::filesystem::permissions(native, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string no_wine = (dir / "no-programs-here").string();
     const std::string with_wine = (folder / "bin").string();
 
@@ -287,6 +302,8 @@ TEST_F(FoundProgramsTest, AddAGameRefusesWhatCannotStartWithTheScansReasons) {
          "Couldn't add start-game.sh: Isn't a program that can start: a Linux program or script needs its execute bit.", {}},
         {"a Windows program and no Wine on PATH", windows, &no_wine,
          "Couldn't add WinGame.exe: Needs Wine to start, and Wine isn't installed.", {}},
+        {"a Linux program by its name without the execute bit", native, &with_wine,
+         "Couldn't add Native.x86_64: Isn't a program that can start: a Linux program or script needs its execute bit.", {}},
         {"the script once it may run", script, &with_wine, "Added 1 game. Find it under the Local store.", {"start game"}},
         {"the Windows program with Wine there", windows, &with_wine, "Added 1 game. Find it under the Local store.",
          {"WinGame", "start game"}},

@@ -422,6 +422,32 @@ TEST_F(SteamConnectTest, ASyncWithoutAKeyWritesTheGamesOnDiskAndANoNewsSyncStill
     EXPECT_EQ(logs.count("achievements"), 0u);
 }
 
+// A sync that ends while a check or an import is under way starts no run beside it: its games are
+// owed a run with pictures, which the next chance starts (here the check's end with the page idle).
+TEST_F(SteamConnectTest, ASyncThatEndsDuringACheckOwesItsGamesARunWithPictures) {
+    ui_state().app_settings.steam_profile = PROFILE;  // and no key stored: the two games on disk
+    ASSERT_NO_FATAL_FAILURE(hold_art_runs_and_record_statuses());
+    for (const ui::SteamPanelState& busy : {ui::SteamPanelState{ui::steam_panel::Checking{}},
+                                           ui::SteamPanelState{ui::steam_panel::Importing{}}}) {
+        SCOPED_TRACE(busy.index());
+        art_runs.clear();
+        ui_state().art_run_owed = false;
+        storage::open_library_db(ui_state().library_path()).value().execute_batch("DELETE FROM launch_targets; DELETE FROM games").value();
+        ui_state().steam_panel = busy;
+        const std::int64_t now = 1'800'000'000 + static_cast<std::int64_t>(busy.index());
+        start_quiet_steam_sync(ui_state(), now);
+        ASSERT_TRUE(settle_until([&] { return ui_state().app_settings.steam_synced_at == now; }));
+        EXPECT_TRUE(art_runs.empty()) << "a run started beside the check or the import";
+        EXPECT_TRUE(ui_state().art_run_owed);
+
+        ui_state().steam_panel = ui::steam_panel::Idle{};
+        start_owed_art_run(ui_state());
+        EXPECT_EQ(art_runs.size(), 1u);
+        EXPECT_FALSE(ui_state().art_run_owed);
+        ui_state().steam_panel = ui::steam_panel::Idle{};
+    }
+}
+
 // Velto started as a person starts it, on a library whose settings name a Steam profile, with the
 // Web API key in the credential store and the quiet sync switched on.
 class QuietSyncStartTest : public ::testing::Test {
