@@ -37,7 +37,8 @@ Item {
     readonly property real visible_width: width
     // The Manage table is at least its columns and paddings wide; a narrower view scrolls sideways.
     readonly property real row_width: table_mode ? Math.max(width, MainWindow.table_width + 32) : width
-    readonly property real visible_height: height
+    // Less the sideways bar's strip while it shows.
+    readonly property real visible_height: list.height
     readonly property alias list: list
     readonly property alias key_scope: list
     // Rows that one wheel notch scrolls.
@@ -67,7 +68,7 @@ Item {
         x: -game_grid.overhang
         y: -game_grid.overhang
         width: game_grid.width + 2 * game_grid.overhang
-        height: game_grid.height + game_grid.overhang + game_grid.bottom_overhang
+        height: list.height + game_grid.overhang + game_grid.bottom_overhang
         clip: true
 
         ListView {
@@ -76,7 +77,7 @@ Item {
             x: game_grid.overhang
             y: game_grid.overhang
             width: game_grid.width
-            height: game_grid.height
+            height: game_grid.height - (horizontal_bar.visible ? horizontal_bar.height : 0)
             contentWidth: game_grid.row_width
             model: game_grid.rows
             cacheBuffer: 0
@@ -92,15 +93,23 @@ Item {
             Accessible.role: Accessible.List
             Accessible.name: game_grid.accessible_label
 
-            // Each bar shows only while the content overflows the view in its direction.
+            // Each bar shows only while the content overflows the view in its direction. The sideways
+            // one stays drawn all that while, not only as the list moves: it is the way to the Manage
+            // table's right-hand columns in a narrow window.
             ScrollBar.vertical: ScrollBar {
                 objectName: "gameGridVerticalBar"
                 policy: ScrollBar.AsNeeded
                 visible: list.contentHeight > list.height
             }
+            // It stands in a strip of its own under the rows, which the list leaves it: no row, the
+            // selected one included, is ever under it.
             ScrollBar.horizontal: ScrollBar {
+                id: horizontal_bar
                 objectName: "gameGridHorizontalBar"
-                policy: ScrollBar.AsNeeded
+                parent: game_grid
+                y: list.height
+                width: list.width
+                policy: list.contentWidth > list.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 visible: list.contentWidth > list.width
             }
 
@@ -116,23 +125,27 @@ Item {
         row_height: game_grid.row_height
     }
     // Over the rows, taking only the wheel: a notch moves the list by `wheel_rows` rows, a touchpad by
-    // its own pixels, never past either end; sideways the same over a table wider than the view.
-    // Clicks pass through to the rows.
+    // its own pixels, never past either end; sideways the same over a table wider than the view, where
+    // Shift turns the wheel sideways. Clicks pass through to the rows.
     MouseArea {
         objectName: "gameGridWheel"
         anchors.fill: parent
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => {
+            const sideways = (wheel.modifiers & Qt.ShiftModifier) && list.contentWidth > list.width
+                && wheel.angleDelta.x === 0 && wheel.pixelDelta.x === 0
+            const pixels = sideways ? Qt.point(wheel.pixelDelta.y, 0) : wheel.pixelDelta
+            const angle = sideways ? Qt.point(wheel.angleDelta.y, 0) : wheel.angleDelta
             let down = 0
-            if (wheel.pixelDelta.y !== 0) {
-                down = -wheel.pixelDelta.y
+            if (pixels.y !== 0) {
+                down = -pixels.y
             } else {
-                game_grid.wheel_rest += wheel.angleDelta.y
+                game_grid.wheel_rest += angle.y
                 const notches = Math.trunc(game_grid.wheel_rest / 120)
                 game_grid.wheel_rest -= notches * 120
                 down = -notches * game_grid.wheel_rows * game_grid.row_height
             }
-            const across = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 120 * game_grid.wheel_rows * game_grid.row_height
+            const across = pixels.x !== 0 ? -pixels.x : -angle.x / 120 * game_grid.wheel_rows * game_grid.row_height
             const bottom = Math.max(list.count * game_grid.row_height - list.height, 0)
             if (down !== 0) MainWindow.grid_viewport_y = -Math.min(Math.max(-MainWindow.grid_viewport_y + down, 0), bottom)
             if (across !== 0) list.contentX = Math.min(Math.max(list.contentX + across, 0), Math.max(list.contentWidth - list.width, 0))

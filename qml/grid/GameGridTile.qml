@@ -161,14 +161,15 @@ Item {
                 visible: tile_item.show_cover
                 color: tile_item.grid.cover_fit ? "#0c0d10" : "transparent"
                 radius: tile_item.style === 5 ? 3 : 0
-                clip: true
 
+                // The picture cuts itself to the box and to its rounded corners: no clip node per tile.
                 ImageView {
                     id: cover_image
                     objectName: "coverImage"
                     anchors.fill: parent
                     image: tile_item.tile.cover
                     fill_mode: tile_item.grid.cover_fit && tile_item.style >= 2 ? ImageView.Fit : ImageView.Crop
+                    corner_radius: cover_box.radius
                     Accessible.role: Accessible.Graphic
                 }
             }

@@ -163,10 +163,27 @@ void art_queue_worker(ResultChannel::Sender sender, ArtQueue& queue, const ArtRu
 
 // Counts and records one result; the picture it placed, if any. `writable` is false when no write
 // transaction could be had: a picture is then dropped rather than moved into place without the
-// look at its row.
+// look at its row. A picture counts as saved only once it is in place: one that could not be
+// stored counts as failed, and one whose row got a picture meanwhile (a cover chosen during the
+// run) counts as neither.
 std::optional<SavedArt> apply(storage::Connection& conn, ArtProgress& progress, ArtResult& result, bool writable) {
+    std::optional<SavedArt> placed;
     switch (result.outcome.kind) {
-        case ArtOutcome::Kind::Saved: progress.saved.fetch_add(1); break;
+        case ArtOutcome::Kind::Saved: {
+            if (!writable) {
+                progress.failed.fetch_add(1);
+                break;
+            }
+            auto stored = store_art(conn, result.job, result.source_url, result.files, ArtWrite::FillEmpty);
+            if (!stored) {
+                log().error("could not record art: {}", stored.error());
+                progress.failed.fetch_add(1);
+            } else if (*stored) {
+                placed = result.outcome.saved;
+                progress.saved.fetch_add(1);
+            }
+            break;
+        }
         case ArtOutcome::Kind::NoPicture: progress.missing.fetch_add(1); break;
         case ArtOutcome::Kind::Failed:
             log().warn("{} art for app {} failed: {}", art_kind_printed(result.job.kind), result.job.appid,
@@ -174,12 +191,7 @@ std::optional<SavedArt> apply(storage::Connection& conn, ArtProgress& progress, 
             progress.failed.fetch_add(1);
             break;
     }
-    std::optional<SavedArt> placed;
-    if (result.outcome.kind == ArtOutcome::Kind::Saved && writable) {
-        auto stored = store_art(conn, result.job, result.source_url, result.files, ArtWrite::FillEmpty);
-        if (!stored) log().error("could not record art: {}", stored.error());
-        if (stored && *stored) placed = result.outcome.saved;
-    } else if (writable) {
+    if (result.outcome.kind != ArtOutcome::Kind::Saved && writable) {
         if (auto recorded = register_art(conn, result.job, result.source_url, result.outcome); !recorded)
             log().error("could not record art: {}", recorded.error().message);
     }

@@ -76,12 +76,9 @@ SteamResult<std::vector<WishlistItem>> steam_wishlist(HttpGet& http, std::string
     auto answer = steam_get_json(http, fmt::format("{}/IWishlistService/GetWishlist/v1/?key={}&steamid={}",
                                                    endpoints.web_api, url_encode(key), steamid));
     if (!answer) return std::unexpected(answer.error());
-    // Only an explicit empty list empties the stored wishlist; an answer of another shape says
-    // nothing about it.
-    const Json& elements = member(member(*answer, "response"), "items");
-    if (!elements.is_array()) return std::unexpected(SteamWebError::unexpected("no wishlist in the answer"));
-
-    auto entries = collect_list(elements, read_wishlist_item);
+    // Steam leaves an empty list out of its answer ({"response":{}}), so an answer without the list
+    // is an empty wishlist. A failed request has returned above and keeps the stored copy.
+    auto entries = collect_list(member(member(*answer, "response"), "items"), read_wishlist_item);
     std::stable_sort(entries.begin(), entries.end(), [](const WishlistEntry& a, const WishlistEntry& b) {
         if (a.date_added.has_value() != b.date_added.has_value()) return a.date_added.has_value();
         return a.date_added && *a.date_added > *b.date_added;

@@ -40,8 +40,8 @@ std::optional<WishlistEntry> read_wishlist_item(const Json& element);
 WishlistItem wishlist_item_from_store(const WishlistEntry& entry, const Json& store_item);
 
 /// The wishlist, newest additions first (undated ones last), with prices; one request for the
-/// list and one per WISHLIST_CHUNK games. An answer without a wishlist is Unexpected; any failed
-/// request fails the whole fetch.
+/// list and one per WISHLIST_CHUNK games. An answer without a list of items is an empty wishlist
+/// (Steam leaves an empty list out); any failed request fails the whole fetch.
 SteamResult<std::vector<WishlistItem>> steam_wishlist(HttpGet& http, std::string_view key, std::uint64_t steamid,
                                                       const SteamEndpoints& endpoints = steam_endpoints());
 

@@ -1,11 +1,15 @@
 // ImageView: uploads its picture as a texture when the picture changes and draws it by its fill mode.
 #include "ui/image_view.hpp"
 
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QtMath>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -124,6 +128,57 @@ void ImageView::set_fill_mode(FillMode mode) {
     update();
 }
 
+void ImageView::set_corner_radius(qreal radius) {
+    radius = std::max(radius, qreal(0));
+    if (radius == corner_radius_) return;
+    corner_radius_ = radius;
+    upload_ = true;
+    Q_EMIT corner_radius_changed();
+    update();
+}
+
+QImage ImageView::rounded_form(const QImage& picture, const QRectF& source, const QRectF& target, const QSizeF& item,
+                               qreal radius, qreal scale) {
+    const double w = item.width() * scale, h = item.height() * scale;
+    const QSize size(std::max(1, qCeil(w - 0.01)), std::max(1, qCeil(h - 0.01)));
+    QImage form(size, QImage::Format_ARGB32_Premultiplied);
+    form.fill(Qt::transparent);
+    {
+        QPainter painter(&form);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(target.topLeft() * scale, target.size() * scale), picture, source);
+    }
+    // Each corner's square fades out along its arc: a pixel keeps the share of it that lies within
+    // the radius of the arc's centre, measured at the pixel's centre over one pixel's width. The arcs
+    // follow the item's own edges, which may end inside the last pixel of a row or column.
+    const double r = std::min({radius * scale, w / 2, h / 2});
+    for (const bool right : {false, true}) {
+        for (const bool bottom : {false, true}) {
+            const double cx = right ? w - r : r;
+            const double cy = bottom ? h - r : r;
+            const int x_from = right ? std::max(0, qFloor(cx)) : 0;
+            const int x_to = right ? size.width() : std::min(size.width(), qCeil(cx));
+            const int y_from = bottom ? std::max(0, qFloor(cy)) : 0;
+            const int y_to = bottom ? size.height() : std::min(size.height(), qCeil(cy));
+            for (int y = y_from; y < y_to; ++y) {
+                const double py = y + 0.5;
+                if (bottom ? py <= cy : py >= cy) continue;
+                auto* line = reinterpret_cast<QRgb*>(form.scanLine(y));
+                for (int x = x_from; x < x_to; ++x) {
+                    const double px = x + 0.5;
+                    if (right ? px <= cx : px >= cx) continue;
+                    const double keep = std::clamp(r - std::hypot(px - cx, py - cy) + 0.5, 0.0, 1.0);
+                    if (keep >= 1.0) continue;
+                    const QRgb pixel = line[x];
+                    const auto part = [keep](int channel) { return static_cast<int>(channel * keep + 0.5); };
+                    line[x] = qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
+                }
+            }
+        }
+    }
+    return form;
+}
+
 QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old_node);
     if (image_.isNull() || width() <= 0 || height() <= 0) {
@@ -137,11 +192,6 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
         node->setOwnsTexture(true);
         upload_ = true;
     }
-    if (upload_) {
-        const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        node->setTexture(window()->createTextureFromImage(take_drawn_form(software)));
-        upload_ = false;
-    }
 
     const QSizeF picture = image_.size();
     const QRectF item(0, 0, width(), height());
@@ -154,6 +204,29 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     } else if (fill_mode_ == Crop) {
         const QSizeF cut = item.size().scaled(picture, Qt::KeepAspectRatio);
         source = QRectF(QPointF((picture.width() - cut.width()) / 2, (picture.height() - cut.height()) / 2), cut);
+    }
+
+    // A rounded picture holds the part in view at the item's size, so it is made again when the size,
+    // the fill mode or the radius changes, besides when the picture does.
+    std::optional<RoundedFor> rounded;
+    if (corner_radius_ > 0) rounded = RoundedFor{item.size(), fill_mode_, corner_radius_, window()->effectiveDevicePixelRatio()};
+    if (rounded != rounded_for_) upload_ = true;
+    if (upload_) {
+        if (rounded) {
+            let_go_of_drawn_form();
+            node->setTexture(window()->createTextureFromImage(
+                rounded_form(image_, source, target, item.size(), rounded->radius, rounded->scale)));
+        } else {
+            const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+            node->setTexture(window()->createTextureFromImage(take_drawn_form(software)));
+        }
+        rounded_for_ = rounded;
+        upload_ = false;
+    }
+    if (rounded) {
+        // The rounded picture has a pixel to each device pixel; the item ends where its last one does.
+        target = item;
+        source = QRectF(QPointF(0, 0), item.size() * rounded->scale);
     }
     node->setRect(target);
     node->setSourceRect(source);

@@ -22,6 +22,7 @@ class ImageView : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE set_image NOTIFY image_changed FINAL)
     Q_PROPERTY(FillMode fill_mode READ fill_mode WRITE set_fill_mode NOTIFY fill_mode_changed FINAL)
+    Q_PROPERTY(qreal corner_radius READ corner_radius WRITE set_corner_radius NOTIFY corner_radius_changed FINAL)
 
 public:
     /// Stretch fills the item; Fit shows the whole picture; Crop covers the item and cuts the rest;
@@ -57,15 +58,27 @@ public:
     void set_image(const QImage& image);
     FillMode fill_mode() const { return fill_mode_; }
     void set_fill_mode(FillMode mode);
+    /// Above 0, the picture is cut to the item's rectangle with corners of this radius: a real cut,
+    /// whatever lies under the item shows through the corners. The rounded picture is made once per
+    /// picture, size and fill mode, when it goes to the graphics card, and holds only the pixels in view.
+    qreal corner_radius() const { return corner_radius_; }
+    void set_corner_radius(qreal radius);
 
 Q_SIGNALS:
     void image_changed();
     void fill_mode_changed();
+    void corner_radius_changed();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
 
 private:
+    /// The picture as drawn with rounded corners: the part `source` of `picture`, drawn at `target`
+    /// in an item of `item` size, in a picture of the item's size in device pixels (`scale` of them
+    /// to a logical pixel) that is transparent outside the item's rectangle rounded by `radius`, its
+    /// arcs blended over one device pixel.
+    static QImage rounded_form(const QImage& picture, const QRectF& source, const QRectF& target, const QSizeF& item,
+                               qreal radius, qreal scale);
     /// The drawn form of the picture for a new texture, shared with other views of the same picture.
     QImage take_drawn_form(bool software);
     void let_go_of_drawn_form();
@@ -74,6 +87,17 @@ private:
     // The pixels whose shared drawn form this view's texture holds; none when it draws its picture.
     std::optional<DrawnFrom> drawn_from_;
     FillMode fill_mode_ = Stretch;
+    qreal corner_radius_ = 0;
+    // What the texture's rounded picture was made for: the item's size, the fill mode, the radius
+    // and the device pixels to a logical pixel.
+    struct RoundedFor {
+        QSizeF size;
+        FillMode fill_mode = Stretch;
+        qreal radius = 0;
+        qreal scale = 1;
+        bool operator==(const RoundedFor&) const = default;
+    };
+    std::optional<RoundedFor> rounded_for_;
     // The picture goes to the graphics card only when it is another picture, not on every frame.
     bool upload_ = false;
 };

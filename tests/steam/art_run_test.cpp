@@ -219,7 +219,7 @@ TEST_F(ArtRunTest, AnotherWriterIsNeverKeptWaitingByTheDownloads) {
 }
 
 // A cover the person picks while the run is still downloading that game's cover stays, file and
-// row, when the run's download arrives.
+// row, when the run's download arrives; the run's picture, dropped, does not count as saved.
 TEST_F(ArtRunTest, ACoverChosenDuringTheRunIsKept) {
     const std::string found = test::jpeg_bytes(60, 90, Qt::darkCyan);
     const std::string chosen = test::jpeg_bytes(60, 90, Qt::red);
@@ -234,6 +234,8 @@ TEST_F(ArtRunTest, ACoverChosenDuringTheRunIsKept) {
     run_thread.join();
 
     EXPECT_EQ(progress.done, 1u);
+    EXPECT_EQ(progress.saved, 0u) << "the run's picture was not stored";
+    EXPECT_EQ(progress.failed + progress.missing, 0u);
     EXPECT_EQ(text("SELECT source_url FROM media_assets"), server_.url("/chosen.jpg"));
     EXPECT_EQ(testing::read_file(data / "media/steam/1000/cover.jpg"), chosen);
     const QImage thumb(QString::fromStdString((data / "thumbs/cover/1000.jpg").string()));

@@ -338,25 +338,29 @@ TEST_F(ExtrasTest, AWishlistOf120AsksForPricesIn50s) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50, 20}));
 }
 
-TEST_F(ExtrasTest, AWishlistAnswerOfTheWrongShapeChangesNothing) {
-    ASSERT_TRUE(write_wishlist(conn, {item(10, 25)}));
-    for (const char* answer : {R"({})", R"({"response":{}})", R"({"response":{"items":{}}})", R"({"response":[]})"}) {
+TEST_F(ExtrasTest, AnAnswerWithoutAListEmptiesTheWishlistAndAFailedOneKeepsIt) {
+    // Steam leaves an empty list out of its answer: every answer without a list of items is an empty
+    // wishlist, read without asking for prices, and it empties the stored copy.
+    for (const char* answer : {R"({"response":{}})", R"({})", R"({"response":{"items":{}}})", R"({"response":[]})",
+                               R"({"response":{"items":[]}})"}) {
         SCOPED_TRACE(answer);
+        ASSERT_TRUE(write_wishlist(conn, {item(10, 25)}));
         on(WISHLIST_PATH, json_answer(answer));
         const auto wishlist = steam_wishlist(http(), "K", 7, endpoints);
-        ASSERT_FALSE(wishlist);
-        EXPECT_EQ(wishlist.error().kind, SteamWebError::Kind::Unexpected);
+        ASSERT_TRUE(wishlist) << wishlist.error().text();
+        EXPECT_TRUE(wishlist->empty());
+        ASSERT_TRUE(write_wishlist(conn, *wishlist));
+        EXPECT_TRUE(load_wishlist(conn).value().empty());
+    }
+    EXPECT_TRUE(targets(ITEMS_PATH).empty());
+
+    // A request that fails says nothing about the wishlist: the stored copy stays.
+    ASSERT_TRUE(write_wishlist(conn, {item(10, 25)}));
+    for (const auto& answer : {json_answer(500, R"({"response":{}})"), json_answer("<html>"), json_answer(403, "{}")}) {
+        on(WISHLIST_PATH, answer);
+        EXPECT_FALSE(steam_wishlist(http(), "K", 7, endpoints));
     }
     EXPECT_EQ(ids_of(load_wishlist(conn).value()), (std::vector<std::uint32_t>{10}));
-
-    // Only an explicit empty list empties it.
-    on(WISHLIST_PATH, json_answer(R"({"response":{"items":[]}})"));
-    const auto empty = steam_wishlist(http(), "K", 7, endpoints);
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->empty());
-    EXPECT_TRUE(targets(ITEMS_PATH).empty());
-    ASSERT_TRUE(write_wishlist(conn, *empty));
-    EXPECT_TRUE(load_wishlist(conn).value().empty());
 }
 
 TEST_F(ExtrasTest, AFailingSecondChunkLeavesTheStoredWishlist) {

@@ -1,6 +1,6 @@
 // The picture view with the software renderer: views of one decoded picture (games whose covers are
 // one file) draw from one copy of it in the renderer's form, each view draws its own picture, and the
-// copy goes with the last view that drew it.
+// copy goes with the last view that drew it; rounded corners cut the picture.
 #include "media/image_decode.hpp"
 #include "ui/image_view.hpp"
 
@@ -66,6 +66,56 @@ TEST(ImageViewTest, ViewsOfOnePictureShareOneDrawnCopyThatGoesWithTheLastOfThem)
     EXPECT_EQ(ImageView::shared_drawn_forms_held(), 1u);
     views[2].reset();
     EXPECT_EQ(ImageView::shared_drawn_forms_held(), 0u);
+}
+
+// A view with rounded corners cuts its picture to them: what lies under the view shows in each corner,
+// blended along the arc, while the picture fills the rest up to every edge; a resize cuts the corners
+// of the new size, a fit picture is cut only where it reaches a corner, and a radius of 0 cuts nothing.
+TEST(ImageViewTest, RoundedCornersShowWhatLiesUnderThem) {
+    QQuickWindow window;
+    window.setColor(QColor(0, 255, 0));
+    window.resize(400, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QImage picture(400, 600, QImage::Format_RGB888);
+    picture.fill(QColor(255, 0, 0));
+    ImageView view(window.contentItem());
+    view.setPosition(QPointF(20, 30));
+    view.setSize(QSizeF(160, 204));
+    view.set_fill_mode(ImageView::Crop);
+    view.set_image(picture);
+    view.set_corner_radius(3);
+
+    constexpr QRgb RED = 0xff0000, GREEN = 0x00ff00;
+    const auto corners_cut = [&](QRect box) -> ::testing::AssertionResult {
+        const QImage shot = window.grabWindow();
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+            const int sx = corner.x() == box.left() ? 1 : -1, sy = corner.y() == box.top() ? 1 : -1;
+            const auto at = [&](int dx, int dy) { return shot.pixel(corner.x() + sx * dx, corner.y() + sy * dy) & 0xffffff; };
+            const QRgb along = at(1, 0);
+            const bool blended = qRed(along) > 60 && qGreen(along) > 60;
+            if (at(0, 0) != GREEN || !blended || at(3, 3) != RED || at(1, 1) != RED || at(box.width() / 2, 0) != RED)
+                return ::testing::AssertionFailure()
+                       << "corner " << corner.x() << "," << corner.y() << " (RGB as numbers): " << at(0, 0) << " " << along << " "
+                       << at(1, 1) << " " << at(3, 3) << " " << at(box.width() / 2, 0);
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(corners_cut(QRect(20, 30, 160, 204)));
+
+    view.setSize(QSizeF(100, 100));
+    EXPECT_TRUE(corners_cut(QRect(20, 30, 100, 100)));
+
+    // Fit: the picture, narrower than the view, stands in its middle; its corners lie on no corner of
+    // the view and keep their pixels.
+    view.set_fill_mode(ImageView::Fit);
+    const QImage fit = window.grabWindow();
+    EXPECT_EQ(fit.pixel(20, 30) & 0xffffff, GREEN);
+    EXPECT_EQ(fit.pixel(20 + 17, 30) & 0xffffff, RED) << "a picture 66.7 px wide from x 16.7";
+
+    view.set_fill_mode(ImageView::Crop);
+    view.set_corner_radius(0);
+    EXPECT_EQ(window.grabWindow().pixel(20, 30) & 0xffffff, RED);
 }
 
 }  // namespace

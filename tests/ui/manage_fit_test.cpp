@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -630,6 +631,63 @@ TEST(ManageFit, TheWheelScrollsTheTableByThreeRows) {
         EXPECT_TRUE(s.settle_until([&] { return list->property("contentY").toDouble() == notch * 3 * s.state().grid_row_height(); }))
             << list->property("contentY").toDouble();
     }
+}
+
+// In the smallest window the table is wider than its view: the sideways bar shows, not only while the
+// table moves, and it and Shift with the wheel reach the right-hand columns, their titles moving with
+// them. Where the table fits there is no sideways bar.
+TEST(ManageFit, ATableWiderThanItsViewScrollsSidewaysByItsBarAndShiftWheel) {
+    auto session = PictureSession::start({.games = 300});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    PictureSession& s = **session;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickWindow& window = s.window().quick_window();
+    QQuickItem* list = find_item(window, QStringLiteral("gameGridList"));
+    QQuickItem* bar = find_item(window, QStringLiteral("gameGridHorizontalBar"));
+    QQuickItem* area = find_item(window, QStringLiteral("gridArea"));
+    ASSERT_TRUE(list && bar && area);
+    const auto last_title = [&] { return scene_rect(find_item(window, QStringLiteral("columnTitle9"))); };
+
+    for (const QSize size : {DEFAULT, QSize(1920, 1080)}) {
+        s.resize(size);
+        s.settle();
+        EXPECT_LE(list->property("contentWidth").toDouble(), list->width()) << size.width();
+        EXPECT_FALSE(on_screen(bar)) << size.width();
+    }
+
+    s.resize(SMALLEST);
+    s.settle(std::chrono::milliseconds(600));  // past the bar's fade-in
+    ASSERT_GT(list->property("contentWidth").toDouble(), list->width());
+    ASSERT_TRUE(on_screen(bar));
+    const auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->opacity(), 1.0) << "the bar shows while nothing moves";
+    EXPECT_TRUE(within(scene_rect(bar), scene_rect(area)));
+    EXPECT_GT(last_title().right(), scene_rect(area).right()) << "the ★ column starts out of view";
+
+    // Shift with the wheel moves the table sideways, not its rows.
+    const QPointF at = scene_rect(list).center();
+    const double rows_at = list->property("contentY").toDouble();
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+    }
+    s.settle();
+    EXPECT_EQ(list->property("contentY").toDouble(), rows_at);
+    const double right_end = list->property("contentWidth").toDouble() - list->width();
+    EXPECT_EQ(list->property("contentX").toDouble(), right_end);
+    EXPECT_TRUE(within(last_title(), scene_rect(area))) << text(last_title()) << " in " << text(scene_rect(area));
+
+    // The bar's handle dragged back to the left brings the first column back.
+    const QRectF drawn = scene_rect(handle);
+    QTest::mousePress(&window, Qt::LeftButton, {}, drawn.center().toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window, (drawn.center() - QPointF(step * 40.0, 0)).toPoint());
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, (drawn.center() - QPointF(400, 0)).toPoint());
+    s.settle();
+    EXPECT_EQ(list->property("contentX").toDouble(), 0);
+    EXPECT_GE(scene_rect(find_item(window, QStringLiteral("columnTitle0"))).left(), scene_rect(area).left());
 }
 
 }  // namespace

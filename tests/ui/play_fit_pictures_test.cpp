@@ -353,6 +353,69 @@ TEST(PlayFitDetails, ALongTextScrollsIntoViewByKeysAndByTheWheel) {
     return failure;
 }
 
+/// How much of the frame's colour a pixel holds, against the colour of the cover: 0 the cover's, 1 the frame's.
+double frame_share(QColor pixel, QColor cover, QColor frame) {
+    const double d[3] = {frame.redF() - cover.redF(), frame.greenF() - cover.greenF(), frame.blueF() - cover.blueF()};
+    const double p[3] = {pixel.redF() - cover.redF(), pixel.greenF() - cover.greenF(), pixel.blueF() - cover.blueF()};
+    return (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// The Cartridge style's covers have rounded corners that blend into the cartridge: at the three sizes
+// people use most, the 4 × 4 window pixels on each corner of a cover in view hold the cartridge's
+// colour over more than a square corner would leave them, as its two edges are drawn (a 3 px arc cuts
+// about 1.9 px², of which a renderer that puts the edges on whole pixels shows a little less).
+// Pictures of each go to the picture folder.
+TEST_F(PlayFit, CartridgeCoversAreCutToTheirRoundedCorners) {
+    ui::with_ui_state([&](ui::UiState& s) {
+        s.app_settings.grid_art = 5;
+        s.window.upgrade()->state().set_grid_art_choice(5);
+        ui::relayout_grid(s);
+        ui::update_visible_range(s, true);
+    });
+    const QColor frame(0x8c, 0x90, 0x99);
+    for (const QSize size : {QSize(640, 420), QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.width(), size.height()));
+        session->resize(size);
+        act(Action::First);
+        ASSERT_TRUE(session->settle_until([] { return rows_in_view_filled(true); }));
+        session->settle();
+        save(fmt::format("fit-play-cartridge-{}x{}", size.width(), size.height()), size);
+        const QImage shot = window().grabWindow();
+        ASSERT_EQ(window().devicePixelRatio(), 1.0);
+        int corners = 0;
+        walk_items(window().contentItem(), [&](QQuickItem* item) {
+            if (item->objectName() != QLatin1String("coverImage") || !on_screen(item)) return;
+            if (item->property("image").value<QImage>().isNull()) return;
+            QQuickItem* tile = item->parentItem()->parentItem()->parentItem()->parentItem();  // box, frame, body, tile
+            if (tile->property("zoom").toDouble() != 1.0) return;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!shown(item).visible.contains(box)) return;
+            const QColor cover = shot.pixelColor(box.center().toPoint());
+            for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+                const bool left = corner.x() == box.left(), top = corner.y() == box.top();
+                // The 4 × 4 pixels from the one the corner lies in, towards the cover's middle.
+                const int x0 = left ? static_cast<int>(std::floor(corner.x())) : static_cast<int>(std::ceil(corner.x())) - 4;
+                const int y0 = top ? static_cast<int>(std::floor(corner.y())) : static_cast<int>(std::ceil(corner.y())) - 4;
+                // A square corner leaves the frame what the two edges leave it, as they are drawn
+                // halfway along the cover's sides.
+                const auto share = [&](int x, int y) { return frame_share(shot.pixelColor(x, y), cover, frame); };
+                double framed = 0, inside_x = 0, inside_y = 0;
+                for (int i = 0; i < 4; ++i) {
+                    inside_x += 1 - share(x0 + i, static_cast<int>(box.center().y()));
+                    inside_y += 1 - share(static_cast<int>(box.center().x()), y0 + i);
+                    for (int j = 0; j < 4; ++j) framed += share(x0 + i, y0 + j);
+                }
+                const double square = 16 - inside_x * inside_y;
+                ++corners;
+                EXPECT_GT(framed - square, 0.6) << "the corner of a cover at " << text(box) << " at " << corner.x() << ","
+                                                << corner.y() << ": " << framed << " px² of the cartridge's colour, a square corner " << square
+                                                << " (" << inside_x << " × " << inside_y << " of the cover)";
+            }
+        });
+        EXPECT_GE(corners, 8);
+    }
+}
+
 // Every art style in the smallest window and at the default size: the first row fits as above, the
 // first row's focus ring is neither cut nor covered, nor is any control.
 TEST_F(PlayFit, EveryArtStyleFitsItsRows) {

@@ -52,10 +52,11 @@ std::array<HintText, HINT_COUNT> button_hint_texts(std::span<const input::Button
     std::size_t at = 0;
     for (const HintedAction& hinted : BEFORE_PLATFORM)
         hints[at++] = {std::string(name_for(map, family, hinted.action)), hinted.text};
+    // Joined by a space even when a name is missing, so that one face-button name alone shows as text
+    // and never as the button's shape.
     std::string platform(name_for(map, family, Action::PreviousTab));
-    const std::string_view next = name_for(map, family, Action::NextTab);
-    if (!platform.empty() && !next.empty()) platform += ' ';
-    platform += next;
+    platform += ' ';
+    platform += name_for(map, family, Action::NextTab);
     hints[at++] = {std::move(platform), "Platform"};
     for (const HintedAction& hinted : AFTER_PLATFORM)
         hints[at++] = {std::string(name_for(map, family, hinted.action)), hinted.text};

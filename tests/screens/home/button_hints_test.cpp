@@ -53,9 +53,10 @@ TEST(ButtonHintTexts, UnmappedActionsAndThePlatformHint) {
         std::string glyph;
     } cases[] = {
         {"no button opens", without({Action::Confirm}), 0, ""},
-        {"no previous platform button", without({Action::PreviousTab}), 3, "R1"},
-        {"no next platform button", without({Action::NextTab}), 3, "L1"},
-        {"neither platform button", without({Action::PreviousTab, Action::NextTab}), 3, ""},
+        {"no previous platform button", without({Action::PreviousTab}), 3, " R1"},
+        {"no next platform button", without({Action::NextTab}), 3, "L1 "},
+        {"neither platform button", without({Action::PreviousTab, Action::NextTab}), 3, " "},
+        {"one face button changes platform: text, not a shape", {{input::button::SOUTH, Action::NextTab}}, 3, " \u2715"},
         {"face buttons change platform: text, not shapes",
          {{input::button::EAST, Action::PreviousTab}, {input::button::SOUTH, Action::NextTab}}, 3, "\u25cb \u2715"},
         {"the first button carrying an action names it",

@@ -13,6 +13,7 @@
 #include "platform/credential_store.hpp"
 #include "platform/keychain.hpp"
 #include "screens/art/art_thread.hpp"
+#include "screens/menus/menu_overlay.hpp"
 #include "screens/screen_entries.hpp"
 #include "screens/steam/quiet_sync.hpp"
 #include "steam/web.hpp"
@@ -49,7 +50,8 @@ struct Wished {
     int discount = 0;
 };
 
-// The wishlist Steam gives; none: Steam has no wishlist to give (the wishlist step fails).
+// The wishlist Steam gives; none: Steam has no wishlist to give (the wishlist step fails). An empty
+// wishlist is answered as Steam answers it, without the list.
 std::mutex wished_lock;
 std::optional<std::vector<Wished>> wished;
 
@@ -62,6 +64,7 @@ std::optional<HttpTestResponse> wishlist_answer(const HttpTestRequest& request) 
     std::lock_guard lock(wished_lock);
     if (!wished) return std::nullopt;
     if (request.path() == "/IWishlistService/GetWishlist/v1/") {
+        if (wished->empty()) return json(R"({"response":{}})");
         steam::Json items = steam::Json::array();
         for (const Wished& game : *wished) items.push_back({{"appid", game.appid}, {"date_added", 1700000000 - game.appid}});
         return json(steam::Json{{"response", {{"items", items}}}}.dump());
@@ -329,6 +332,45 @@ TEST_F(SteamConnectTest, NewSalesOnTheWishlistReachTheStatusLineAndANotification
     // Only the pop-up that found no notify-send says so, once.
     EXPECT_EQ(logs.count("couldn't show a notification"), 1u);
     EXPECT_EQ(logs.count("couldn't show a notification: notify-send is not on PATH"), 1u);
+}
+
+// The Wishlist panel over a stored wishlist: an emptied wishlist clears it with no error, and a
+// request that fails keeps the stored games under the reason.
+TEST_F(SteamConnectTest, TheWishlistPanelEmptiesWithTheWishlistAndKeepsItWhenSteamFails) {
+    ASSERT_NO_FATAL_FAILURE(store_key_and_profile());
+    const auto library = data.path() / storage::LIBRARY_FILE_NAME;
+    const auto stored = [&] {
+        auto conn = storage::open_library_read_only(library);
+        return conn ? steam::load_wishlist(*conn).value_or(std::vector<steam::WishlistItem>{}).size() : 0;
+    };
+    const auto open_wishlist = [&](std::optional<std::vector<Wished>> steam_has) {
+        {
+            auto conn = storage::open_library_db(library);
+            ASSERT_TRUE(conn);
+            ASSERT_TRUE(steam::write_wishlist(*conn, {{40, "Kept", 100, "$5.00", 500, std::nullopt, 0}}));
+        }
+        set_wishlist(std::move(steam_has));
+        const std::size_t asked = requests_for("/IWishlistService/GetWishlist/v1/");
+        choose_main_menu_entry(ui_state(), 2);
+        ASSERT_EQ(ui_state().menu.title, "Wishlist");
+        ASSERT_TRUE(settle_until([&] { return requests_for("/IWishlistService/GetWishlist/v1/") > asked; }));
+        ASSERT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    using ui::menus::MenuRow;
+    namespace row = ui::menus::row;
+
+    ASSERT_NO_FATAL_FAILURE(open_wishlist(std::vector<Wished>{}));
+    EXPECT_EQ(ui_state().menu.rows, (std::vector<MenuRow>{row::Info{"Your wishlist is empty, or Steam keeps it private.", ""}}));
+    EXPECT_EQ(stored(), 0u);
+    close_overlay(ui_state());
+
+    ASSERT_NO_FATAL_FAILURE(open_wishlist(std::nullopt));  // Steam answers 404
+    ASSERT_EQ(ui_state().menu.rows.size(), 2u);
+    EXPECT_EQ(std::get<row::Info>(ui_state().menu.rows[0]).label, "Steam sent something Velto did not expect: status 404");
+    EXPECT_EQ(ui_state().menu.rows[1], (MenuRow{row::PanelItem{"Kept", "$5.00", 40}}));
+    EXPECT_EQ(stored(), 1u);
+    close_overlay(ui_state());
 }
 
 TEST_F(SteamConnectTest, AGameStillOnSaleIsNotAnnouncedAgain) {
