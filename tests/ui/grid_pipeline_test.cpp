@@ -427,6 +427,44 @@ TEST_F(GridPipelineTest, AnEmptyResultIsReady) {
     });
 }
 
+// "ready" comes from the first frame drawn after the result was laid out at the size the window is
+// shown at, not a while after the layout whether or not anything was drawn.
+TEST(ReadyTest, ReadyComesWithTheFirstFrameAfterTheLayout) {
+    auto out = std::make_unique<StdoutCapture>();
+    testing::TempDir dir;
+    ASSERT_TRUE(bench::generate_library(dir.path() / storage::LIBRARY_FILE_NAME,
+                                        {.games = 300, .version = storage::LIBRARY_VERSION, .seed = 3}));
+    auto started = testing::GridWindow::start(dir.path(), {.play = false, .size = {1280, 700}});
+    ASSERT_TRUE(started) << started.error();
+    std::unique_ptr<testing::GridWindow> grid = std::move(*started);
+    QQuickWindow& window = grid->window().quick_window();
+    ASSERT_TRUE(grid->wait_until_filled());
+    QTest::qWait(300);  // the window has drawn what it shows, and draws nothing more until something changes
+
+    struct Frame {
+        QSize size;
+        bool ready_before = false;
+    };
+    std::vector<Frame> frames;
+    const QObject watch;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &watch,
+                     [&] { frames.push_back({window.size(), out && !out->text().empty()}); });
+    with_ui_state([&](UiState& s) {
+        s.print_when_ready = true;
+        update_visible_range(s, true);
+    });
+    const bool printed = QTest::qWaitFor([&] { return !out->text().empty(); }, 20000);
+    QTest::qWait(100);
+    const std::string text = out->text();
+    out.reset();  // the test's own messages go to the standard output again
+
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(text, "ready\n") << "once";
+    ASSERT_FALSE(frames.empty()) << "ready with no frame drawn since the layout";
+    EXPECT_FALSE(frames.front().ready_before) << "ready before the first frame since the layout";
+    EXPECT_EQ(frames.front().size, QSize(1280, 700));
+}
+
 TEST(ImageQueueTest, NewestResultsFirstAndParkedWorkersResume) {
     auto queue = std::make_shared<ImageQueue>();
     for (int i = 1; i <= 26; ++i) queue->results.push_back({std::unexpected(std::string("x")), i, 0});
