@@ -25,6 +25,22 @@ void image_queue_set_requests(ImageQueue& queue, std::vector<ImageRequest> reque
     queue.wake.notify_all();
 }
 
+namespace {
+
+/// The count of `way` that a decode bringing the drawn form, or not, adds to.
+unsigned& form_count(CoverOnItsWay& way, bool drawn) { return drawn ? way.drawn : way.packed; }
+
+/// A result the UI has taken is no longer on its way; called locked.
+void arrived(ImageQueue& queue, const ImageResult& result) {
+    const auto found = queue.on_its_way.find({result.game_id, result.generation});
+    if (found == queue.on_its_way.end()) return;
+    unsigned& count = form_count(found->second, !result.drawn.isNull());
+    if (count > 0) --count;
+    if (found->second.packed == 0 && found->second.drawn == 0) queue.on_its_way.erase(found);
+}
+
+}  // namespace
+
 std::vector<ImageResult> image_queue_take_results(ImageQueue& queue, std::size_t n) {
     std::vector<ImageResult> taken;
     {
@@ -33,6 +49,7 @@ std::vector<ImageResult> image_queue_take_results(ImageQueue& queue, std::size_t
         const auto from = queue.results.end() - static_cast<std::ptrdiff_t>(k);
         taken.assign(std::make_move_iterator(from), std::make_move_iterator(queue.results.end()));
         queue.results.erase(from, queue.results.end());
+        for (const ImageResult& result : taken) arrived(queue, result);
     }
     queue.wake.notify_all();
     return taken;
@@ -41,6 +58,12 @@ std::vector<ImageResult> image_queue_take_results(ImageQueue& queue, std::size_t
 bool image_queue_has_results(ImageQueue& queue) {
     std::lock_guard guard(queue.lock);
     return !queue.results.empty();
+}
+
+bool image_queue_drawn_form_coming(ImageQueue& queue, std::int64_t game_id, std::uint64_t generation) {
+    std::lock_guard guard(queue.lock);
+    const auto found = queue.on_its_way.find({game_id, generation});
+    return found != queue.on_its_way.end() && found->second.drawn > 0;
 }
 
 void image_queue_shutdown(ImageQueue& queue) {
@@ -95,6 +118,12 @@ void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_fold
         if (queue.stop) return;
         ImageRequest request = std::move(queue.requests.front());
         queue.requests.pop_front();
+        // Asked for again while on its way: decoding it once more would bring nothing new, and the
+        // newer copy, taken first, could land before the one that brings the drawn form.
+        CoverOnItsWay& way = queue.on_its_way[{request.game_id, request.generation}];
+        if (way.drawn > 0 || (!request.drawn_form && way.packed > 0)) continue;
+        const bool counted_drawn = request.drawn_form;
+        ++form_count(way, counted_drawn);
         guard.unlock();
         const std::filesystem::path path = data_folder / request.thumb_path;
         std::expected<media::RgbPixelBuffer, std::string> outcome;
@@ -124,6 +153,12 @@ void image_worker_loop(ImageQueue& queue, const std::filesystem::path& data_fold
         QImage drawn;
         if (request.drawn_form && outcome) drawn = ImageView::drawn_form(outcome->to_image(), true);
         guard.lock();
+        if (counted_drawn && drawn.isNull()) {
+            // Shared pixels, or a failure: it comes without the drawn form after all.
+            CoverOnItsWay& counted = queue.on_its_way[{request.game_id, request.generation}];
+            if (counted.drawn > 0) --counted.drawn;
+            ++counted.packed;
+        }
         const bool was_empty = queue.results.empty();
         queue.results.push_back({std::move(outcome), request.game_id, request.generation, std::move(drawn)});
         if (was_empty && wake) {

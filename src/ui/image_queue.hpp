@@ -1,6 +1,7 @@
 // The image workers "velto-image-N" and the queue they share with the UI thread: the UI replaces
 // the pending cover requests wholesale as the visible range moves, workers decode them in order and
-// pause while 24 or more results wait, and the UI drains the results a dozen at a time.
+// pause while 24 or more results wait, and the UI drains the results a dozen at a time, the newest
+// first. A cover already on its way is not decoded again for the same generation.
 #pragma once
 
 #include "media/image_decode.hpp"
@@ -70,12 +71,23 @@ struct SharedPicture {
     std::weak_ptr<const media::PixelBytes> pixels;
 };
 
+/// The decodes of one game's cover in one generation that a worker has taken and the UI has not
+/// taken back yet, by the form they bring.
+struct CoverOnItsWay {
+    unsigned packed = 0;  ///< without the drawn form (or failed)
+    unsigned drawn = 0;   ///< with the drawn form, as far as it is known yet
+};
+
 struct ImageQueue {
     std::mutex lock;
     std::condition_variable wake;
     std::deque<ImageRequest> requests;
     std::vector<ImageResult> results;
     std::map<PictureKey, SharedPicture> decoded;
+    /// By game id and generation. The visible range asks again for every cover it does not hold yet,
+    /// so a cover still being decoded or waiting in `results` is asked for again: such a request is
+    /// passed over, unless it wants the drawn form and none of the decodes on the way brings it.
+    std::map<std::pair<std::int64_t, std::uint64_t>, CoverOnItsWay> on_its_way;
     bool stop = false;
 };
 
@@ -108,6 +120,9 @@ void image_queue_set_requests(ImageQueue& queue, std::vector<ImageRequest> reque
 /// The newest min(n, waiting) results, in the order they finished; wakes the workers.
 std::vector<ImageResult> image_queue_take_results(ImageQueue& queue, std::size_t n);
 bool image_queue_has_results(ImageQueue& queue);
+/// Whether a decode of `game_id`'s cover for `generation` that brings the drawn form is still being
+/// decoded or waits for the UI.
+bool image_queue_drawn_form_coming(ImageQueue& queue, std::int64_t game_id, std::uint64_t generation);
 void image_queue_shutdown(ImageQueue& queue);
 
 /// One worker's loop until the queue stops.

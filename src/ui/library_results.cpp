@@ -220,11 +220,14 @@ void image_results_ready() {
         for (ImageResult& result : results) {
             // Asked for before the covers were dropped: the picture may be the one that was replaced.
             if (result.generation != model.cover_generation) continue;
-            // The range asks again for every cover it does not hold yet, so a game whose picture was
-            // still on its way is decoded twice, the second time from the pixels the first shares
-            // and without their drawn form. Such a repeat brings nothing new: storing it would take
-            // the drawn form away from tiles in view, and the renderer would convert on the UI thread.
-            if (result.outcome && result.drawn.isNull() && grid_model::grid_model_has_cover(model, result.game_id))
+            // A picture without its drawn form never takes the place of a better form of the same
+            // cover: one stored already, or one still on its way for this generation (a row asked for
+            // ahead of the view and again once in view is decoded twice, and the first decode may
+            // finish last). Storing it would show the tiles in view a picture that the renderer
+            // converts on the UI thread.
+            if (result.outcome && result.drawn.isNull() &&
+                (grid_model::grid_model_has_cover(model, result.game_id) ||
+                 image_queue_drawn_form_coming(queue, result.game_id, result.generation)))
                 continue;
             if (result.outcome) {
                 const auto& pixels = *result.outcome;

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGRendererInterface>
 #include <QThread>
 
@@ -162,10 +163,14 @@ void MainWindow::show() { window_->show(); }
 void MainWindow::hide() { window_->hide(); }
 
 void MainWindow::set_full_screen(bool on) {
-    if (on)
+    if (on) {
         window_->showFullScreen();
-    else
+        // A display without a window manager ignores the full-screen state: the window asks for the
+        // screen's geometry itself (a window manager gives it the same).
+        if (const QScreen* screen = window_->screen()) window_->setGeometry(screen->geometry());
+    } else {
         window_->showNormal();
+    }
 }
 
 void MainWindow::set_icon(const QIcon& icon) { window_->setIcon(icon); }

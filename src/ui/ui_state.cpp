@@ -36,6 +36,7 @@ UiState::~UiState() {
     data_dir.clear();
     installed_folders.clear();
     launch_overlay_timer.reset();
+    ready_watch.reset();
     status_timer.reset();
     clock_timer.reset();
     art_timer.reset();

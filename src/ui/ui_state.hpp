@@ -19,6 +19,7 @@
 #include "ui/main_window.hpp"
 #include "ui/menu_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/ready.hpp"
 #include "ui/steam_panel.hpp"
 #include "ui/text_entry.hpp"
 
@@ -189,6 +190,8 @@ struct UiState {
     bool play_mode = false;
     bool print_when_ready = false;
     bool ready_printed = false;
+    /// The ready print's timer and frame watch, which end with the state.
+    std::unique_ptr<ReadyWatch> ready_watch = std::make_unique<ReadyWatch>();
     bool autostart_on = false;
     bool screensaver_active = false;
     std::vector<std::filesystem::path> screensaver_pictures;  ///< the slideshow's pictures, in the order shown

@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -126,6 +127,14 @@ protected:
             s.scroll_forward = forward;
             update_visible_range(s, false);
         });
+    }
+
+    /// The rows in view have their games and covers, and no cover decode is on its way any more.
+    bool covers_settled() {
+        if (!rows_in_view_filled(true)) return false;
+        ImageQueue& queue = *cell->state.image_workers->queue;
+        std::lock_guard guard(queue.lock);
+        return queue.results.empty() && queue.on_its_way.empty();
     }
 
     std::uint64_t decoded_covers() {
@@ -292,7 +301,7 @@ TEST_F(GridPipelineTest, CoversInViewComeInTheFormTheRendererDrawsWhileTheCacheK
     with_ui_state([](UiState& s) {
         for (std::uint64_t row = s.range_first; row < s.range_end; ++row) ASSERT_TRUE(grid_model_row_data(*s.grid_model, row));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_view_filled(true); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return covers_settled(); }, 20000));
     with_ui_state([](UiState& s) {
         const GridModel& model = *s.grid_model;
         std::uint64_t counted = 0;
@@ -334,6 +343,53 @@ TEST_F(GridPipelineTest, CoversInViewComeInTheFormTheRendererDrawsWhileTheCacheK
     });
 }
 
+TEST_F(GridPipelineTest, ACoverWithoutItsDrawnFormWaitsForTheBetterOneStillOnItsWay) {
+    start(600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return covers_settled(); }, 20000));
+    const auto first_tile = [](UiState& s) { return grid_model_row_data(*s.grid_model, s.range_first)->rows()[0]; };
+    std::int64_t game = 0;
+    QImage shown;
+    QImage drawn;
+    with_ui_state([&](UiState& s) {
+        ImageQueue& queue = *s.image_workers->queue;
+        image_queue_shutdown(queue);  // nothing else lands meanwhile
+        GridModel& model = *s.grid_model;
+        game = (*model.ids)[s.range_first * s.columns];
+        shown = first_tile(s).cover;
+        // The cache let the game's cover go; the range asked for it ahead of the view, then in view.
+        const QImage cached = *model.covers.at(game).image;
+        model.cover_bytes -= model.covers.at(game).bytes;
+        model.covers.erase(game);
+        const auto pixels = [&] {
+            return media::RgbPixelBuffer{static_cast<std::uint32_t>(cached.width()), static_cast<std::uint32_t>(cached.height()),
+                                         std::make_shared<media::PixelBytes>(cached.constBits(), cached.constBits() + cached.sizeInBytes())};
+        };
+        drawn = cached.convertToFormat(QImage::Format_RGB32);
+        std::lock_guard guard(queue.lock);
+        queue.results.clear();
+        queue.on_its_way.clear();
+        // The decode with the drawn form finished first and waits behind eleven newer results; the
+        // one asked for ahead of the view finished last.
+        queue.results.push_back({pixels(), game, model.cover_generation, drawn});
+        for (int i = 1; i <= 11; ++i)
+            queue.results.push_back({std::unexpected(std::string("older")), -i, model.cover_generation - 1});
+        queue.results.push_back({pixels(), game, model.cover_generation});
+        queue.on_its_way[{game, model.cover_generation}] = {1, 1};
+    });
+
+    image_results_ready();  // the newest dozen: the one without the drawn form is passed over
+    with_ui_state([&](UiState& s) {
+        EXPECT_FALSE(s.grid_model->covers.contains(game));
+        EXPECT_EQ(first_tile(s).cover.cacheKey(), shown.cacheKey()) << "format " << first_tile(s).cover.format();
+    });
+    image_results_ready();
+    with_ui_state([&](UiState& s) {
+        EXPECT_TRUE(grid_model_has_cover(*s.grid_model, game));
+        EXPECT_EQ(first_tile(s).cover.cacheKey(), drawn.cacheKey()) << "format " << first_tile(s).cover.format();
+        EXPECT_TRUE(s.image_workers->queue->on_its_way.empty());
+    });
+}
+
 TEST(ImageViewTest, KnowsWhetherTheWindowsDrawWithTheSoftwareRenderer) {
     QQuickWindow window;
     window.show();
@@ -371,6 +427,44 @@ TEST_F(GridPipelineTest, AnEmptyResultIsReady) {
     });
 }
 
+// "ready" comes from the first frame drawn after the result was laid out at the size the window is
+// shown at, not a while after the layout whether or not anything was drawn.
+TEST(ReadyTest, ReadyComesWithTheFirstFrameAfterTheLayout) {
+    auto out = std::make_unique<StdoutCapture>();
+    testing::TempDir dir;
+    ASSERT_TRUE(bench::generate_library(dir.path() / storage::LIBRARY_FILE_NAME,
+                                        {.games = 300, .version = storage::LIBRARY_VERSION, .seed = 3}));
+    auto started = testing::GridWindow::start(dir.path(), {.play = false, .size = {1280, 700}});
+    ASSERT_TRUE(started) << started.error();
+    std::unique_ptr<testing::GridWindow> grid = std::move(*started);
+    QQuickWindow& window = grid->window().quick_window();
+    ASSERT_TRUE(grid->wait_until_filled());
+    QTest::qWait(300);  // the window has drawn what it shows, and draws nothing more until something changes
+
+    struct Frame {
+        QSize size;
+        bool ready_before = false;
+    };
+    std::vector<Frame> frames;
+    const QObject watch;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &watch,
+                     [&] { frames.push_back({window.size(), out && !out->text().empty()}); });
+    with_ui_state([&](UiState& s) {
+        s.print_when_ready = true;
+        update_visible_range(s, true);
+    });
+    const bool printed = QTest::qWaitFor([&] { return !out->text().empty(); }, 20000);
+    QTest::qWait(100);
+    const std::string text = out->text();
+    out.reset();  // the test's own messages go to the standard output again
+
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(text, "ready\n") << "once";
+    ASSERT_FALSE(frames.empty()) << "ready with no frame drawn since the layout";
+    EXPECT_FALSE(frames.front().ready_before) << "ready before the first frame since the layout";
+    EXPECT_EQ(frames.front().size, QSize(1280, 700));
+}
+
 TEST(ImageQueueTest, NewestResultsFirstAndParkedWorkersResume) {
     auto queue = std::make_shared<ImageQueue>();
     for (int i = 1; i <= 26; ++i) queue->results.push_back({std::unexpected(std::string("x")), i, 0});
@@ -398,6 +492,78 @@ TEST(ImageQueueTest, NewestResultsFirstAndParkedWorkersResume) {
     EXPECT_EQ(result[0].outcome.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
     image_queue_shutdown(*queue);
     worker.join();
+}
+
+TEST(ImageQueueTest, ACoverAskedForAgainWhileOnItsWayIsDecodedOnlyForABetterForm) {
+    // A decoder that counts its calls by file and holds the first one of "ahead.jpg" until let go.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<std::string, int> calls;
+    bool let_go = false;
+    const CoverDecoder decode = [&](const std::filesystem::path& path) -> std::expected<media::RgbPixelBuffer, std::string> {
+        std::unique_lock guard(lock);
+        const int call = ++calls[path.filename().string()];
+        changed.notify_all();
+        if (path.filename() == "ahead.jpg" && call == 1) changed.wait(guard, [&] { return let_go; });
+        return media::RgbPixelBuffer{2, 2, std::make_shared<const media::PixelBytes>(12, 50)};
+    };
+    testing::TempDir dir;
+    auto workers = start_image_workers(dir.path(), 2, nullptr, decode);
+    ASSERT_TRUE(workers);
+    ImageQueue& queue = *(*workers)->queue;
+    const auto release = [&] {
+        {
+            std::lock_guard guard(lock);
+            let_go = true;
+        }
+        changed.notify_all();
+    };
+    // Lets the held decode go before the workers are joined, also when the test stops early.
+    struct LetGo {
+        std::function<void()> run;
+        ~LetGo() { run(); }
+    } const released{release};
+    // Game 1 asked for ahead of the view, again, then twice in view with the drawn form, as the range
+    // asks after every batch; then game 2. (The file names tell the decoder which request it decodes.)
+    const ImageRequest ahead{"ahead.jpg", 1, 5, 0, 0, false};
+    const ImageRequest in_view{"a.jpg", 1, 5, 0, 0, true};
+    image_queue_set_requests(queue, {ahead, ahead, in_view, in_view, {"b.jpg", 2, 5}});
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20), [&] { return calls["b.jpg"] == 1; }));
+        // One decode ahead of the view (held) and one for the drawn form; the repeats were passed over.
+        EXPECT_EQ(calls["ahead.jpg"], 1);
+        EXPECT_EQ(calls["a.jpg"], 1);
+    }
+    const auto waiting = [&] {
+        std::lock_guard guard(queue.lock);
+        return queue.results.size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() >= 2; }, 20000));
+    ASSERT_EQ(waiting(), 2u);
+    EXPECT_TRUE(image_queue_drawn_form_coming(queue, 1, 5));
+    EXPECT_FALSE(image_queue_drawn_form_coming(queue, 1, 4)) << "another generation";
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() == 3; }, 20000));
+
+    // The decode held ahead of the view finished last: taken first, while the one with the drawn
+    // form still waits behind it, and then no longer.
+    std::vector<ImageResult> newest = image_queue_take_results(queue, 1);
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0].game_id, 1);
+    EXPECT_TRUE(newest[0].drawn.isNull());
+    EXPECT_TRUE(image_queue_drawn_form_coming(queue, 1, 5));
+    const std::vector<ImageResult> rest = image_queue_take_results(queue, RESULTS_PER_TURN);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].game_id, 1);
+    EXPECT_FALSE(rest[0].drawn.isNull());
+    EXPECT_FALSE(image_queue_drawn_form_coming(queue, 1, 5));
+
+    // Once the UI has them, a cover asked for again (its cache let it go) is decoded again.
+    image_queue_set_requests(queue, {in_view});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() == 1; }, 20000));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(calls["a.jpg"], 2);
 }
 
 TEST(ImageQueueTest, CoversAreDecodedForTheirBoxAndGamesOfOneFileShareItsPixels) {

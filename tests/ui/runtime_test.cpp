@@ -176,5 +176,20 @@ TEST(ReadyTest, PrintedOnceAndOnlyWhenAskedFor) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ready\n");
 }
 
+TEST(ReadyTest, APrintDueWhenItsStateEndsNeverComes) {
+    QCoreApplication app(argc, argv);
+    ::testing::internal::CaptureStdout();
+    {
+        // As a window test ends within the 20 ms: the next test in the process must not see it.
+        UiState state;
+        state.result_known = true;
+        state.print_when_ready = true;
+        maybe_print_ready(state);
+    }
+    QTimer::singleShot(200, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 }  // namespace
 }  // namespace velto::ui
