@@ -38,9 +38,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -257,10 +257,12 @@ int run_switch(const fs::path& folder, bool search) {
     const auto settled = [&] { return rows_in_view_loaded(state) && !state.incoming_result; };
     if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
     const std::uint64_t games = state.game_count;
-    // Each key delivered from the event loop, as the window's key events are.
+    // The event loop runs for a while, with nothing to wait for.
+    const auto run_for = [](int ms) { run_until([] { return false; }, ms); };
+    // Each key delivered from the event loop, as the window's key events are, a little apart.
     const auto press = [&](const QString& key) {
         QMetaObject::invokeMethod(&props, [&props, key] { props.key_pressed(key); }, Qt::QueuedConnection);
-        run_until([] { return false; }, 30);
+        run_for(30);
     };
     if (search) {
         props.search_edited(QString::fromLatin1(SWITCH_SEARCH));
@@ -289,7 +291,7 @@ int run_switch(const fs::path& folder, bool search) {
     if (!shown) return std::fputs("the selected game never showed in Play mode\n", stderr), 1;
     figures["to_frame_ms"] = to_frame_ms;
     figures["rss_at_frame"] = status_bytes("VmRSS");
-    run_until([] { return false; }, 1000);
+    run_for(1000);
     figures["rss_later"] = status_bytes("VmRSS");
     int rows = 0;
     for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())

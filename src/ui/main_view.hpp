@@ -1,7 +1,7 @@
 // What the program does to the main view beyond its properties: it gives the keyboard focus to an
 // overlay it has just opened (its flag is set first; these functions open and close nothing), hands the
-// focus back to the game grid, tells whether the editor holds it, and scrolls the Play details
-// screen's description.
+// focus back to the game grid, tells whether the editor holds it, lays the view out at once after a
+// mode switch, and scrolls the Play details screen's description.
 #pragma once
 
 namespace velto::ui {

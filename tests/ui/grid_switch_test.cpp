@@ -91,7 +91,7 @@ void press(QQuickWindow& window, Qt::Key key, PictureSession& s, std::chrono::mi
 }
 
 TEST(GridSwitch, ThePlayGridShowsTheSelectedGameFromItsFirstFrameAfterAClearedSearch) {
-    auto started = PictureSession::start({.games = 100000, .reduced_motion = false});
+    auto started = PictureSession::start({.games = 100000, .reduced_motion = false, .covers = false});
     ASSERT_TRUE(started.has_value()) << started.error();
     PictureSession& s = **started;
     ASSERT_TRUE(s.wait_for_library());
