@@ -7,6 +7,11 @@
 //   window on an empty library and a bare Qt Quick window (the floors). It reports the most the cover
 //   cache and the page cache held at any turn of the event loop, and fails when the cover cache went
 //   over its budget. 2,000 games by default; 100,000 with --memory-long, which takes several minutes.
+// - A switch to Play mode thirty pages down a search's first game on 100,000 covered games, the search
+//   cleared first, beside the same switch thirty pages down from the top without a search: the time
+//   from `m` to the first frame that shows the selected game's tile with its ring under the hero, and
+//   the growth of resident memory from before `m` to that frame and a second later. The search's case
+//   reports both as multiples of the plain one's.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
 #include "support/run_process.hpp"
@@ -17,6 +22,7 @@
 #include "ui/grid_model.hpp"
 #include "ui/main_window.hpp"
 #include "ui/main_window_state.hpp"
+#include "ui/rows.hpp"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -34,6 +40,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -215,12 +222,93 @@ int run_held_down(const fs::path& folder, bool play) {
     return 0;
 }
 
+/// The selected game's tile in the grid, shown under the hero with its ring, in view of the list.
+bool selected_tile_shows(QQuickItem* list, const ui::UiState& state, const ui::MainWindowState& props) {
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    std::function<bool(QQuickItem*)> shows = [&](QQuickItem* item) {
+        if (!item->isVisible()) return false;
+        if (auto* ring = item->property("ring").value<QQuickItem*>()) {
+            const auto tile = item->property("tile").value<ui::GameTile>();
+            return item->property("selected").toBool() && ring->isVisible() &&
+                   static_cast<std::uint64_t>(tile.index) == state.selection && tile.title == props.hero_title() &&
+                   view.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+        }
+        const QList<QQuickItem*> children = item->childItems();
+        return std::ranges::any_of(children, shows);
+    };
+    return shows(list);
+}
+
+/// The Play search that the switch case clears: 139 of the generated games, the first of them nine
+/// tenths of the way down.
+constexpr const char* SWITCH_SEARCH = "tiny s";
+
+/// Velto's window in Manage mode on the library in `folder`; with `search`, a search typed and cleared
+/// again (the selection stays on its first game), then thirty pages down and `m`. Reports the time to
+/// the first frame that shows the selected game in Play mode, and resident memory before and after.
+int run_switch(const fs::path& folder, bool search) {
+    auto started = start_shown(folder, false);
+    if (!started) return std::fputs((started.error() + "\n").c_str(), stderr), 1;
+    QQuickWindow& window = started->window->quick_window();
+    const ui::UiState& state = started->state->state;
+    ui::MainWindowState& props = started->window->state();
+    QQuickItem* list = started->window->find_item("gameGridList");
+    if (list == nullptr) return std::fputs("the grid's list was not found\n", stderr), 1;
+    const auto settled = [&] { return rows_in_view_loaded(state) && !state.incoming_result; };
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    const std::uint64_t games = state.game_count;
+    // The event loop runs for a while, with nothing to wait for.
+    const auto run_for = [](int ms) { run_until([] { return false; }, ms); };
+    // Each key delivered from the event loop, as the window's key events are, a little apart.
+    const auto press = [&](const QString& key) {
+        QMetaObject::invokeMethod(&props, [&props, key] { props.key_pressed(key); }, Qt::QueuedConnection);
+        run_for(30);
+    };
+    if (search) {
+        props.search_edited(QString::fromLatin1(SWITCH_SEARCH));
+        if (!run_until([&] { return settled() && state.game_count < games; }))
+            return std::fputs("the search never showed\n", stderr), 1;
+        props.search_edited(QString());
+        if (!run_until([&] { return settled() && state.game_count == games; }))
+            return std::fputs("the cleared search never showed\n", stderr), 1;
+    }
+    for (int page = 0; page < 30; ++page) press(QStringLiteral("\uF72D"));
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the table stopped loading\n", stderr), 1;
+    std::map<std::string, double> figures;
+    figures["selection"] = static_cast<double>(state.selection);
+    figures["rss_before"] = status_bytes("VmRSS");
+
+    QElapsedTimer clock;
+    double to_frame_ms = -1;
+    const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        if (to_frame_ms < 0 && state.play_mode && selected_tile_shows(list, state, props))
+            to_frame_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    });
+    clock.start();
+    QMetaObject::invokeMethod(&props, [&props] { props.key_pressed(QStringLiteral("m")); }, Qt::QueuedConnection);
+    const bool shown = run_until([&] { return to_frame_ms >= 0; });
+    QObject::disconnect(watch);
+    if (!shown) return std::fputs("the selected game never showed in Play mode\n", stderr), 1;
+    figures["to_frame_ms"] = to_frame_ms;
+    figures["rss_at_frame"] = status_bytes("VmRSS");
+    run_for(1000);
+    figures["rss_later"] = status_bytes("VmRSS");
+    int rows = 0;
+    for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (child->property("row_tiles").isValid()) ++rows;
+    figures["row_items"] = rows;
+    report(figures);
+    app::stop_app(*started);
+    return 0;
+}
+
 int run_measured_case(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const std::string_view which = argv[2];
     if (which == "bare") return run_bare_window();
     if (which == "velto" && argc > 3) return run_velto_window(argv[3]);
     if (which == "held" && argc > 4) return run_held_down(argv[3], std::string_view(argv[4]) == "play");
+    if (which == "switch" && argc > 4) return run_switch(argv[3], std::string_view(argv[4]) == "search");
     std::fputs("unknown memory case\n", stderr);
     return 2;
 }
@@ -343,6 +431,39 @@ void BM_HeldDownRss(benchmark::State& state, int games, bool play, Covers covers
     }
 }
 
+/// The switch without a search, the floor of the one after a cleared search that follows it in the run.
+std::map<std::string, double>& plain_switch_figures() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+void BM_SwitchToPlay(benchmark::State& state, bool search) {
+    auto folder = covered_folder(100000);
+    if (!folder) return skip(state, folder.error());
+    for (auto _ : state) {
+        std::map<std::string, double> figures;
+        if (!measure(state, {CASE_ARGUMENT, "switch", folder->string(), search ? "search" : "plain"}, figures)) return;
+        state.counters["to_frame_ms"] = figures["to_frame_ms"];
+        state.counters["grown_MiB"] = (figures["rss_at_frame"] - figures["rss_before"]) / MIB;
+        state.counters["grown_later_MiB"] = (figures["rss_later"] - figures["rss_before"]) / MIB;
+        state.counters["row_items"] = figures["row_items"];
+        state.counters["game"] = figures["selection"] + 1;
+        if (!search) {
+            plain_switch_figures() = figures;
+            continue;
+        }
+        const auto& plain = plain_switch_figures();
+        if (plain.empty()) continue;
+        // The goal: both within 1.2 times those of the switch without a search. Memory is compared by
+        // its growth, with a floor of 1 MiB so that a switch that costs next to nothing compares sanely.
+        const auto growth = [](const std::map<std::string, double>& f) {
+            return std::max(f.at("rss_later") - f.at("rss_before"), MIB);
+        };
+        state.counters["x_time"] = figures["to_frame_ms"] / plain.at("to_frame_ms");
+        state.counters["x_growth"] = growth(figures) / growth(plain);
+    }
+}
+
 BENCHMARK(BM_PeakRssBareWindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, empty_floor, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakRssVeltoWindow, scrolled_2k, 2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -351,6 +472,8 @@ BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k, 1000, true, Covers::Linked)->Unit(ben
 // The same with every cover a file of its own, so that no two games share a decoded picture, against
 // the same Manage floor (the table shows no covers).
 BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k_distinct, 1000, true, Covers::Distinct)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_SwitchToPlay, no_search_100k, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_SwitchToPlay, cleared_search_100k, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 /// The long cases: the whole grid of 100,000 games scrolled, and Down held on it in both modes.
 void register_long_cases() {

@@ -195,16 +195,20 @@ void switch_mode(UiState& state) {
 
 void set_play_mode(UiState& state, bool play) {
     state.play_mode = play;
-    if (ui::MainWindow* window = state.window.upgrade()) {
+    ui::MainWindow* window = state.window.upgrade();
+    if (window) {
         window->state().set_play_mode(play);
         // The keys go to the grid of the new mode, wherever they went before: a field of the editor
         // or the search field that had them is hidden in Play mode, which would swallow the first key.
         ui::main_view_focus_grid(*window);
     }
+    // The home row takes its room first, and the grid's rows are laid out for the size that leaves,
+    // so the new mode's first frame already shows the selected game's row.
+    refresh_home_rows_visibility(state);
+    if (window) ui::main_view_lay_out_now(*window);
     ui::relayout_grid(state);
     refresh_library_view(state);
     if (play) load_recent_games(state);
-    refresh_home_rows_visibility(state);
 }
 
 void surprise_me(UiState& state) {

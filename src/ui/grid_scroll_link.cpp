@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::ui {
@@ -13,6 +14,9 @@ namespace {
 
 qreal offset_of(const QQuickItem& list) { return list.property("contentY").toReal(); }
 qreal origin_of(const QQuickItem& list) { return list.property("originY").toReal(); }
+
+/// ListView.Beginning: the row is placed at the top of the view, as far as the content allows.
+constexpr int LIST_BEGINNING = 0;
 
 }  // namespace
 
@@ -84,17 +88,19 @@ int GridScrollLink::row_at(qreal offset) const {
     return row;
 }
 
-qreal GridScrollLink::offset_for(qreal position, bool from_top) const {
-    if (row_height_ > 0 && position >= 0) {
-        const int row = static_cast<int>(std::floor(position / row_height_));
-        if (const QQuickItem* item = row_item(row)) return item->y() + (position - row * row_height_);
-        // Only a top row laid out at the rows' height counts: right after the height changed, the
-        // list's rows still stand where the old height put them.
-        if (from_top) {
-            const int top = row_at(offset_of(*list_));
-            const QQuickItem* item = row_item(top);
-            if (item && item->height() == row_height_) return item->y() + (position - top * row_height_);
+qreal GridScrollLink::offset_for(qreal position) {
+    const int rows = list_->property("count").toInt();
+    if (row_height_ > 0 && rows > 0) {
+        const int row = std::min(static_cast<int>(std::floor(position / row_height_)), rows - 1);
+        const QQuickItem* item = row_item(row);
+        // A row not laid out is jumped to by the list itself, which makes the rows in view there and
+        // no others; its item then places the offset.
+        if (item == nullptr) {
+            QMetaObject::invokeMethod(list_, "positionViewAtIndex", Qt::DirectConnection, Q_ARG(int, row),
+                                      Q_ARG(int, LIST_BEGINNING));
+            item = row_item(row);
         }
+        if (item != nullptr) return item->y() + (position - row * row_height_);
     }
     return origin_of(*list_) + position;
 }
@@ -106,25 +112,27 @@ qreal GridScrollLink::position_at(qreal offset) const {
 }
 
 void GridScrollLink::show_position() {
-    if (!list_ || !window_ || showing_) return;
-    // A jump lays out the rows it lands on: the first pass places the list by its origin, the next by
-    // the row item there. What the list did with the offset meanwhile is taken back once it is set.
-    // A jump far down rows of a fractional height can land rows away from the row, among others: the
-    // list places the rows it jumps to by its rounded average height. Then the row is reached from the
-    // row at the top of the view, as the list counts its own jumps.
+    // While the model resets, the list has dropped its rows and lays out no others: the reset's end
+    // shows the position.
+    if (!list_ || !window_ || showing_ || resetting_) return;
+    // A jump lays out the rows it lands on, which can move the list's rows and origin: the offset is
+    // placed again until it holds. What the list did with it meanwhile is taken back once it is set.
     showing_ = true;
-    const qreal position = -window_->grid_viewport_y();
-    const auto settle = [&](bool from_top) {
-        for (int pass = 0; pass < 4; ++pass) {
-            const qreal offset = offset_for(position, from_top);
-            if (offset_of(*list_) == offset) return;
-            list_->setProperty("contentY", offset);
-        }
-    };
-    settle(false);
-    if (row_height_ > 0 && position >= 0 && !row_item(static_cast<int>(std::floor(position / row_height_)))) settle(true);
+    const qreal position = shown_position();
+    for (int pass = 0; pass < 4; ++pass) {
+        const qreal offset = offset_for(position);
+        if (offset_of(*list_) == offset) break;
+        list_->setProperty("contentY", offset);
+    }
     showing_ = false;
     take_position();
+}
+
+qreal GridScrollLink::shown_position() const {
+    const qreal position = -window_->grid_viewport_y();
+    const qreal rows = list_->property("count").toReal();
+    if (rows == 0 || row_height_ <= 0) return position;
+    return std::clamp(position, 0.0, std::max(rows * row_height_ - list_->height(), 0.0));
 }
 
 void GridScrollLink::take_position() {

@@ -4,13 +4,15 @@
 // result, new columns, another art style) the list goes back to its top by itself; that is not a move
 // of the user's, and the list is shown the window's position again instead.
 //
-// The window counts its position from the first row, each row `row_height` high. The list places the
-// rows it has laid out one under the other, but places a row it jumps to, and its origin, by an average
-// height rounded to whole pixels, and keeps its rows where they were when their height changes: far
-// down the list its offsets drift from the rows' own. So the link reads the position against the row
-// item at the top of the view, which the list has laid out, and jumps to a row not laid out yet from
-// that item; it falls back on the origin only where the list has no rows. It is C++ because the list
-// corrects an offset while it is being set (a content height it had estimated, its scroll bar
+// The window counts its position from the first row, each row `row_height` high, and never past the
+// last row's bottom. The list places the rows it has laid out one under the other, but places a row it
+// jumps to, and its origin, by an average height rounded to whole pixels, and keeps its rows where they
+// were when their height changes: far down the list its offsets drift from the rows' own. So the link
+// reads the position against the row item at the top of the view, which the list has laid out, and has
+// the list jump to a row not laid out yet by its index: an offset set far from the rows the list holds
+// (after their height changed, or past the end of a shorter result) makes it build an item for every
+// row in between. It falls back on the origin only where the list has no rows. It is C++ because the
+// list corrects an offset while it is being set (a content height it had estimated, its scroll bar
 // clamping): a QML binding that heard of its own correction would be a binding loop, where the link
 // takes the corrected value once the offset is set.
 #pragma once
@@ -59,10 +61,11 @@ private Q_SLOTS:
 
 private:
     void relink();
-    /// The list's content offset that shows `position` (pixels down from the first row's top) at the top:
-    /// from the row's item, else from the row item at the top of the view when `from_top`, else from
-    /// the list's origin.
-    qreal offset_for(qreal position, bool from_top) const;
+    /// The list's content offset that shows `position` (pixels down from the first row's top) at the top,
+    /// from the row's item; a row without one is jumped to first. From the list's origin while it has no rows.
+    qreal offset_for(qreal position);
+    /// The window's position as far as the rows reach: from 0 to their height less the view's.
+    qreal shown_position() const;
     /// The position that the list's content offset `offset` shows at the top.
     qreal position_at(qreal offset) const;
     QQuickItem* row_item(int row) const;

@@ -2,6 +2,7 @@
 #include "ui/main_view.hpp"
 
 #include "ui/main_window.hpp"
+#include "ui/main_window_state.hpp"
 
 #include <QMetaObject>
 #include <QQuickItem>
@@ -28,6 +29,17 @@ void main_view_focus_found_programs(MainWindow& window) { call(window, "focus_fo
 void main_view_focus_grid(MainWindow& window) { call(window, "focus_grid"); }
 void main_view_focus_settings(MainWindow& window) { call(window, "focus_settings"); }
 void main_view_focus_search(MainWindow& window) { call(window, "focus_search"); }
+
+void main_view_lay_out_now(MainWindow& window) {
+    QQuickItem* body = window.find_item("bodyColumn");
+    QQuickItem* grid = window.find_item("gameGridList");
+    if (body == nullptr || grid == nullptr) return;
+    // Twice: the metrics that follow the grid's size can change the heights the layout hands out.
+    for (int pass = 0; pass < 2; ++pass) {
+        body->ensurePolished();
+        window.state().set_grid_view_size(grid->width(), grid->height());
+    }
+}
 
 bool main_view_editor_has_focus(MainWindow& window) {
     QQuickItem* editor = window.find_item("detailsEditor");

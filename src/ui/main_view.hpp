@@ -1,7 +1,7 @@
 // What the program does to the main view beyond its properties: it gives the keyboard focus to an
 // overlay it has just opened (its flag is set first; these functions open and close nothing), hands the
-// focus back to the game grid, tells whether the editor holds it, and scrolls the Play details
-// screen's description.
+// focus back to the game grid, tells whether the editor holds it, lays the view out at once after a
+// mode switch, and scrolls the Play details screen's description.
 #pragma once
 
 namespace velto::ui {
@@ -22,6 +22,9 @@ void main_view_focus_settings(MainWindow& window);
 void main_view_focus_search(MainWindow& window);
 /// Gives the keyboard focus back to the game grid.
 void main_view_focus_grid(MainWindow& window);
+/// Lays the main view out now, not in the next frame's layout pass, and has the grid's metrics follow
+/// the grid's new size at once: the first frame after a mode switch shows the new mode's rows.
+void main_view_lay_out_now(MainWindow& window);
 /// Whether the keyboard focus is in the Manage editor (one of its fields or buttons).
 bool main_view_editor_has_focus(MainWindow& window);
 

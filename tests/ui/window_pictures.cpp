@@ -100,7 +100,8 @@ std::expected<std::unique_ptr<PictureSession>, std::string> PictureSession::star
         return std::unexpected("cannot generate the library: " + made.error().message);
     if (options.prepare)
         if (auto prepared = options.prepare(data_dir); !prepared) return std::unexpected(prepared.error());
-    if (auto covers = write_covers(data_dir); !covers) return std::unexpected(covers.error());
+    if (options.covers)
+        if (auto covers = write_covers(data_dir); !covers) return std::unexpected(covers.error());
     if (options.art)
         if (auto art = write_art(data_dir); !art) return std::unexpected(art.error());
 

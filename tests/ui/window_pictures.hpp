@@ -31,6 +31,10 @@ struct PictureOptions {
     bool reduced_motion = true;
     /// Also writes every background and logo the library names, for the screens that show them.
     bool art = false;
+    /// Writes a cover for every thumbnail the library names. A test on a very large library may go
+    /// without: writing and removing a file per game takes longer than the test itself, and each tile
+    /// then shows its place-holding title.
+    bool covers = true;
     /// Runs on the generated library's data folder before the covers are written and Velto starts.
     std::function<std::expected<void, std::string>(const std::filesystem::path& data_dir)> prepare{};
 };

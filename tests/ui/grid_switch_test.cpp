@@ -1,0 +1,141 @@
+// The Play grid right after a switch from Manage mode far down 100,000 games, in the running program at
+// 1280 × 720 and 1920 × 1080, driven by the keys and the pointer as a person drives it: the search box
+// clicked, a search typed, Down to its first game, Escape (the search clears and the game stays
+// selected), thirty pages down, `m`. In every frame drawn after `m`, the focused tile is the hero's game
+// and wears its ring, the list holds no more row items than its view needs, its accessible children are
+// those rows' tiles, and resident memory stays near what it was before `m`.
+#include "window_checks.hpp"
+#include "window_pictures.hpp"
+
+#include "screens/dispatcher.hpp"
+#include "ui/rows.hpp"
+#include "ui/ui_state.hpp"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::testing {
+namespace {
+
+/// What the Play grid may hold beyond its rows' own needs: the covers of the rows in view and their
+/// margin, and what a few row items take.
+constexpr double MEMORY_ALLOWANCE_MIB = 64;
+
+double resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+ui::UiState& ui_state() {
+    ui::UiState* found = nullptr;
+    ui::with_ui_state([&](ui::UiState& s) { found = &s; });
+    return *found;
+}
+
+/// The row items the list holds, in view or kept for reuse.
+int row_items(QQuickItem* list) {
+    int rows = 0;
+    for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (child->property("row_tiles").isValid()) ++rows;
+    return rows;
+}
+
+/// What one frame showed, in words, or nothing when it showed the selected game's row as it should.
+struct FrameCheck {
+    QQuickWindow& window;
+    QQuickItem* list;
+    ui::MainWindowState& props;
+    double memory_before = 0;
+
+    std::optional<std::string> wrong() const {
+        const ui::UiState& s = ui_state();
+        const double row_height = std::max<double>(props.grid_row_height(), 1.0);
+        const int rows_needed = static_cast<int>(std::ceil(list->height() / row_height)) + 2;
+        if (const int rows = row_items(list); rows > rows_needed)
+            return fmt::format("the list holds {} row items where its view needs {}", rows, rows_needed);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        const int children = accessible != nullptr ? accessible->childCount() : -1;
+        if (children < 0 || children > rows_needed * static_cast<int>(s.columns))
+            return fmt::format("the list has {} accessible children, more than {} rows of {} tiles", children, rows_needed, s.columns);
+        if (const double grown = resident_mib() - memory_before; grown > MEMORY_ALLOWANCE_MIB)
+            return fmt::format("resident memory grew by {:.0f} MiB", grown);
+        std::vector<QQuickItem*> tiles = focused_items(window);
+        std::erase_if(tiles, [](QQuickItem* item) { return !item->property("ring").isValid(); });
+        if (tiles.size() != 1) return fmt::format("{} tiles wear the focus", tiles.size());
+        const auto tile = tiles.front()->property("tile").value<ui::GameTile>();
+        if (tile.title != props.hero_title() || static_cast<std::uint64_t>(tile.index) != s.selection)
+            return fmt::format("the focused tile shows \"{}\" (game {}) under the hero's \"{}\" (game {})", tile.title.toStdString(),
+                               tile.index + 1, props.hero_title().toStdString(), s.selection + 1);
+        if (const auto focus = focus_inside(window); !focus) return std::string(focus.message());
+        return std::nullopt;
+    }
+};
+
+void press(QQuickWindow& window, Qt::Key key, PictureSession& s, std::chrono::milliseconds then = std::chrono::milliseconds(50)) {
+    QTest::keyClick(&window, key);
+    s.settle(then);
+}
+
+TEST(GridSwitch, ThePlayGridShowsTheSelectedGameFromItsFirstFrameAfterAClearedSearch) {
+    auto started = PictureSession::start({.games = 100000, .reduced_motion = false, .covers = false});
+    ASSERT_TRUE(started.has_value()) << started.error();
+    PictureSession& s = **started;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickWindow& window = s.window().quick_window();
+    QQuickItem* list = s.window().find_item("gameGridList");
+    QQuickItem* field = s.window().find_item("searchField");
+    ASSERT_TRUE(list != nullptr && field != nullptr);
+    const std::uint64_t games = ui_state().game_count;
+
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.width(), size.height()));
+        ui::with_ui_state([](ui::UiState& state) { screens::set_play_mode(state, false); });
+        s.resize(size);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        s.settle();
+        // 149 of the generated games, the first of them nine tenths of the way down.
+        for (const char letter : std::string("tiny s")) {
+            QTest::keyClick(&window, letter);
+            s.settle(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(s.settle_until([] { return ui_state().game_count < 1000 && ui_state().game_count > 0; }));
+        press(window, Qt::Key_Down, s);
+        press(window, Qt::Key_Escape, s);
+        ASSERT_TRUE(s.settle_until([&] { return ui_state().game_count == games && ui_state().selection > games * 8 / 10; }));
+        for (int page = 0; page < 30; ++page) press(window, Qt::Key_PageDown, s);
+        s.settle(std::chrono::milliseconds(500));
+        ASSERT_FALSE(s.state().play_mode());
+
+        FrameCheck check{window, list, s.state(), resident_mib()};
+        std::vector<std::string> frames;
+        const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+            if (ui_state().play_mode) frames.push_back(check.wrong().value_or(std::string()));
+        });
+        QTest::keyClick(&window, Qt::Key_M);
+        ASSERT_TRUE(s.settle_until([&] { return frames.size() >= 1; }, std::chrono::seconds(10)));
+        s.settle(std::chrono::milliseconds(500));
+        QObject::disconnect(watch);
+        for (std::size_t frame = 0; frame < frames.size(); ++frame)
+            EXPECT_EQ(frames[frame], "") << "frame " << frame + 1 << " after m";
+        EXPECT_EQ(check.wrong().value_or(std::string()), "") << "once the window settled";
+        auto saved = s.save(fmt::format("grid-switch-cleared-search-{}x{}", size.width(), size.height()), size);
+        EXPECT_TRUE(saved.has_value()) << saved.error();
+    }
+}
+
+}  // namespace
+}  // namespace velto::testing
