@@ -126,7 +126,9 @@ std::expected<StartedApp, std::string> setup_app(const StartOptions& options, co
 
     // The database thread and the recently played games' job start first and read the first
     // screen's games while the window is built: their answers wait in the event queue, which runs
-    // once the state below is in place.
+    // once the state below is in place. A program started again in the same process (tests start
+    // one after another) starts with its own proxy and takes long threads again.
+    platform::long_threads().reopen();
     ui::install_ui_proxy();
     auto cell = std::make_shared<UiStateCell>();
     UiState& state = cell->state;

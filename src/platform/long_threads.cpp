@@ -28,6 +28,12 @@ void StopSignal::request() {
     [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
 }
 
+void StopSignal::clear() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto drained = ::read(fd_, &count, sizeof count);
+    flag_.store(false);
+}
+
 bool StopSignal::sleep_for(std::chrono::nanoseconds duration) const {
     using namespace std::chrono;
     const auto until = steady_clock::now() + std::max(duration, nanoseconds::zero());
@@ -124,6 +130,13 @@ void LongThreads::stop_all() {
     joining_all_ = false;
     guard.unlock();
     joined_.notify_all();
+}
+
+void LongThreads::reopen() {
+    std::lock_guard guard(lock_);
+    if (!closed_ || joining_all_) return;
+    closing_.clear();
+    closed_ = false;
 }
 
 std::size_t LongThreads::running() const {

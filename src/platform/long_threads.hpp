@@ -19,7 +19,7 @@
 namespace velto::platform {
 
 /// A flag that one thread sets and others read, with sleeps that end as soon as it is set, now or
-/// later. Set once, never cleared.
+/// later. Once set it stays set until `clear`.
 class StopSignal {
 public:
     StopSignal();
@@ -29,6 +29,8 @@ public:
 
     /// Sets the flag and wakes every sleeper. Safe from any thread, any number of times.
     void request();
+    /// Clears the flag, for a new start once nothing sleeps on it or reads it any more.
+    void clear();
     bool requested() const { return flag_.load(); }
     /// The flag itself, for code that only reads one (a download's cancel flag, an HTTP abort).
     const std::atomic<bool>& flag() const { return flag_; }
@@ -70,6 +72,10 @@ public:
     /// Sets `closing`, asks every thread still running to stop, then waits for each to end;
     /// threads started later are refused.
     void stop_all();
+
+    /// For the program started again in the same process (as tests start one after another): once
+    /// `stop_all` has returned, clears `closing` and takes new threads again. Does nothing before.
+    void reopen();
 
     /// Set when `stop_all` begins: the stop signal of the threads without one of their own.
     StopSignal& closing() { return closing_; }

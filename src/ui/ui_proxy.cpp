@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace velto::ui {
 
@@ -24,7 +25,7 @@ class UiProxy : public QObject {
 public:
     UiProxy() {
         // Once the loop has ended nothing may run any more: what is still queued is destroyed
-        // with the application, unrun.
+        // unrun with the proxy, when the application goes or the next loop's proxy replaces it.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                          [this] { ended_.store(true); });
     }
@@ -46,22 +47,33 @@ private:
     std::atomic<bool> ended_{false};
 };
 
-// Set once on the UI thread; lives until the application object is destroyed. The lock keeps a
-// posting thread from reaching the proxy while it is being destroyed.
+// Set on the UI thread; lives until the application object is destroyed, or until a proxy whose loop
+// has ended is replaced by a fresh one. The lock keeps a posting thread from reaching the proxy while
+// it is being replaced or destroyed.
 std::mutex proxy_lock;
 UiProxy* proxy = nullptr;
 
 }  // namespace
 
 void install_ui_proxy() {
+    if (QCoreApplication::instance() == nullptr) return;
+    UiProxy* ended = nullptr;
+    {
+        std::lock_guard lock(proxy_lock);
+        if (proxy != nullptr && !proxy->ended()) return;
+        ended = std::exchange(proxy, nullptr);
+    }
+    // The loop the old proxy served has ended: what it still holds was posted to that loop and is
+    // freed with it, unrun, before the next loop's proxy exists, so nothing a payload posts as it is
+    // freed reaches the next loop either. The lock is not held: freeing a payload may post.
+    delete ended;
     std::lock_guard lock(proxy_lock);
-    if (proxy != nullptr || QCoreApplication::instance() == nullptr) return;
     proxy = new UiProxy();
     // The application owns it, so it goes (with any closure still queued) when the application does.
     proxy->setParent(QCoreApplication::instance());
-    QObject::connect(proxy, &QObject::destroyed, [] {
+    QObject::connect(proxy, &QObject::destroyed, [](QObject* gone) {
         std::lock_guard cleared(proxy_lock);
-        proxy = nullptr;
+        if (proxy == gone) proxy = nullptr;
     });
 }
 

@@ -7,8 +7,11 @@ namespace velto::ui {
 
 using UiClosure = std::move_only_function<void()>;
 
-/// Makes posting possible. Called once on the UI thread after the application object exists;
-/// until then every posted closure is dropped unrun.
+/// Makes posting possible. Called on the UI thread after the application object exists, before
+/// the event loop that is to run the closures; until then every posted closure is dropped unrun.
+/// A call while the proxy serves a loop that has not ended does nothing. Once that loop has ended,
+/// the next call gives the next loop a proxy of its own: what was posted to the ended loop is
+/// destroyed unrun.
 void install_ui_proxy();
 
 /// Whether closures can be posted (the proxy is installed and the event loop has not ended).

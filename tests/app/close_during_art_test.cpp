@@ -198,7 +198,9 @@ TEST(CloseDuringArtRun, TheCloseReturnsOnlyOnceTheArtThreadHasEnded) {
     const auto data = home / "Library";
     std::filesystem::create_directories(data);
     make_library(data / storage::LIBRARY_FILE_NAME);
-    SlowPictures server;
+    // The program reads Steam's addresses once per process: a run of this test repeated in the same
+    // process reaches the same server.
+    static SlowPictures server;
     const std::string picture_base = server.url("/pictures");
     const std::pair<const char*, std::string> environment[] = {
         {"HOME", home.path().string()},          {"XDG_DATA_HOME", (home / "share").string()},
@@ -219,7 +221,7 @@ TEST(CloseDuringArtRun, TheCloseReturnsOnlyOnceTheArtThreadHasEnded) {
         for (int i = 0; i < 3000 && server.pictures() < pictures; ++i) QTest::qWait(5);
         return server.pictures() >= pictures;
     };
-    ASSERT_TRUE(served(10));
+    ASSERT_TRUE(served(server.pictures() + 10));
     auto holder = storage::open_library_db(data / storage::LIBRARY_FILE_NAME).value();
     ASSERT_TRUE(holder.execute_batch("BEGIN IMMEDIATE"));
     ASSERT_TRUE(served(server.pictures() + 10)) << "no covers arrived behind the lock";

@@ -1,8 +1,7 @@
 // Closing Velto while a folder scan walks a folder that would take minutes and a game is played:
 // what was typed in the Manage editor and the time played are in the library when the close begins
 // to stop the threads (so before it joins the scan's), the scan ends at the stop, and the close is
-// over within seconds. A binary of its own:
-// the program closes once per process.
+// over within seconds. A binary of its own: the close stops the process's long threads.
 #include "../ui/window_fixture.hpp"
 
 #include "app/startup.hpp"

@@ -1,4 +1,5 @@
-// Long threads: each is asked to stop and joined, and none starts once shut-down began.
+// Long threads: each is asked to stop and joined, and none starts once shut-down began, until the
+// program is started again.
 #include "platform/long_threads.hpp"
 #include "support/deadline.hpp"
 
@@ -38,6 +39,18 @@ TEST(LongThreads, StopAllAsksEveryThreadAndJoinsIt) {
     auto late = threads.start("velto-late", [] {}, nullptr);
     ASSERT_FALSE(late.has_value());
     EXPECT_EQ(late.error(), "Velto is closing");
+
+    // The program started again in the same process: a new thread runs, and its sleep on the
+    // closing signal lasts until the next close.
+    threads.reopen();
+    EXPECT_FALSE(threads.closing().requested());
+    pollfd waiting{.fd = threads.closing().fd(), .events = POLLIN, .revents = 0};
+    EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "the closing signal's file is still readable";
+    std::atomic<bool> slept_on{false};
+    const auto again = threads.start("velto-again", [&] { slept_on = threads.closing().sleep_for(50ms); }, nullptr);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    threads.join(*again);
+    EXPECT_TRUE(slept_on.load()) << "the sleep was cut short by the earlier close";
 }
 
 // An owner joins its own thread without asking it to stop (a session that ends by itself, or that

@@ -306,7 +306,10 @@ TEST_F(ArtFilesTest, MediaRowsNeverLoseAStoredPicture) {
 // A power cut after the row is committed never leaves it naming an empty file: the picture and
 // its thumbnail are on the disk under their ".part" names before they move into place.
 TEST_F(ArtFilesTest, FilesAreFlushedBeforeTheyMoveIntoPlace) {
-    flushed.clear();  // what the tests before recorded
+    {
+        std::lock_guard guard(flushed_lock);
+        flushed.clear();  // what the tests before this one recorded
+    }
     recording_flushes = true;
     const auto saved = save_steam_art(data, {1, 440, ArtKind::Cover}, test::jpeg_bytes(60, 90));
     recording_flushes = false;

@@ -1,7 +1,7 @@
 // Closing Velto while background jobs run: shut-down returns only once every job has ended; a job
 // in the middle of a write commits it whole, a job waiting on a server that never answers is
 // cancelled, and no continuation runs after the event loop has ended. A binary of its own: the
-// program shuts down once per process.
+// shut-down stops the process's long threads.
 #include "net/http_client.hpp"
 #include "platform/long_threads.hpp"
 #include "storage/library.hpp"
@@ -55,6 +55,7 @@ constexpr int ROWS = 200;
 
 TEST(CloseWithJobs, ShutDownJoinsEveryJobCommitsWhatBeganAndCancelsTheNetwork) {
     QCoreApplication app(argc, argv);
+    platform::long_threads().reopen();  // as a start of the program does, after an earlier run's close
     install_ui_proxy();
     velto::testing::TempDir dir;
     const auto library = dir.path() / storage::LIBRARY_FILE_NAME;

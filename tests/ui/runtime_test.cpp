@@ -16,6 +16,7 @@
 
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace velto::ui {
 namespace {
@@ -90,6 +91,39 @@ TEST(UiProxyTest, ClosuresWithoutARunningLoopAreDestroyedUnrun) {
     EXPECT_EQ(*destroyed, 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, 0);
+}
+
+// One application, two event loops, as a test process runs one window after another: the next loop
+// gets a proxy of its own, and nothing posted to the first one runs in it.
+TEST(UiProxyTest, TheNextLoopStartsWithAFreshProxyAndNothingOfTheEndedOne) {
+    QCoreApplication app(argc, argv);
+    install_ui_proxy();
+    auto destroyed = std::make_shared<int>(0);
+    int stale = 0;
+    post_to_ui([&] {
+        post_to_ui([payload = Payload(destroyed), &stale] { ++stale; });  // queued as the loop ends
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(ui_proxy_ready());
+    post_to_ui([payload = Payload(destroyed), &stale] { ++stale; });  // between the two loops
+    EXPECT_EQ(*destroyed, 1);
+
+    install_ui_proxy();
+    EXPECT_TRUE(ui_proxy_ready());
+    EXPECT_EQ(*destroyed, 2) << "what was queued for the ended loop goes with its proxy";
+    std::vector<int> ran;
+    post_to_ui([&] { ran.push_back(1); });
+    install_ui_proxy();  // the proxy serves a loop that has not ended: it stays, with what it holds
+    post_to_ui([&] {
+        ran.push_back(2);
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(5000, &app, [] { QCoreApplication::quit(); });  // only reached when a closure never ran
+    QCoreApplication::exec();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(*destroyed, 2);
 }
 
 TEST(UiStateTest, NestedBorrowIsRefusedAndAnEmptySlotDoesNothing) {

@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+
 
 namespace velto::testing {
 namespace {
@@ -44,6 +46,33 @@ QImage landscape(QSize size) {
     return picture;
 }
 
+// A loopback Steam with one micro-trailer for every game. The program reads Steam's addresses once per
+// process, so this one serves every test of the program and is pointed at before the first test runs.
+HttpTestServer& loopback_steam() {
+    static HttpTestServer steam([](const HttpTestRequest& request) {
+        static const std::string video = [] {
+            TempDir videos;
+            EXPECT_EQ(media::testing::encode_video(videos / "micro.mp4", 640, 360, 90), "");
+            return read_file(videos / "micro.mp4");
+        }();
+        if (request.path() == "/IStoreBrowseService/GetItems/v1/")
+            return HttpTestResponse::text(
+                200, R"({"response":{"store_items":[{"trailers":{"highlights":[{"microtrailer":[{"type":"video/mp4","filename":"micro.mp4"}]}]}}]}})");
+        if (request.path() == "/videos/store_trailers/micro.mp4") return HttpTestResponse::text(200, video);
+        return HttpTestResponse::text(404, "");
+    });
+    return steam;
+}
+
+class LoopbackSteam : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ::setenv("VELTO_STEAM_API_BASE", loopback_steam().url().c_str(), 1);
+        ::setenv("VELTO_STEAM_VIDEO_BASE", loopback_steam().url("/videos").c_str(), 1);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const pointed_at_loopback = ::testing::AddGlobalTestEnvironment(new LoopbackSteam);
+
 TEST(SaverAndTrailerPictures, ScreensaverOverThePlayView) {
     auto session = PictureSession::start({.games = 300, .play = true});
     ASSERT_TRUE(session.has_value()) << session.error();
@@ -66,18 +95,6 @@ TEST(SaverAndTrailerPictures, ScreensaverOverThePlayView) {
 }
 
 TEST(SaverAndTrailerPictures, PlayWithATrailerBehindIt) {
-    TempDir videos;
-    ASSERT_EQ(media::testing::encode_video(videos / "micro.mp4", 640, 360, 90), "");
-    const std::string video = read_file(videos / "micro.mp4");
-    HttpTestServer steam([&](const HttpTestRequest& request) {
-        if (request.path() == "/IStoreBrowseService/GetItems/v1/")
-            return HttpTestResponse::text(
-                200, R"({"response":{"store_items":[{"trailers":{"highlights":[{"microtrailer":[{"type":"video/mp4","filename":"micro.mp4"}]}]}}]}})");
-        if (request.path() == "/videos/store_trailers/micro.mp4") return HttpTestResponse::text(200, video);
-        return HttpTestResponse::text(404, "");
-    });
-    EnvGuard api("VELTO_STEAM_API_BASE", steam.url().c_str());
-    EnvGuard videos_base("VELTO_STEAM_VIDEO_BASE", steam.url("/videos").c_str());
     EnvGuard trailers_on("VELTO_NO_TRAILERS", nullptr);
 
     // Trailers do not play with reduced motion.

@@ -302,6 +302,40 @@ TEST_F(EditorSaveTest, AtCloseASaveStillWritingIsWaitedFor) {
     let_go.join();
 }
 
+// Velto closes while two games' saves are writing, each with a later save of the game queued behind
+// it (typed, then another game picked): the close writes the queued ones too, after those under way.
+TEST_F(EditorSaveTest, AtCloseTheSavesQueuedBehindThoseUnderWayAreWrittenToo) {
+    auto holder = storage::open_library_db(dir.path() / storage::LIBRARY_FILE_NAME);
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->execute_batch("BEGIN IMMEDIATE"));
+    for (const std::uint64_t index : {0, 1}) {
+        pick_and_load(index);
+        state().set_editor_title_text(QStringLiteral("Under way %1").arg(index));
+        state().save_details();
+        state().set_editor_title_text(QStringLiteral("Queued %1").arg(index));
+        state().set_editor_notes_text(QStringLiteral("Typed %1").arg(index));
+        pick(index + 2);  // leaving the game saves what was typed, behind the save under way
+    }
+    for (const std::int64_t id : {1, 2}) {
+        const auto saves = editor_state(ui_state()).saves.find(id);
+        ASSERT_NE(saves, editor_state(ui_state()).saves.end()) << id;
+        ASSERT_TRUE(saves->second.running) << id;
+        ASSERT_FALSE(saves->second.queued.empty()) << id;
+    }
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(holder->execute_batch("COMMIT"));
+    });
+    save_editor_edits_before_exit(ui_state());
+    let_go.join();
+    for (const std::int64_t id : {1, 2}) {
+        SCOPED_TRACE(id);
+        const storage::GameDetails after = stored(id);
+        EXPECT_EQ(after.title, "Queued " + std::to_string(id - 1));
+        EXPECT_EQ(after.notes, "Typed " + std::to_string(id - 1));
+    }
+}
+
 // A save that failed just before the close, whose answer the ended event loop never delivered, is
 // tried once more by the close.
 TEST_F(EditorSaveTest, AtCloseASaveThatFailedIsTriedAgain) {

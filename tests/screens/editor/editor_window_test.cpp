@@ -1,9 +1,9 @@
 // The Manage editor and table in the running program's window, driven by real clicks and keys: a
-// click on a table row or on an entry of the filter list takes the keyboard from the editor, so does
-// a save that moves the game out of the view, a refused edit holds the table's selection on its game
-// until Revert, the table's rows show and read out the games of a new result however few, and what
-// was typed and not saved is in the library file after the window closes or the program is asked to
-// stop.
+// click on a table row or on an entry of the filter list (the chosen one too) takes the keyboard from
+// the editor, so does a save that moves the game out of the view, a refused edit holds the table's
+// selection on its game until Revert, the table's rows show and read out the games of a new result
+// however few, and what was typed and not saved is in the library file after the window closes or the
+// program is asked to stop.
 #include "window_checks.hpp"
 #include "window_pictures.hpp"
 
@@ -196,19 +196,26 @@ TEST_F(EditorWindowTest, ARefusedEditHoldsTheSelectionUntilRevert) {
     EXPECT_EQ(stored_title(first, "release_year"), year.isEmpty() ? "NULL" : year.toStdString());
 }
 
-// Title typed into, then an entry of the filter list clicked: the keyboard leaves the editor, so the
-// I pressed next opens the details of the newly picked game instead of typing into its title.
+// Title clicked into, then an entry of the filter list clicked: the keyboard leaves the editor, so the
+// I pressed next opens the details of the newly picked game instead of typing into its title. The
+// same again on the entry that is already chosen.
 TEST_F(EditorWindowTest, AClickInTheFilterListTakesTheKeyboardFromTheEditor) {
-    click("editorTitleField");
-    ASSERT_TRUE(focus_in("editorTitleField"));
-    choose_filter(largest_platform());
-    EXPECT_TRUE(focus_in("gameGridList"));
-    const std::int64_t picked = selected_id();
-    const QString title = state().editor_title_text();
-    QTest::keyClick(&quick(), Qt::Key_I);
-    EXPECT_TRUE(session->settle_until([&] { return state().details_open(); }));
-    EXPECT_EQ(state().editor_title_text().toStdString(), title.toStdString());
-    EXPECT_EQ(stored_title(picked), title.toStdString());
+    const QString platform = largest_platform();
+    for (const char* round : {"an entry not chosen yet", "the entry already chosen"}) {
+        SCOPED_TRACE(round);
+        click("editorTitleField");
+        ASSERT_TRUE(focus_in("editorTitleField"));
+        choose_filter(platform);
+        EXPECT_TRUE(focus_in("gameGridList"));
+        const std::int64_t picked = selected_id();
+        const QString title = state().editor_title_text();
+        QTest::keyClick(&quick(), Qt::Key_I);
+        EXPECT_TRUE(session->settle_until([&] { return state().details_open(); }));
+        EXPECT_EQ(state().editor_title_text().toStdString(), title.toStdString());
+        EXPECT_EQ(stored_title(picked), title.toStdString());
+        QTest::keyClick(&quick(), Qt::Key_Escape);
+        ASSERT_TRUE(session->settle_until([&] { return !state().details_open(); }));
+    }
 }
 
 // A library of a few hundred games. The table's rows as a person sees them and as assistive technology reads them: those in view show, and are read out as, the

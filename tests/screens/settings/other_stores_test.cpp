@@ -46,7 +46,10 @@ HttpTestResponse epic_answer(const HttpTestRequest& r) {
 
 class OtherStoresTest : public testing::ScreenTest {
 protected:
+    // The server lives as long as the process: a repeated run of the suite finds the addresses read
+    // the first time.
     static void SetUpTestSuite() {
+        if (server) return;
         server = new velto::testing::HttpTestServer(&epic_answer);
         const std::string base = server->url();
         for (const char* name : {"VELTO_EPIC_WEB_BASE", "VELTO_EPIC_ACCOUNT_BASE", "VELTO_EPIC_LIBRARY_BASE",
@@ -59,11 +62,6 @@ protected:
         ::unsetenv("VELTO_GOG_CLIENT_ID");
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
         ScreenTest::SetUp();
         platform::install_default_credential_store(keys);
