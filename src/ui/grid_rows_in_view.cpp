@@ -140,9 +140,11 @@ void set_row_list(QQuickItem* list, bool row_list) {
         return true;
     }();
     (void)installed;
-    if (row_list) {
+    if (row_list && !row_lists().contains(list)) {
         row_lists().insert(list);
-    } else {
+        // A list that goes leaves no entry behind for another object made at its address.
+        QObject::connect(list, &QObject::destroyed, [](QObject* gone) { row_lists().remove(gone); });
+    } else if (!row_list) {
         row_lists().remove(list);
     }
     // The list may have been asked for its interface as it was made, before it was known as the
