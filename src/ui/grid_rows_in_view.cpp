@@ -221,6 +221,8 @@ void GridRowsInView::follow() {
 }
 
 void GridRowsInView::updatePolish() {
+    // Items are polished in no set order: the list lays its rows out first (its own turn then finds
+    // nothing left to do).
     if (list_) list_->ensurePolished();
     find_selected_row();
 }
