@@ -23,6 +23,9 @@ Item {
     property var column_widths: MainWindow.grid_column_widths
     property bool cover_fit: MainWindow.cover_fit_on
     property int selected_index: MainWindow.home_row_focus < 0 ? MainWindow.details_game_index : -1
+    // The row item that shows the selected game: the one the list places at that game's row, never
+    // one that it keeps in its pool for reuse with the games of the row it showed last.
+    readonly property Item selected_row: rows_in_view.selected_row
     // Where the selected game sits among the visible rows' games; the selected tile or table row
     // itself carries the accessibility focus, so the list does not report a focused child.
     property int selected_offset: MainWindow.grid_first_visible_index
@@ -116,6 +119,15 @@ Item {
             delegate: GameGridRow { grid: game_grid } // qmllint disable unqualified
 
         }
+    }
+    // Which row item holds the selection, and which row items assistive technology is told of: those
+    // the list shows, asked of it rather than marked on each item as the list pools and reuses it.
+    GridRowsInView {
+        id: rows_in_view
+        objectName: "gridRowsInView"
+        list: list
+        grid_model: game_grid.rows
+        selected_index: game_grid.selected_index
     }
     // The window's scroll position is the negated content offset, counted from the first row; whatever
     // scrolls the list writes it back.

@@ -16,21 +16,17 @@ Item {
     // another row, the tiles take the new games in place, looked up by the row's index.
     readonly property GridRowTiles row_tiles: GridRowTiles { grid_model: grid_row.grid.rows; row_index: grid_row.index }
     readonly property int row_index: index
-    // While the list keeps the item in its pool for reuse it only stops drawing it, and the item keeps
-    // its last row's games: hidden, it is not read out to assistive technology as a row of the list.
-    property bool pooled: false
+    // The grid's selected game while the list shows this item at its row, else -1. While the list
+    // keeps the item in its pool for reuse, the item keeps its last row's games and only stops being
+    // drawn: it holds no selection then, whatever games it keeps.
+    readonly property int selected_index: grid.selected_row === grid_row ? grid.selected_index : -1
 
     width: grid.row_width
     height: grid.row_height
-    visible: !grid_row.pooled
-
-    ListView.onPooled: grid_row.pooled = true
-    ListView.onReused: grid_row.pooled = false
 
     // The row of the selected game is drawn over the others: its tile's ring reaches a few pixels into
-    // the rows above and below, where the Shelf's plank stands. (The linter of Qt 6.4 does not resolve the
-    // type of the row's tiles, whose count and first record come from a template base.)
-    z: row_tiles.count > 0 && grid.selected_index >= row_tiles.first.index && grid.selected_index < row_tiles.first.index + row_tiles.count ? 1 : 0 // qmllint disable type
+    // the rows above and below, where the Shelf's plank stands.
+    z: grid.selected_row === grid_row ? 1 : 0
 
     Loader {
         objectName: "tableRow"

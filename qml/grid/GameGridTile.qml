@@ -9,6 +9,8 @@ Item {
     id: tile_item
 
     required property var grid
+    // The grid row item it stands in, which gives the selected game while the list shows it.
+    required property var row
     // The item over the row's tiles that holds their focus rings.
     required property Item ring_layer
     readonly property alias ring: selection_ring
@@ -29,9 +31,12 @@ Item {
     readonly property real image_y: band_height + (style === 5 ? cover_height * 0.04 : (boxed ? 4 : 0))
     readonly property real image_width: cover_width - image_x - side_inset - side_width - ((style === 2 || style === 3) ? 4 : 0)
     readonly property real image_height: cover_height - image_y - (style === 5 ? cover_height * 0.08 : (boxed ? 4 : 0))
-    readonly property bool selected: grid.selected_index === tile.index
+    // Selected: ringed, and told of as the focused tile, only in a row item that the list shows.
+    readonly property bool selected: row.selected_index === tile.index
     // The drawn zoom glides to its target while the tile shows the same game; a tile handed another
-    // game (its row reused for another row) takes that game's zoom at once.
+    // game (its row reused for another row) takes that game's zoom at once. It follows the game, since
+    // the list places a reused row item only after handing it its row: an item it keeps for reuse is
+    // not drawn.
     readonly property real zoom_target: target_zoom()
     property real zoom: 1.0
     readonly property bool show_cover: tile.has_cover && style !== 7

@@ -12,7 +12,7 @@ GameTableCells {
     height: row.grid.row_height
     tiles: row.row_tiles
     column_widths: row.grid.column_widths
-    selected_index: row.grid.selected_index
+    selected_index: row.selected_index
     selected: table_row.holds_selection
     item_count: row.grid.item_count
     backdrop: row.grid.backdrop

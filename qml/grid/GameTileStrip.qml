@@ -19,6 +19,7 @@ Item {
         delegate: GameGridTile {
             required property var record
             grid: strip.row.grid // qmllint disable unqualified
+            row: strip.row // qmllint disable unqualified
             ring_layer: rings // qmllint disable unqualified
             tile: record
             column: record.index - strip.row.row_tiles.first.index

@@ -121,9 +121,12 @@ protected:
         }
     }
 
+    /// Lays the list's rows out and draws a frame, before which the grid finds the row item of the
+    /// selected game.
     static void layout(QQuickItem* grid) {
         QMetaObject::invokeMethod(list_of(grid), "forceLayout");
         QCoreApplication::processEvents();
+        grid->window()->grabWindow();
     }
 
     static QQuickItem* list_of(QQuickItem* grid) { return find(grid, "gameGridList"); }
@@ -145,17 +148,30 @@ protected:
         return found;
     }
 
-    /// The rows of the grid that have items in view, by their row index; a row item waiting in the
-    /// list's pool for reuse is hidden where its last row was.
+    /// Whether the list shows `row`, one of its row items, as the item of its row. A row item that
+    /// waits in the list's pool for reuse keeps its last row's games and place, and is only not drawn.
+    static bool shown(QQuickItem* list, QQuickItem* row) {
+        QQuickItem* found = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(int, row->property("row_index").toInt()));
+        return found == row;
+    }
+
+    /// The row items of the list, shown or waiting in its pool.
+    static std::vector<QQuickItem*> row_items_of(QQuickItem* list) {
+        std::vector<QQuickItem*> rows;
+        for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+            if (child->property("row_index").isValid()) rows.push_back(child);
+        return rows;
+    }
+
+    /// The rows of the grid that the list shows in view, by their row index.
     static std::map<int, QQuickItem*> rows_of(QQuickItem* grid) {
         std::map<int, QQuickItem*> rows;
         QQuickItem* list = list_of(grid);
-        auto* content = list->property("contentItem").value<QQuickItem*>();
         const qreal top = list->property("contentY").toReal();
-        for (QQuickItem* child : content->childItems()) {
+        for (QQuickItem* child : row_items_of(list)) {
             const bool in_view = child->y() + child->height() > top && child->y() < top + list->height();
-            if (QVariant index = child->property("row_index"); index.isValid() && in_view && child->isVisible())
-                rows[index.toInt()] = child;
+            if (in_view && shown(list, child)) rows[child->property("row_index").toInt()] = child;
         }
         return rows;
     }
@@ -334,6 +350,109 @@ TEST_F(GameGridTest, RowTilesFollowANewResultAtTheSameRowIndex) {
     EXPECT_EQ(first.rows().size(), 1);
     EXPECT_EQ(first.rows().value(0).title, QStringLiteral("Couch game"));
     EXPECT_TRUE(past_end.rows().isEmpty());
+}
+
+// The list keeps the row items it no longer needs in its pool for reuse, with the games of the rows
+// they showed last, where they were. A Manage table of 400 games made shorter, or switched to Play
+// rows of seven, needs fewer items, and one of those it keeps holds the selected game's row, out of
+// view. Only the row items that the list shows hold the selection, take the accessibility focus and
+// are the list's accessible children: before that row comes back into view, once it has an item out
+// of the pool, and after the selection moves out of view.
+TEST_F(GameGridTest, RowItemsKeptForReuseHoldNoSelectionAndAreNotToldOf) {
+    fill(400, 1);
+    props.set_view_game_count(400);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 32; table_mode: true; tile_width: 150; cover_height: 300; selected_index: 30"));
+    QQuickItem* list = list_of(grid);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    const auto row_of = [&](QQuickItem* item) {
+        while (item != nullptr && item->parentItem() != content) item = item->parentItem();
+        return item;
+    };
+    std::vector<std::string> kept_announced;
+    auto* announcer = engine->singletonInstance<AccessibleFocus*>(qmlTypeId("Velto", 1, 0, "AccessibleFocus"));
+    ASSERT_NE(announcer, nullptr);
+    QObject::connect(announcer, &AccessibleFocus::focus_moved, [&](QQuickItem* item) {
+        if (QQuickItem* row = row_of(item); row == nullptr || !shown(list, row))
+            kept_announced.push_back(QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name).toStdString());
+    });
+    // Each game of every row item (its table row or its tile) holds the selection only in a row that
+    // the list shows, and the list's accessible rows are the games of the rows it shows. Gives how
+    // many row items kept for reuse have the selected game.
+    const auto check_rows = [&](bool table, int selected, bool selected_in_view) {
+        int kept_with_selected = 0;
+        int holders = 0;
+        std::set<QObject*> expected;
+        for (QQuickItem* row : row_items_of(list)) {
+            const bool in_list = shown(list, row);
+            std::vector<QQuickItem*> games;
+            if (table) {
+                for (QQuickItem* background : find_all(row, "rowBackground")) games.push_back(background->parentItem());
+            } else {
+                games = tiles_of(row);
+            }
+            for (QQuickItem* game : games) {
+                const int index = table ? game->property("game_index").toInt() : game->property("tile").value<GameTile>().index;
+                const bool holds = game->property("selected").toBool();
+                EXPECT_EQ(holds, in_list && index == selected) << "game " << index << (in_list ? " shown" : " kept for reuse");
+                if (!in_list && index == selected) ++kept_with_selected;
+                if (in_list && holds) ++holders;
+                if (in_list) expected.insert(table ? game : find(game, "tileBody"));
+            }
+        }
+        EXPECT_EQ(holders, selected_in_view ? 1 : 0);
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+        std::set<QObject*> told;
+        for (int i = 0; rows != nullptr && i < rows->childCount(); ++i) {
+            QAccessibleInterface* child = rows->child(i);
+            if (child == nullptr || child->role() != QAccessible::ListItem) continue;
+            told.insert(child->object());
+            EXPECT_EQ(rows->indexOfChild(child), i);
+            EXPECT_EQ(child->parent(), rows);
+        }
+        EXPECT_EQ(told, expected);
+        return kept_with_selected;
+    };
+
+    check_rows(true, 30, true);
+    {
+        // The list lays the rows out for a new height as it is polished for the next frame.
+        SCOPED_TRACE("a shorter table");
+        grid->setProperty("height", 500);
+        host->grabWindow();
+        ASSERT_FALSE(rows_of(grid).contains(30));
+        EXPECT_GE(check_rows(true, 30, false), 1);
+        grid->setProperty("height", 1000);
+        host->grabWindow();
+        ASSERT_TRUE(rows_of(grid).contains(30));
+        check_rows(true, 30, true);
+    }
+    {
+        SCOPED_TRACE("Play rows");
+        grid_model_set_columns(model, 7);
+        grid->setProperty("table_mode", false);
+        grid->setProperty("row_height", 340);
+        layout(grid);
+        // The case this is about: the selected game's row (the fifth) is out of view, and an item in
+        // the pool has its games.
+        ASSERT_FALSE(rows_of(grid).contains(4));
+        EXPECT_GE(check_rows(false, 30, false), 1);
+    }
+    {
+        SCOPED_TRACE("the selected game's row in view");
+        props.set_grid_viewport_y(-1360);
+        layout(grid);
+        ASSERT_TRUE(rows_of(grid).contains(4));
+        check_rows(false, 30, true);
+    }
+    {
+        SCOPED_TRACE("the selection out of view");
+        grid->setProperty("selected_index", 2);
+        check_rows(false, 2, false);
+        props.set_grid_viewport_y(0);
+        layout(grid);
+        check_rows(false, 2, true);
+    }
+    EXPECT_TRUE(kept_announced.empty()) << kept_announced.front();
 }
 
 TEST_F(GameGridTest, KeysGoToTheWindowAsKeyTextsAndAreAcceptedOnlyWhenUsed) {

@@ -33,11 +33,29 @@ Shown shown(QQuickItem* item) {
     return s;
 }
 
-/// Visible to a person: shown, on every level, and not faded out.
+namespace {
+
+/// Whether the item is a delegate that its list keeps for reuse: such an item is neither drawn nor
+/// hidden, and the list does not find it at its place.
+bool kept_for_reuse(QQuickItem* item) {
+    QQuickItem* content = item->parentItem();
+    QQuickItem* view = content != nullptr ? content->parentItem() : nullptr;
+    if (view == nullptr || !view->inherits("QQuickItemView") || view->property("contentItem").value<QQuickItem*>() != content)
+        return false;
+    QQuickItem* found = nullptr;
+    QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(qreal, item->x() + item->width() / 2),
+                              Q_ARG(qreal, item->y() + item->height() / 2));
+    return found != item;
+}
+
+}  // namespace
+
+/// Visible to a person: shown, on every level, not faded out and not in a delegate that its list
+/// keeps for reuse.
 bool on_screen(QQuickItem* item) {
     if (!item->isVisible()) return false;
     for (QQuickItem* up = item; up != nullptr; up = up->parentItem())
-        if (up->opacity() <= 0) return false;
+        if (up->opacity() <= 0 || kept_for_reuse(up)) return false;
     return true;
 }
 
@@ -80,23 +98,6 @@ bool is_control(QQuickItem* item) {
     for (const std::string& fault : faults) failure << "\n  " << fault;
     return failure;
 }
-
-namespace {
-
-/// Whether the item is a delegate that its list keeps for reuse: such an item is neither drawn nor
-/// hidden, and the list does not find it at its place.
-bool kept_for_reuse(QQuickItem* item) {
-    QQuickItem* content = item->parentItem();
-    QQuickItem* view = content != nullptr ? content->parentItem() : nullptr;
-    if (view == nullptr || !view->inherits("QQuickItemView") || view->property("contentItem").value<QQuickItem*>() != content)
-        return false;
-    QQuickItem* found = nullptr;
-    QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(qreal, item->x() + item->width() / 2),
-                              Q_ARG(qreal, item->y() + item->height() / 2));
-    return found != item;
-}
-
-}  // namespace
 
 void PaintOrder::add(QQuickItem* item) {
     if (!item->isVisible() || item->opacity() <= 0 || kept_for_reuse(item)) return;

@@ -34,7 +34,8 @@ struct Shown {
 
 Shown shown(QQuickItem* item);
 
-/// Visible to a person: shown, on every level, and not faded out.
+/// Visible to a person: shown, on every level, not faded out and not in a delegate that its list
+/// keeps for reuse.
 bool on_screen(QQuickItem* item);
 
 void walk_items(QQuickItem* item, const std::function<void(QQuickItem*)>& visit);

@@ -259,7 +259,7 @@ protected:
         const double top = list->property("contentY").toDouble();
         std::size_t shown = 0;
         walk_items(list, [&](QQuickItem* cells) {
-            if (cells->objectName() != QStringLiteral("cellsLayout") || !cells->isVisible()) return;
+            if (cells->objectName() != QStringLiteral("cellsLayout") || !on_screen(cells)) return;
             const QRectF at = cells->mapRectToItem(list, QRectF(0, 0, cells->width(), cells->height()));
             if (at.bottom() <= 0 || at.top() >= list->height()) return;
             const int index = cells->property("game_index").toInt();
@@ -272,13 +272,13 @@ protected:
         });
         EXPECT_GE(shown, std::min<std::size_t>(expected.size(), 5));
         // Selected, and so drawn and announced to assistive technology as the focused row: the row of
-        // the selected game alone, never a row item that shows no game.
+        // the selected game alone, never a row item that shows no game or that the list keeps for reuse.
         int selected_rows = 0;
         walk_items(list, [&](QQuickItem* cells) {
             if (cells->objectName() != QStringLiteral("cellsLayout") || !cells->property("holds_selection").toBool())
                 return;
             ++selected_rows;
-            EXPECT_TRUE(cells->isVisible()) << "a hidden row holds the selection";
+            EXPECT_TRUE(on_screen(cells)) << "a row item that the list keeps for reuse holds the selection";
             EXPECT_EQ(cells->property("game_index").toInt(), state().details_game_index());
         });
         EXPECT_EQ(selected_rows, 1);
@@ -294,6 +294,7 @@ protected:
             if (row->role() != QAccessible::ListItem || row->state().invisible || row_item == nullptr) continue;
             const std::string name = row->text(QAccessible::Name).toStdString();
             SCOPED_TRACE(name);
+            EXPECT_TRUE(on_screen(row_item)) << "read out from a row item that the list keeps for reuse";
             EXPECT_TRUE(read.insert(name).second) << "read out twice";
             const auto game = std::ranges::find(expected, name, [](const auto& shown_game) { return shown_game.second; });
             ASSERT_NE(game, expected.end()) << "no game of the view";
