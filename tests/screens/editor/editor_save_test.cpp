@@ -35,6 +35,9 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(ui::wait_for_jobs(std::chrono::seconds(10)));
+        // What the saves posted (a close test never lets their answers in) is delivered now, to this
+        // test's own state: left in the queue, it would reach the next test's editor.
+        QCoreApplication::sendPostedEvents();
         ScreenTest::TearDown();
     }
 
