@@ -93,8 +93,21 @@ qreal GridScrollLink::offset_for(qreal position) {
     if (row_height_ > 0 && rows > 0) {
         const int row = std::min(static_cast<int>(std::floor(position / row_height_)), rows - 1);
         const QQuickItem* item = row_item(row);
-        // A row not laid out is jumped to by the list itself, which makes the rows in view there and
-        // no others; its item then places the offset.
+        // A row not laid out is reached from the rows the list holds while they stand at the rows'
+        // height: the list jumps there itself and hands the row items it leaves to the rows it lands
+        // on, in the same pass, so the scene keeps them. Otherwise (no rows laid out, rows of another
+        // height, or a jump that lands short of the row) the list is asked to jump to the row by its
+        // index, which makes the rows in view there and no others; it makes them before it lets the
+        // rows it leaves go, from items that an earlier jump put by, so each row comes off the scene
+        // and another goes on. Either way the row's item then places the offset.
+        if (item == nullptr) {
+            const int top = row_at(offset_of(*list_));
+            const QQuickItem* top_item = row_item(top);
+            if (top_item != nullptr && top_item->height() == row_height_) {
+                list_->setProperty("contentY", top_item->y() + (position - top * row_height_));
+                item = row_item(row);
+            }
+        }
         if (item == nullptr) {
             QMetaObject::invokeMethod(list_, "positionViewAtIndex", Qt::DirectConnection, Q_ARG(int, row),
                                       Q_ARG(int, LIST_BEGINNING));

@@ -8,13 +8,15 @@
 // last row's bottom. The list places the rows it has laid out one under the other, but places a row it
 // jumps to, and its origin, by an average height rounded to whole pixels, and keeps its rows where they
 // were when their height changes: far down the list its offsets drift from the rows' own. So the link
-// reads the position against the row item at the top of the view, which the list has laid out, and has
-// the list jump to a row not laid out yet by its index: an offset set far from the rows the list holds
-// (after their height changed, or past the end of a shorter result) makes it build an item for every
-// row in between. It falls back on the origin only where the list has no rows. It is C++ because the
-// list corrects an offset while it is being set (a content height it had estimated, its scroll bar
-// clamping): a QML binding that heard of its own correction would be a binding loop, where the link
-// takes the corrected value once the offset is set.
+// reads the position against the row item at the top of the view, which the list has laid out. A row
+// not laid out yet is reached from that item while the rows stand at their height, by the list's own
+// jump, which hands the row items it leaves to the rows it lands on; otherwise the list jumps to it by
+// its index: an offset set far from rows of another height (after their height changed) or from no
+// rows (past the end of a shorter result) makes it build an item for every row in between. It falls
+// back on the origin only where the list has no rows. It is C++ because the list corrects an offset
+// while it is being set (a content height it had estimated, its scroll bar clamping): a QML binding
+// that heard of its own correction would be a binding loop, where the link takes the corrected value
+// once the offset is set.
 #pragma once
 
 #include <QObject>

@@ -251,8 +251,8 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
 TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
     fill(250, 5);
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100; table_mode: false; tile_width: 150; tile_spacing: 28; selected_index: 203"));
-    // Jumps far down, a step of part of a row, and back to the top. A jump makes the rows it shows
-    // before it lets the rows it leaves go, so the second jump is the first to reuse row items, and
+    // Jumps far down, a step of part of a row, and back to the top. A jump hands the row items of the
+    // rows it leaves to the rows it lands on, so the list holds the items of one view all along, and
     // the last hands the top rows, the selected game's among them, to items that showed others.
     for (const double y : {-2000.0, -4000.0, -4150.0, 0.0}) {
         SCOPED_TRACE(y);
@@ -260,6 +260,8 @@ TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
         layout(grid);
         const auto rows = rows_of(grid);
         ASSERT_FALSE(rows.empty());
+        // Besides the rows in view, at most the rows that touch the view's edges.
+        EXPECT_LE(row_items_of(list_of(grid)).size(), rows.size() + 2);
         for (const auto& [index, row] : rows) {
             const std::vector<QQuickItem*> tiles = tiles_of(row);
             ASSERT_EQ(tiles.size(), 5u);
