@@ -55,8 +55,8 @@ void GridScrollLink::relink() {
     // under the offset when they change height or the list lays them out afresh, which changes its
     // origin or its content height.
     links_.append(connect(list_, SIGNAL(contentYChanged()), this, SLOT(take_position())));
-    links_.append(connect(list_, SIGNAL(originYChanged()), this, SLOT(show_position())));
-    links_.append(connect(list_, SIGNAL(contentHeightChanged()), this, SLOT(show_position())));
+    links_.append(connect(list_, SIGNAL(originYChanged()), this, SLOT(follow_layout())));
+    links_.append(connect(list_, SIGNAL(contentHeightChanged()), this, SLOT(follow_layout())));
     links_.append(connect(list_, SIGNAL(modelChanged()), this, SLOT(follow_model())));
     follow_model();
     show_position();
@@ -124,6 +124,15 @@ qreal GridScrollLink::position_at(qreal offset) const {
     return offset - origin_of(*list_);
 }
 
+void GridScrollLink::follow_layout() {
+    // A move of the list's own (a drag, a flick, its scroll bar) lays out the rows it comes to, which
+    // can change the origin and the content height, before the list tells of the move: the rows did not
+    // move under the offset then, the offset moved, and the position is taken from it once the list has
+    // told of it. Placing the list while it lays out its rows would leave it without any.
+    if (list_ && offset_of(*list_) != linked_offset_) return;
+    show_position();
+}
+
 void GridScrollLink::show_position() {
     // While the model resets, the list has dropped its rows and lays out no others: the reset's end
     // shows the position.
@@ -150,7 +159,8 @@ qreal GridScrollLink::shown_position() const {
 
 void GridScrollLink::take_position() {
     if (!list_ || !window_ || resetting_ || showing_) return;
-    const qreal viewport_y = -position_at(offset_of(*list_));
+    linked_offset_ = offset_of(*list_);
+    const qreal viewport_y = -position_at(linked_offset_);
     if (window_->grid_viewport_y() != viewport_y) window_->set_grid_viewport_y(viewport_y);
 }
 

@@ -60,6 +60,9 @@ private Q_SLOTS:
     void take_position();
     /// Follows the resets of the list's model.
     void follow_model();
+    /// Follows a new layout of the list's rows: shows the position again, unless the list moved itself
+    /// meanwhile, which it tells of next.
+    void follow_layout();
 
 private:
     void relink();
@@ -79,6 +82,8 @@ private:
     qreal row_height_ = 0;
     QList<QMetaObject::Connection> links_;
     QList<QMetaObject::Connection> model_links_;
+    /// The list's content offset when the position was last shown or taken.
+    qreal linked_offset_ = 0;
     bool resetting_ = false;
     bool showing_ = false;
 };

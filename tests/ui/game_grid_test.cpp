@@ -248,6 +248,62 @@ TEST_F(GameGridTest, OnlyRowsInViewExistAndEachSitsAtItsIndexTimesTheRowHeight) 
     EXPECT_EQ(props.grid_viewport_y(), -list->property("contentY").toReal());
 }
 
+// The list moves by itself when its scroll bar is dragged or clicked, or a pointer flicks it. Where
+// the rows are a fraction of a pixel high (the big box's, the cartridge's), the list's origin moves by
+// that fraction whenever a row leaves the top of the view, and it lays out the rows it comes to before
+// it tells of its new offset. The move stands, the window's position follows it, and the rows at the
+// position are the ones shown: a long step of the bar lands where it was put, with its rows, and a
+// drag of the bar goes on across every row it passes.
+TEST_F(GameGridTest, TheListsOwnMovesStandAndTheWindowFollowsThemAcrossFractionalRows) {
+    fill(250, 5);
+    struct Case {
+        const char* name;
+        double row_height;
+        std::vector<double> bar_positions;  // where the bar is put, in turn
+    };
+    std::vector<double> drag;
+    for (double at = 0.002; at <= 0.2; at += 0.002) drag.push_back(at);
+    const Case cases[] = {
+        {"a drag of the bar, big box rows", 320.8, drag},
+        {"a long step of the bar, big box rows", 320.8, {0.6}},
+        {"a long step of the bar, cartridge rows", 273.6, {0.35, 0.8}},
+    };
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 150; tile_spacing: 28"));
+    QQuickItem* list = list_of(grid);
+    QQuickItem* bar = find(grid, "gameGridVerticalBar");
+    // Puts the bar at `at`; `right` tells whether the list and the window were right after it.
+    const auto put_bar = [&](const Case& c, double at, bool& right) {
+        SCOPED_TRACE(at);
+        const qreal wanted = list->property("originY").toReal() + at * list->property("contentHeight").toReal();
+        bar->setProperty("position", at);
+        const qreal placed = list->property("contentY").toReal();
+        layout(grid);
+        const qreal offset = list->property("contentY").toReal();
+        // Within the fraction the list rounds its offsets by and its origin moves by meanwhile.
+        ASSERT_NEAR(placed, wanted, 2) << "the list was put back";
+        ASSERT_NEAR(offset, placed, 0.5);
+        // The row at the window's position is shown at the top, that far into it.
+        const qreal position = -props.grid_viewport_y();
+        const int row = static_cast<int>(std::floor(position / c.row_height));
+        const auto rows = rows_of(grid);
+        ASSERT_TRUE(rows.contains(row)) << "row " << row << " at " << position << " is not shown";
+        ASSERT_NEAR(offset - rows.at(row)->y(), position - row * c.row_height, 0.5);
+        right = true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setProperty("row_height", c.row_height);
+        props.set_grid_viewport_y(0);
+        layout(grid);
+        for (const double at : c.bar_positions) {
+            bool right = false;
+            put_bar(c, at, right);
+            if (!right) break;
+        }
+        EXPECT_GT(-props.grid_viewport_y(), c.bar_positions.back() * 50 * c.row_height - c.row_height);
+    }
+}
+
 TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
     fill(250, 5);
     QQuickItem* grid = make_grid(QStringLiteral("row_height: 100; table_mode: false; tile_width: 150; tile_spacing: 28; selected_index: 203"));
