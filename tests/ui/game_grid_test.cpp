@@ -264,9 +264,9 @@ TEST_F(GameGridTest, TheListsOwnMovesStandAndTheWindowFollowsThemAcrossFractiona
     std::vector<double> drag;
     for (double at = 0.002; at <= 0.2; at += 0.002) drag.push_back(at);
     const Case cases[] = {
-        {"a drag of the bar, big box rows", 320.8, drag},
         {"a long step of the bar, big box rows", 320.8, {0.6}},
         {"a long step of the bar, cartridge rows", 273.6, {0.35, 0.8}},
+        {"a drag of the bar, big box rows", 320.8, drag},
     };
     QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 150; tile_spacing: 28"));
     QQuickItem* list = list_of(grid);
@@ -282,12 +282,12 @@ TEST_F(GameGridTest, TheListsOwnMovesStandAndTheWindowFollowsThemAcrossFractiona
         // Within the fraction the list rounds its offsets by and its origin moves by meanwhile.
         ASSERT_NEAR(placed, wanted, 2) << "the list was put back";
         ASSERT_NEAR(offset, placed, 0.5);
-        // The row at the window's position is shown at the top, that far into it.
-        const qreal position = -props.grid_viewport_y();
-        const int row = static_cast<int>(std::floor(position / c.row_height));
+        // The list shows a row at the top, and it shows the window's position there.
+        int row = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 0), Q_ARG(qreal, offset));
         const auto rows = rows_of(grid);
-        ASSERT_TRUE(rows.contains(row)) << "row " << row << " at " << position << " is not shown";
-        ASSERT_NEAR(offset - rows.at(row)->y(), position - row * c.row_height, 0.5);
+        ASSERT_TRUE(rows.contains(row)) << "no row is shown at the top";
+        ASSERT_NEAR(row * c.row_height + (offset - rows.at(row)->y()), -props.grid_viewport_y(), 0.5);
         right = true;
     };
     for (const Case& c : cases) {
