@@ -129,6 +129,13 @@ protected:
         grid->window()->grabWindow();
     }
 
+    /// Lays a plain list's rows out and draws a frame.
+    static void layout_list(QQuickItem* list) {
+        QMetaObject::invokeMethod(list, "forceLayout");
+        QCoreApplication::processEvents();
+        list->window()->grabWindow();
+    }
+
     static QQuickItem* list_of(QQuickItem* grid) { return find(grid, "gameGridList"); }
 
     static QQuickItem* find(QQuickItem* item, const char* name) {
@@ -301,6 +308,58 @@ TEST_F(GameGridTest, TheListsOwnMovesStandAndTheWindowFollowsThemAcrossFractiona
             if (!right) break;
         }
         EXPECT_GT(-props.grid_viewport_y(), c.bar_positions.back() * 50 * c.row_height - c.row_height);
+    }
+}
+
+// The scroll link over a list whose model gains and loses rows one by one, not by a reset: only the
+// list's new layout tells of them (its content height, and its origin where the rows in view went),
+// and the list and the window then agree on a position within the rows there are.
+TEST_F(GameGridTest, TheListIsPlacedAgainWhenRowsArriveOrGoWithoutAReset) {
+    struct Case {
+        const char* name;
+        int rows_before;
+        double position;  // the window's position when the rows are there, in pixels from the top
+        int rows_after;
+        double shown;  // the position the list and the window hold once the rows came or went
+    };
+    const Case cases[] = {
+        {"rows arrive under a position set while there were none", 0, 4000, 50, 4000},
+        {"rows at the end go from under the view", 50, 4000, 42, 3800},
+        {"all rows but those in view go", 50, 4000, 4, 0},
+    };
+    QQuickItem* root = make(QStringLiteral(
+        "Item { width: 400; height: 400\n"
+        "  property alias list: list\n"
+        "  ListView { id: list; anchors.fill: parent; cacheBuffer: 0\n"
+        "    model: ListModel { id: rows }\n"
+        "    delegate: Rectangle { width: 400; height: 100; color: 'gray' } }\n"
+        "  GridScrollLink { list: list; window: MainWindow; row_height: 100 }\n"
+        "  function resize(count) {\n"
+        "    if (count < rows.count) rows.remove(count, rows.count - count)\n"
+        "    while (rows.count < count) rows.append({}) } }"));
+    ASSERT_NE(root, nullptr);
+    auto* list = root->property("list").value<QQuickItem*>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMetaObject::invokeMethod(root, "resize", Q_ARG(QVariant, 0));
+        props.set_grid_viewport_y(0);
+        layout_list(list);
+        QMetaObject::invokeMethod(root, "resize", Q_ARG(QVariant, c.rows_before));
+        layout_list(list);
+        props.set_grid_viewport_y(-c.position);
+        layout_list(list);
+        QMetaObject::invokeMethod(root, "resize", Q_ARG(QVariant, c.rows_after));
+        layout_list(list);
+        EXPECT_DOUBLE_EQ(-props.grid_viewport_y(), c.shown);
+        // The list shows that position: the row there at the top of the view, as far into it.
+        const qreal offset = list->property("contentY").toReal();
+        int top = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, top), Q_ARG(qreal, 0), Q_ARG(qreal, offset));
+        ASSERT_EQ(top, static_cast<int>(c.shown / 100)) << "the row at the top of the view";
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, top));
+        ASSERT_NE(item, nullptr);
+        EXPECT_DOUBLE_EQ(top * 100 + (offset - item->y()), c.shown);
     }
 }
 
