@@ -99,6 +99,8 @@ Item {
             objectName: "cellTexts"
             anchors.fill: parent
             active: !cells_layout.painted && cells.drawing_known
+            // Painted, the row has no place for it in what is drawn.
+            visible: active
             sourceComponent: Component {
                 Item {
                     id: texts

@@ -169,7 +169,7 @@ public:
         auto* painter = static_cast<QPainter*>(
             window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
         if (painter == nullptr) return;
-        painter->save();
+        // The renderer saves the painter's state before it calls a render node and restores it after.
         // The clip is in window coordinates: it goes in before the item's transform.
         if (const QRegion* clip = state->clipRegion(); clip != nullptr && !clip->isEmpty())
             painter->setClipRegion(*clip, Qt::ReplaceClip);
@@ -180,7 +180,6 @@ public:
             painter->setPen(color);
             painter->drawGlyphRun(QPointF(0, 0), run);
         }
-        painter->restore();
     }
     void releaseResources() override {}
     StateFlags changedStates() const override { return {}; }
@@ -368,7 +367,12 @@ void TableCellTexts::reshape() {
 
 void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
     QQuickItem::geometryChange(new_geometry, old_geometry);
-    if (new_geometry.height() != old_geometry.height()) reshape();
+    if (new_geometry.height() != old_geometry.height()) {
+        reshape();
+    } else if (new_geometry.width() != old_geometry.width()) {
+        // The drawn area follows the row's width.
+        update();
+    }
 }
 
 QStringList TableCellTexts::texts() const { return QStringList(texts_.begin(), texts_.end()); }
@@ -397,7 +401,13 @@ const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
     Shaped& out = shaped_[cell];
     if (out.valid) return out;
     const bool centred = cell == CENTRED_CELL;
-    ShapeKey key{widths_.value(cell) - (centred ? 0 : END_GAP), height(), centred, texts_[cell]};
+    const qreal width = widths_.value(cell) - (centred ? 0 : END_GAP);
+    // Titles seldom repeat from row to row: cached, they would only push the texts that do out.
+    if (cell == TITLE_CELL) {
+        out = shape(texts_[cell], font_, width, height(), centred);
+        return out;
+    }
+    ShapeKey key{width, height(), centred, texts_[cell]};
     if (const Shaped* known = shape_cache().object(key)) {
         out = *known;
         return out;
@@ -418,14 +428,23 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     std::vector<Stroke> strokes;
     strokes.reserve(CELLS);
     qreal x = 0;
+    qreal top = 0;
     for (int i = 0; i < CELLS; ++i) {
         const Shaped& cell = shaped(i);
         add_cell(strokes, cell, cell.origin + QPointF(x, 0), colors_[i]);
         x += widths_.value(i);
+        if (!cell.runs.isEmpty()) top = std::min(top, cell.origin.y() - GLYPH_MARGIN);
     }
-    // The cells and a margin for glyphs that reach past their line (a cell never reaches past its
-    // column, but the columns may reach past the row).
-    node->set(std::move(strokes), QRectF(0, 0, std::max(x, width()), height()).adjusted(-4, -4, 4, 4));
+    // The node covers its row from edge to edge, as the row's background does, with a margin for
+    // glyphs that reach past their line or their cell where that lies outside the row (a cell never
+    // reaches past its column, but the columns may reach past the row; a line is centred in the row).
+    // The renderer keeps the area it repaints as a list of rectangles: the rows of a table then cover
+    // one span of the window and merge into one, where rows of other spans would each add their own
+    // and make every row's clip a list.
+    const QQuickItem* row = parentItem();
+    const qreal left = std::min(row != nullptr ? -this->x() : 0.0, -GLYPH_MARGIN);
+    const qreal right = std::max(row != nullptr ? row->width() - this->x() : width(), x + GLYPH_MARGIN);
+    node->set(std::move(strokes), QRectF(left, top, right - left, height() - 2 * top));
     return node;
 }
 

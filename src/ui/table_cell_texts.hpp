@@ -72,9 +72,12 @@ public:
     /// The cell drawn centred in its column (the favourite star); the others are left-aligned, at the
     /// left edge whatever their text's direction.
     static constexpr int CENTRED_CELL = 9;
+    static constexpr int TITLE_CELL = 0;
     static constexpr int FONT_PIXELS = 13;
     /// How far short of its column a left-aligned cell's text is cut, so that neighbours never run together.
     static constexpr qreal END_GAP = 8;
+    /// How far a glyph may reach past its line or the start or end of its text when drawn.
+    static constexpr qreal GLYPH_MARGIN = 4;
 
     explicit TableCellTexts(QQuickItem* parent = nullptr);
 

@@ -589,6 +589,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         const char* name;
         std::optional<GameRow> row;
         std::vector<double> widths;
+        double row_width = 1000;
     };
     const auto game = [](std::string title, std::string developer, bool installed, bool favorite) {
         GameRow row = game_row(7, std::move(title));
@@ -617,6 +618,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         {"right-to-left texts", game("שלום עולם Hebrew", "مرحبا بالعالم Arabic", false, false), even},
         {"right-to-left texts cut short", game("مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم Arabic", "שלום עולם שלום עולם Hebrew", true, false),
          {120, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
+        {"columns reaching past the row's end", game("Celeste", "Maddy Makes Games", true, true), even, 640},
     };
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
@@ -629,6 +631,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         QVariantList widths;
         for (double w : c.widths) widths.push_back(w);
         cells->setProperty("column_widths", widths);
+        cells->setWidth(c.row_width);
         cells->setProperty("tile", QVariant::fromValue(build_game_tile(3, c.row, {})));
         const QImage texts = draw(false);
         EXPECT_EQ(draw(true), texts);
