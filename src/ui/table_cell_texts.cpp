@@ -91,15 +91,16 @@ size_t qHash(const ShapeKey& key, size_t seed = 0) { return qHashMulti(seed, key
 /// Shaped cells by text and column: the platforms, stores, years and names repeat from row to row, so
 /// most cells of a row that scrolls into view are shaped already. Per thread, as the renderer's
 /// synchronisation may run on its own thread.
-QCache<ShapeKey, TableCellTexts::Shaped>& shape_cache() {
-    thread_local QCache<ShapeKey, TableCellTexts::Shaped> cache(4096);
+QCache<ShapeKey, std::shared_ptr<const TableCellTexts::Shaped>>& shape_cache() {
+    thread_local QCache<ShapeKey, std::shared_ptr<const TableCellTexts::Shaped>> cache(4096);
     return cache;
 }
 
-TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width, qreal height, bool centred) {
-    TableCellTexts::Shaped out;
-    out.valid = true;
-    if (text.isEmpty()) return out;
+std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const QFont& font, qreal width, qreal height,
+                                                    bool centred) {
+    auto shaped = std::make_shared<TableCellTexts::Shaped>();
+    TableCellTexts::Shaped& out = *shaped;
+    if (text.isEmpty()) return shaped;
     LineLayout full(text, font, width, centred);
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
         out.text = elided(full, font, width);
@@ -112,7 +113,7 @@ TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width
         out.runs = full.layout.glyphRuns();
         out.origin = QPointF(0, (height - full.line.height()) / 2);
     }
-    return out;
+    return shaped;
 }
 
 /// Glyphs drawn in one call: those of neighbouring cells that share a colour and a font, placed in
@@ -170,9 +171,13 @@ public:
             window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
         if (painter == nullptr) return;
         // The renderer saves the painter's state before it calls a render node and restores it after.
-        // The clip is in window coordinates: it goes in before the item's transform.
-        if (const QRegion* clip = state->clipRegion(); clip != nullptr && !clip->isEmpty())
+        // The clip is in window coordinates: it goes in before the item's transform. An empty one is
+        // that of a row wholly outside a clipping item (as a row that the list lays out under the
+        // footer over its end is): it draws nothing there, where no clip would draw the whole row.
+        if (const QRegion* clip = state->clipRegion(); clip != nullptr) {
+            if (clip->isEmpty()) return;
             painter->setClipRegion(*clip, Qt::ReplaceClip);
+        }
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
         painter->setBrush(QBrush());
@@ -349,7 +354,7 @@ void TableCellTexts::compose() {
     for (int i = 0; i < CELLS; ++i) {
         if (texts[i] == texts_[i]) continue;
         texts_[i] = texts[i];
-        shaped_[i].valid = false;
+        shaped_[i].reset();
         changed = true;
     }
     colors_ = colors;
@@ -360,7 +365,7 @@ void TableCellTexts::compose() {
 }
 
 void TableCellTexts::reshape() {
-    for (Shaped& cell : shaped_) cell.valid = false;
+    for (auto& cell : shaped_) cell.reset();
     update();
     Q_EMIT shown_texts_changed();
 }
@@ -398,23 +403,23 @@ QList<qreal> TableCellTexts::cell_x() const {
 bool TableCellTexts::truncated(int cell) { return cell >= 0 && cell < CELLS && shaped(cell).elided; }
 
 const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
-    Shaped& out = shaped_[cell];
-    if (out.valid) return out;
+    std::shared_ptr<const Shaped>& out = shaped_[cell];
+    if (out) return *out;
     const bool centred = cell == CENTRED_CELL;
     const qreal width = widths_.value(cell) - (centred ? 0 : END_GAP);
     // Titles seldom repeat from row to row: cached, they would only push the texts that do out.
     if (cell == TITLE_CELL) {
         out = shape(texts_[cell], font_, width, height(), centred);
-        return out;
+        return *out;
     }
     ShapeKey key{width, height(), centred, texts_[cell]};
-    if (const Shaped* known = shape_cache().object(key)) {
+    if (const auto* known = shape_cache().object(key)) {
         out = *known;
-        return out;
+        return *out;
     }
     out = shape(key.text, font_, key.width, key.height, key.centred);
-    shape_cache().insert(std::move(key), new Shaped(out));
-    return out;
+    shape_cache().insert(std::move(key), new std::shared_ptr<const Shaped>(out));
+    return *out;
 }
 
 QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {

@@ -18,6 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <memory>
 
 namespace velto::ui {
 
@@ -136,7 +137,6 @@ public:
         QList<QGlyphRun> runs;
         QPointF origin;
         bool elided = false;
-        bool valid = false;
     };
 
 private:
@@ -170,7 +170,9 @@ private:
     QColor background_{Qt::transparent};
     std::array<QString, CELLS> texts_;
     std::array<QColor, CELLS> colors_;
-    std::array<Shaped, CELLS> shaped_;
+    // Each cell as drawn, shared with the cache and the other rows that show the same text; none
+    // until it is asked for after its text or place changed.
+    std::array<std::shared_ptr<const Shaped>, CELLS> shaped_;
     QFont font_;
 };
 

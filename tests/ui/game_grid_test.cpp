@@ -641,6 +641,33 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
     }
 }
 
+// A row that a clipping item hides, wholly or in part (as the list's clip hides the row it lays out
+// under the footer over the table's end), draws its painted texts only inside the clip.
+TEST_F(GameGridTest, PaintedTableCellsDrawOnlyInsideTheirClip) {
+    const QString cells = QStringLiteral(
+        "GameTableCells { objectName: '%1'; y: %2; width: 1000; height: 32; column_widths: [250, 100, 60, 130, 130, 70, 70, 80, 80, 30] }\n");
+    QQuickItem* root = make(QStringLiteral("Item { width: 1000; height: 300\n Item { width: 1000; height: 100; clip: true\n") +
+                            cells.arg(QStringLiteral("inside")).arg(20) + cells.arg(QStringLiteral("partly")).arg(84) +
+                            cells.arg(QStringLiteral("outside")).arg(110) + QStringLiteral("} }"));
+    GameRow game = game_row(1, "Hollow Knight");
+    game.developer = "Team Cherry";
+    game.release_year = 2017;
+    for (const char* name : {"inside", "partly", "outside"})
+        find(root, name)->setProperty("tile", QVariant::fromValue(build_game_tile(0, game, {})));
+    QCoreApplication::processEvents();
+    const QImage frame = host->grabWindow();
+    const QRgb backdrop = frame.pixel(999, 299);
+    const auto inked = [&](int from, int to) {
+        int pixels = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < 1000; ++x) pixels += frame.pixel(x, y) != backdrop ? 1 : 0;
+        return pixels;
+    };
+    EXPECT_GT(inked(20, 52), 0) << "the row in the clip";
+    EXPECT_GT(inked(84, 100), 0) << "the part of the row in the clip";
+    EXPECT_EQ(inked(100, 300), 0) << "under the clip";
+}
+
 // A right-to-left title starts at its cell's left edge as every title does, and ends, whole or cut
 // with "…", at least 8 px short of the Platform column, drawn alike by text elements and painted cells.
 TEST_F(GameGridTest, RightToLeftTitlesSitAtTheLeftEdgeAndKeepTheGapBeforeTheNextColumn) {
