@@ -69,6 +69,8 @@ Item {
         id: row_background
         objectName: "rowBackground"
         anchors.fill: parent
+        // The painted cells fill the background under their texts, but for the selected row's border.
+        visible: !cells_layout.fills_background
         color: cells_layout.background
         border.width: cells.selected ? 2 : 0
         border.color: ControlPalette.color_accent

@@ -147,12 +147,14 @@ void add_cell(std::vector<Stroke>& strokes, const TableCellTexts::Shaped& cell, 
     }
 }
 
-/// Draws the strokes with the software renderer's painter, in the item's coordinates.
+/// Draws the row's background fill, when it has one, and the strokes over it with the software
+/// renderer's painter, in the item's coordinates.
 class CellTextsNode : public QSGRenderNode {
 public:
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
 
-    void set(std::vector<Stroke> strokes, const QRectF& bounds) {
+    /// `fill` is drawn in `fill_color` first; it is the node's whole area when the node is opaque.
+    void set(std::vector<Stroke> strokes, const QRectF& bounds, const QRectF& fill, const QColor& fill_color) {
         runs_.clear();
         for (Stroke& stroke : strokes) {
             QGlyphRun run;
@@ -163,6 +165,9 @@ public:
             runs_.push_back({std::move(run), stroke.color});
         }
         bounds_ = bounds;
+        fill_ = fill;
+        fill_color_ = fill_color;
+        opaque_ = fill_color.alpha() == 255 && fill.contains(bounds);
         markDirty(QSGNode::DirtyMaterial);
     }
 
@@ -180,6 +185,7 @@ public:
         }
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
+        if (fill_color_.alpha() > 0) painter->fillRect(fill_, fill_color_);
         painter->setBrush(QBrush());
         for (const auto& [run, color] : runs_) {
             painter->setPen(color);
@@ -188,13 +194,17 @@ public:
     }
     void releaseResources() override {}
     StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
+    // Opaque, it hides what lies under it, which the renderer then leaves undrawn.
+    RenderingFlags flags() const override { return opaque_ ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering; }
     QRectF rect() const override { return bounds_; }
 
 private:
     QQuickWindow* window_;
     std::vector<std::pair<QGlyphRun, QColor>> runs_;
     QRectF bounds_;
+    QRectF fill_;
+    QColor fill_color_{Qt::transparent};
+    bool opaque_ = false;
 };
 
 }  // namespace
@@ -271,6 +281,7 @@ void TableCellTexts::set_painted(bool painted) {
     update_background();
     update();
     Q_EMIT painted_changed();
+    Q_EMIT fills_background_changed();
 }
 
 void TableCellTexts::set_palette_color(QColor& member, const QColor& color) {
@@ -295,7 +306,10 @@ void TableCellTexts::set_backdrop(const QColor& color) { set_background_input(ba
 void TableCellTexts::set_selected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
+    // The selected row's background has a border: its own rectangle draws it.
+    update();
     update_background();
+    Q_EMIT fills_background_changed();
 }
 
 void TableCellTexts::update_background() {
@@ -308,6 +322,7 @@ void TableCellTexts::update_background() {
     }
     if (background == background_) return;
     background_ = background;
+    update();
     Q_EMIT background_changed();
 }
 
@@ -407,11 +422,6 @@ const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
     if (out) return *out;
     const bool centred = cell == CENTRED_CELL;
     const qreal width = widths_.value(cell) - (centred ? 0 : END_GAP);
-    // Titles seldom repeat from row to row: cached, they would only push the texts that do out.
-    if (cell == TITLE_CELL) {
-        out = shape(texts_[cell], font_, width, height(), centred);
-        return *out;
-    }
     ShapeKey key{width, height(), centred, texts_[cell]};
     if (const auto* known = shape_cache().object(key)) {
         out = *known;
@@ -447,9 +457,12 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     // one span of the window and merge into one, where rows of other spans would each add their own
     // and make every row's clip a list.
     const QQuickItem* row = parentItem();
-    const qreal left = std::min(row != nullptr ? -this->x() : 0.0, -GLYPH_MARGIN);
-    const qreal right = std::max(row != nullptr ? row->width() - this->x() : width(), x + GLYPH_MARGIN);
-    node->set(std::move(strokes), QRectF(left, top, right - left, height() - 2 * top));
+    const QRectF row_area = row != nullptr ? QRectF(-this->x(), -this->y(), row->width(), row->height()) : QRectF(0, 0, width(), height());
+    const qreal left = std::min(row_area.left(), -GLYPH_MARGIN);
+    const qreal right = std::max(row_area.right(), x + GLYPH_MARGIN);
+    // Painted, the row's background is filled here, under the texts, unless the row is selected.
+    node->set(std::move(strokes), QRectF(left, top, right - left, height() - 2 * top), row_area,
+              fills_background() ? background_ : QColor(Qt::transparent));
     return node;
 }
 

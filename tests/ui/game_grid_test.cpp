@@ -590,6 +590,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         std::optional<GameRow> row;
         std::vector<double> widths;
         double row_width = 1000;
+        bool selected = false;
     };
     const auto game = [](std::string title, std::string developer, bool installed, bool favorite) {
         GameRow row = game_row(7, std::move(title));
@@ -619,6 +620,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         {"right-to-left texts cut short", game("مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم Arabic", "שלום עולם שלום עולם Hebrew", true, false),
          {120, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
         {"columns reaching past the row's end", game("Celeste", "Maddy Makes Games", true, true), even, 640},
+        {"the selected row", game("Celeste", "Maddy Makes Games", true, true), even, 1000, true},
     };
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
@@ -632,6 +634,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         for (double w : c.widths) widths.push_back(w);
         cells->setProperty("column_widths", widths);
         cells->setWidth(c.row_width);
+        cells->setProperty("selected", c.selected);
         cells->setProperty("tile", QVariant::fromValue(build_game_tile(3, c.row, {})));
         const QImage texts = draw(false);
         EXPECT_EQ(draw(true), texts);
@@ -755,6 +758,8 @@ TEST_F(GameGridTest, OddRowsOverAKnownBackdropDrawExactlyTheTintOverIt) {
         const QImage opaque = draw(3, backdrop);
         EXPECT_EQ(background->property("color").value<QColor>().alpha(), 255) << "one opaque fill";
         EXPECT_EQ(opaque, translucent);
+        // Away from the texts, the row shows the tint over the backdrop.
+        EXPECT_EQ(opaque.pixel(999, 0), TableCellTexts::blended(tint, backdrop).rgb());
     }
 
     // The other rows, and the rows that cannot know what is under them, keep their colours.
