@@ -69,6 +69,8 @@ Item {
         id: row_background
         objectName: "rowBackground"
         anchors.fill: parent
+        // The painted cells fill the background under their texts, but for the selected row's border.
+        visible: !cells_layout.fills_background
         color: cells_layout.background
         border.width: cells.selected ? 2 : 0
         border.color: ControlPalette.color_accent
@@ -99,6 +101,8 @@ Item {
             objectName: "cellTexts"
             anchors.fill: parent
             active: !cells_layout.painted && cells.drawing_known
+            // Painted, the row has no place for it in what is drawn.
+            visible: active
             sourceComponent: Component {
                 Item {
                     id: texts

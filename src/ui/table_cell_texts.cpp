@@ -91,15 +91,16 @@ size_t qHash(const ShapeKey& key, size_t seed = 0) { return qHashMulti(seed, key
 /// Shaped cells by text and column: the platforms, stores, years and names repeat from row to row, so
 /// most cells of a row that scrolls into view are shaped already. Per thread, as the renderer's
 /// synchronisation may run on its own thread.
-QCache<ShapeKey, TableCellTexts::Shaped>& shape_cache() {
-    thread_local QCache<ShapeKey, TableCellTexts::Shaped> cache(4096);
+QCache<ShapeKey, std::shared_ptr<const TableCellTexts::Shaped>>& shape_cache() {
+    thread_local QCache<ShapeKey, std::shared_ptr<const TableCellTexts::Shaped>> cache(4096);
     return cache;
 }
 
-TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width, qreal height, bool centred) {
-    TableCellTexts::Shaped out;
-    out.valid = true;
-    if (text.isEmpty()) return out;
+std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const QFont& font, qreal width, qreal height,
+                                                    bool centred) {
+    auto shaped = std::make_shared<TableCellTexts::Shaped>();
+    TableCellTexts::Shaped& out = *shaped;
+    if (text.isEmpty()) return shaped;
     LineLayout full(text, font, width, centred);
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
         out.text = elided(full, font, width);
@@ -112,7 +113,7 @@ TableCellTexts::Shaped shape(const QString& text, const QFont& font, qreal width
         out.runs = full.layout.glyphRuns();
         out.origin = QPointF(0, (height - full.line.height()) / 2);
     }
-    return out;
+    return shaped;
 }
 
 /// Glyphs drawn in one call: those of neighbouring cells that share a colour and a font, placed in
@@ -146,12 +147,14 @@ void add_cell(std::vector<Stroke>& strokes, const TableCellTexts::Shaped& cell, 
     }
 }
 
-/// Draws the strokes with the software renderer's painter, in the item's coordinates.
+/// Draws the row's background fill, when it has one, and the strokes over it with the software
+/// renderer's painter, in the item's coordinates.
 class CellTextsNode : public QSGRenderNode {
 public:
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
 
-    void set(std::vector<Stroke> strokes, const QRectF& bounds) {
+    /// `fill` is drawn in `fill_color` first; it is the node's whole area when the node is opaque.
+    void set(std::vector<Stroke> strokes, const QRectF& bounds, const QRectF& fill, const QColor& fill_color) {
         runs_.clear();
         for (Stroke& stroke : strokes) {
             QGlyphRun run;
@@ -162,6 +165,9 @@ public:
             runs_.push_back({std::move(run), stroke.color});
         }
         bounds_ = bounds;
+        fill_ = fill;
+        fill_color_ = fill_color;
+        opaque_ = fill_color.alpha() == 255 && fill.contains(bounds);
         markDirty(QSGNode::DirtyMaterial);
     }
 
@@ -169,28 +175,36 @@ public:
         auto* painter = static_cast<QPainter*>(
             window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
         if (painter == nullptr) return;
-        painter->save();
-        // The clip is in window coordinates: it goes in before the item's transform.
-        if (const QRegion* clip = state->clipRegion(); clip != nullptr && !clip->isEmpty())
+        // The renderer saves the painter's state before it calls a render node and restores it after.
+        // The clip is in window coordinates: it goes in before the item's transform. An empty one is
+        // that of a row wholly outside a clipping item (as a row that the list lays out under the
+        // footer over its end is): it draws nothing there, where no clip would draw the whole row.
+        if (const QRegion* clip = state->clipRegion(); clip != nullptr) {
+            if (clip->isEmpty()) return;
             painter->setClipRegion(*clip, Qt::ReplaceClip);
+        }
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
+        if (fill_color_.alpha() > 0) painter->fillRect(fill_, fill_color_);
         painter->setBrush(QBrush());
         for (const auto& [run, color] : runs_) {
             painter->setPen(color);
             painter->drawGlyphRun(QPointF(0, 0), run);
         }
-        painter->restore();
     }
     void releaseResources() override {}
     StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
+    // Opaque, it hides what lies under it, which the renderer then leaves undrawn.
+    RenderingFlags flags() const override { return opaque_ ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering; }
     QRectF rect() const override { return bounds_; }
 
 private:
     QQuickWindow* window_;
     std::vector<std::pair<QGlyphRun, QColor>> runs_;
     QRectF bounds_;
+    QRectF fill_;
+    QColor fill_color_{Qt::transparent};
+    bool opaque_ = false;
 };
 
 }  // namespace
@@ -267,6 +281,7 @@ void TableCellTexts::set_painted(bool painted) {
     update_background();
     update();
     Q_EMIT painted_changed();
+    Q_EMIT fills_background_changed();
 }
 
 void TableCellTexts::set_palette_color(QColor& member, const QColor& color) {
@@ -291,7 +306,10 @@ void TableCellTexts::set_backdrop(const QColor& color) { set_background_input(ba
 void TableCellTexts::set_selected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
+    // The selected row's background has a border: its own rectangle draws it.
+    update();
     update_background();
+    Q_EMIT fills_background_changed();
 }
 
 void TableCellTexts::update_background() {
@@ -304,6 +322,7 @@ void TableCellTexts::update_background() {
     }
     if (background == background_) return;
     background_ = background;
+    update();
     Q_EMIT background_changed();
 }
 
@@ -350,7 +369,7 @@ void TableCellTexts::compose() {
     for (int i = 0; i < CELLS; ++i) {
         if (texts[i] == texts_[i]) continue;
         texts_[i] = texts[i];
-        shaped_[i].valid = false;
+        shaped_[i].reset();
         changed = true;
     }
     colors_ = colors;
@@ -361,14 +380,19 @@ void TableCellTexts::compose() {
 }
 
 void TableCellTexts::reshape() {
-    for (Shaped& cell : shaped_) cell.valid = false;
+    for (auto& cell : shaped_) cell.reset();
     update();
     Q_EMIT shown_texts_changed();
 }
 
 void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
     QQuickItem::geometryChange(new_geometry, old_geometry);
-    if (new_geometry.height() != old_geometry.height()) reshape();
+    if (new_geometry.height() != old_geometry.height()) {
+        reshape();
+    } else if (new_geometry.width() != old_geometry.width()) {
+        // The drawn area follows the row's width.
+        update();
+    }
 }
 
 QStringList TableCellTexts::texts() const { return QStringList(texts_.begin(), texts_.end()); }
@@ -394,17 +418,18 @@ QList<qreal> TableCellTexts::cell_x() const {
 bool TableCellTexts::truncated(int cell) { return cell >= 0 && cell < CELLS && shaped(cell).elided; }
 
 const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
-    Shaped& out = shaped_[cell];
-    if (out.valid) return out;
+    std::shared_ptr<const Shaped>& out = shaped_[cell];
+    if (out) return *out;
     const bool centred = cell == CENTRED_CELL;
-    ShapeKey key{widths_.value(cell) - (centred ? 0 : END_GAP), height(), centred, texts_[cell]};
-    if (const Shaped* known = shape_cache().object(key)) {
+    const qreal width = widths_.value(cell) - (centred ? 0 : END_GAP);
+    ShapeKey key{width, height(), centred, texts_[cell]};
+    if (const auto* known = shape_cache().object(key)) {
         out = *known;
-        return out;
+        return *out;
     }
     out = shape(key.text, font_, key.width, key.height, key.centred);
-    shape_cache().insert(std::move(key), new Shaped(out));
-    return out;
+    shape_cache().insert(std::move(key), new std::shared_ptr<const Shaped>(out));
+    return *out;
 }
 
 QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
@@ -418,14 +443,26 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     std::vector<Stroke> strokes;
     strokes.reserve(CELLS);
     qreal x = 0;
+    qreal top = 0;
     for (int i = 0; i < CELLS; ++i) {
         const Shaped& cell = shaped(i);
         add_cell(strokes, cell, cell.origin + QPointF(x, 0), colors_[i]);
         x += widths_.value(i);
+        if (!cell.runs.isEmpty()) top = std::min(top, cell.origin.y() - GLYPH_MARGIN);
     }
-    // The cells and a margin for glyphs that reach past their line (a cell never reaches past its
-    // column, but the columns may reach past the row).
-    node->set(std::move(strokes), QRectF(0, 0, std::max(x, width()), height()).adjusted(-4, -4, 4, 4));
+    // The node covers its row from edge to edge, as the row's background does, with a margin for
+    // glyphs that reach past their line or their cell where that lies outside the row (a cell never
+    // reaches past its column, but the columns may reach past the row; a line is centred in the row).
+    // The renderer keeps the area it repaints as a list of rectangles: the rows of a table then cover
+    // one span of the window and merge into one, where rows of other spans would each add their own
+    // and make every row's clip a list.
+    const QQuickItem* row = parentItem();
+    const QRectF row_area = row != nullptr ? QRectF(-this->x(), -this->y(), row->width(), row->height()) : QRectF(0, 0, width(), height());
+    const qreal left = std::min(row_area.left(), -GLYPH_MARGIN);
+    const qreal right = std::max(row_area.right(), x + GLYPH_MARGIN);
+    // Painted, the row's background is filled here, under the texts, unless the row is selected.
+    node->set(std::move(strokes), QRectF(left, top, right - left, height() - 2 * top), row_area,
+              fills_background() ? background_ : QColor(Qt::transparent));
     return node;
 }
 

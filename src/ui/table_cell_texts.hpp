@@ -18,6 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <memory>
 
 namespace velto::ui {
 
@@ -51,6 +52,9 @@ class TableCellTexts : public QQuickItem {
     /// to there, pixel for pixel: the renderer then fills the row once instead of clearing the window
     /// under it and blending the tint over that.
     Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
+    /// Whether the item draws the row's background itself, under its texts: painted, and unless the
+    /// row is selected, whose background's border the row's own rectangle draws.
+    Q_PROPERTY(bool fills_background READ fills_background NOTIFY fills_background_changed FINAL)
     /// The game's grid index (-1 while the tiles hold no game) and its accessible label, from the record.
     Q_PROPERTY(int game_index READ game_index NOTIFY tile_changed FINAL)
     /// The grid index of the selected game (-1 for none), and whether it is this row's game: told
@@ -75,6 +79,8 @@ public:
     static constexpr int FONT_PIXELS = 13;
     /// How far short of its column a left-aligned cell's text is cut, so that neighbours never run together.
     static constexpr qreal END_GAP = 8;
+    /// How far a glyph may reach past its line or the start or end of its text when drawn.
+    static constexpr qreal GLYPH_MARGIN = 4;
 
     explicit TableCellTexts(QQuickItem* parent = nullptr);
 
@@ -95,6 +101,7 @@ public:
     void set_tint_color(const QColor& color);
     void set_backdrop(const QColor& color);
     QColor background() const { return background_; }
+    bool fills_background() const { return painted_ && !selected_; }
     int game_index() const { return game_index_; }
     void set_selected_index(int index);
     bool holds_selection() const { return holds_selection_; }
@@ -119,6 +126,7 @@ Q_SIGNALS:
     void texts_changed();
     void shown_texts_changed();
     void background_changed();
+    void fills_background_changed();
     void selected_index_changed();
     void holds_selection_changed();
 
@@ -133,7 +141,6 @@ public:
         QList<QGlyphRun> runs;
         QPointF origin;
         bool elided = false;
-        bool valid = false;
     };
 
 private:
@@ -167,7 +174,9 @@ private:
     QColor background_{Qt::transparent};
     std::array<QString, CELLS> texts_;
     std::array<QColor, CELLS> colors_;
-    std::array<Shaped, CELLS> shaped_;
+    // Each cell as drawn, shared with the cache and the other rows that show the same text; none
+    // until it is asked for after its text or place changed.
+    std::array<std::shared_ptr<const Shaped>, CELLS> shaped_;
     QFont font_;
 };
 

@@ -706,6 +706,8 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         const char* name;
         std::optional<GameRow> row;
         std::vector<double> widths;
+        double row_width = 1000;
+        bool selected = false;
     };
     const auto game = [](std::string title, std::string developer, bool installed, bool favorite) {
         GameRow row = game_row(7, std::move(title));
@@ -734,6 +736,8 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         {"right-to-left texts", game("שלום עולם Hebrew", "مرحبا بالعالم Arabic", false, false), even},
         {"right-to-left texts cut short", game("مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم Arabic", "שלום עולם שלום עולם Hebrew", true, false),
          {120, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
+        {"columns reaching past the row's end", game("Celeste", "Maddy Makes Games", true, true), even, 640},
+        {"the selected row", game("Celeste", "Maddy Makes Games", true, true), even, 1000, true},
     };
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
@@ -746,6 +750,8 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         QVariantList widths;
         for (double w : c.widths) widths.push_back(w);
         cells->setProperty("column_widths", widths);
+        cells->setWidth(c.row_width);
+        cells->setProperty("selected", c.selected);
         cells->setProperty("tile", QVariant::fromValue(build_game_tile(3, c.row, {})));
         const QImage texts = draw(false);
         EXPECT_EQ(draw(true), texts);
@@ -753,6 +759,33 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         EXPECT_NE(draw(true), texts) << "the cells drew no text";
         find(cells, "cellsLayout")->setVisible(true);
     }
+}
+
+// A row that a clipping item hides, wholly or in part (as the list's clip hides the row it lays out
+// under the footer over the table's end), draws its painted texts only inside the clip.
+TEST_F(GameGridTest, PaintedTableCellsDrawOnlyInsideTheirClip) {
+    const QString cells = QStringLiteral(
+        "GameTableCells { objectName: '%1'; y: %2; width: 1000; height: 32; column_widths: [250, 100, 60, 130, 130, 70, 70, 80, 80, 30] }\n");
+    QQuickItem* root = make(QStringLiteral("Item { width: 1000; height: 300\n Item { width: 1000; height: 100; clip: true\n") +
+                            cells.arg(QStringLiteral("inside")).arg(20) + cells.arg(QStringLiteral("partly")).arg(84) +
+                            cells.arg(QStringLiteral("outside")).arg(110) + QStringLiteral("} }"));
+    GameRow game = game_row(1, "Hollow Knight");
+    game.developer = "Team Cherry";
+    game.release_year = 2017;
+    for (const char* name : {"inside", "partly", "outside"})
+        find(root, name)->setProperty("tile", QVariant::fromValue(build_game_tile(0, game, {})));
+    QCoreApplication::processEvents();
+    const QImage frame = host->grabWindow();
+    const QRgb backdrop = frame.pixel(999, 299);
+    const auto inked = [&](int from, int to) {
+        int pixels = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < 1000; ++x) pixels += frame.pixel(x, y) != backdrop ? 1 : 0;
+        return pixels;
+    };
+    EXPECT_GT(inked(20, 52), 0) << "the row in the clip";
+    EXPECT_GT(inked(84, 100), 0) << "the part of the row in the clip";
+    EXPECT_EQ(inked(100, 300), 0) << "under the clip";
 }
 
 // A right-to-left title starts at its cell's left edge as every title does, and ends, whole or cut
@@ -842,6 +875,8 @@ TEST_F(GameGridTest, OddRowsOverAKnownBackdropDrawExactlyTheTintOverIt) {
         const QImage opaque = draw(3, backdrop);
         EXPECT_EQ(background->property("color").value<QColor>().alpha(), 255) << "one opaque fill";
         EXPECT_EQ(opaque, translucent);
+        // Away from the texts, the row shows the tint over the backdrop.
+        EXPECT_EQ(opaque.pixel(999, 0), TableCellTexts::blended(tint, backdrop).rgb());
     }
 
     // The other rows, and the rows that cannot know what is under them, keep their colours.
