@@ -1,6 +1,6 @@
 // The main window at 1920×1080 on a generated library with covers, through the real database thread
 // and image workers: once the rows in view have their games and covers, the window is grabbed to a
-// PNG in Play mode for every art style and in Manage mode, into grid-pictures/ beside the test.
+// PNG in Play mode for every art style and in Manage mode, into grid-pictures/ in the picture folder.
 #include "library_generator.hpp"
 #include "storage/library.hpp"
 #include "support/temp_dir.hpp"
@@ -58,7 +58,7 @@ protected:
 
     testing::TempDir dir;
     std::filesystem::path library;
-    const std::filesystem::path out = std::filesystem::current_path() / "grid-pictures";
+    const std::filesystem::path out = testing::picture_dir() / "grid-pictures";
 };
 
 /// How many distinct colours a 1-in-16 sample of the picture holds: a grid of covers has many.
