@@ -2,9 +2,9 @@
 #include "ui/grid_rows_in_view.hpp"
 
 #include "ui/grid_model.hpp"
+#include "ui/item_accessible.hpp"
 
 #include <QAccessible>
-#include <QAccessibleObject>
 #include <QDebug>
 #include <QQuickWindow>
 #include <QSet>
@@ -25,23 +25,9 @@ QSet<const QObject*>& row_lists() {
 /// name and state from its `Accessible` properties), with the accessible items of the row items that
 /// the list shows as its children, asked of the list each time. A row item in the list's pool keeps
 /// its last row's games; it is no row of the list and is not told of.
-class RowListAccessible final : public QAccessibleObject {
+class RowListAccessible final : public ItemAccessible {
 public:
-    explicit RowListAccessible(QQuickItem* list) : QAccessibleObject(list) {}
-
-    QWindow* window() const override { return list() != nullptr ? list()->window() : nullptr; }
-
-    QAccessibleInterface* parent() const override {
-        QQuickItem* it = list();
-        if (it == nullptr) return nullptr;
-        QQuickItem* root = it->window() != nullptr ? it->window()->contentItem() : nullptr;
-        for (QQuickItem* up = it->parentItem(); up != nullptr; up = up->parentItem()) {
-            // Above the window's root item stands the window itself.
-            if (up == root) return QAccessible::queryAccessibleInterface(it->window());
-            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(up)) return found;
-        }
-        return nullptr;
-    }
+    explicit RowListAccessible(QQuickItem* list) : ItemAccessible(list) {}
 
     int childCount() const override { return static_cast<int>(children().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -53,73 +39,51 @@ public:
         return static_cast<int>(children().indexOf(qobject_cast<QQuickItem*>(child->object())));
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (QQuickItem* item : children()) {
-            QAccessibleInterface* found = QAccessible::queryAccessibleInterface(item);
+        for (QQuickItem* row : children()) {
+            QAccessibleInterface* found = QAccessible::queryAccessibleInterface(row);
             if (found != nullptr && found->rect().contains(x, y)) return found;
         }
         return nullptr;
     }
 
     QAccessible::Role role() const override {
-        const QVariant role = attached_property("role");
+        const QObject* attached = item() != nullptr ? accessible_attached(item()) : nullptr;
+        const QVariant role = attached != nullptr ? attached->property("role") : QVariant();
         return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::List;
     }
 
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
-        case QAccessible::Name: return attached_property("name").toString();
-        case QAccessible::Description: return attached_property("description").toString();
+        case QAccessible::Name: return attached_text("name");
+        case QAccessible::Description: return attached_text("description");
         default: return {};
         }
     }
 
     QAccessible::State state() const override {
-        QAccessible::State s;
-        const QQuickItem* it = list();
-        if (it == nullptr) {
-            s.invalid = true;
-            return s;
+        QAccessible::State s = item_state();
+        if (const QQuickItem* it = item()) {
+            s.invisible = s.invisible || it->window() == nullptr || !it->window()->isVisible() || qFuzzyIsNull(it->opacity());
+            s.focusable = it->activeFocusOnTab();
         }
-        s.invisible = it->window() == nullptr || !it->window()->isVisible() || !it->isVisible() || qFuzzyIsNull(it->opacity());
-        s.focusable = it->activeFocusOnTab();
-        s.focused = it->hasActiveFocus();
-        s.disabled = !it->isEnabled();
         return s;
     }
 
-    QRect rect() const override {
-        const QQuickItem* it = list();
-        if (it == nullptr || it->window() == nullptr) return {};
-        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-        return {it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize()};
-    }
-
 private:
-    QQuickItem* list() const { return qobject_cast<QQuickItem*>(object()); }
-
-    /// A property of the list's `Accessible` attached object; invalid when it has none.
-    QVariant attached_property(const char* name) const {
-        const QQuickItem* it = list();
-        if (it == nullptr) return {};
-        for (const QObject* child : it->children())
-            if (child->inherits("QQuickAccessibleAttached")) return child->property(name);
-        return {};
-    }
-
     /// The accessible items under the list, as the toolkit finds them (an item with accessibility is a
     /// child, the others are looked through), passing over the row items that the list does not show.
     QList<QQuickItem*> children() const {
         QList<QQuickItem*> found;
-        QQuickItem* it = list();
+        QQuickItem* it = item();
         if (it == nullptr) return found;
         const auto* content = it->property("contentItem").value<QQuickItem*>();
         const auto add_under = [&](const auto& self, const QQuickItem& under) -> void {
-            for (QQuickItem* item : under.childItems()) {
-                if (&under == content && !GridRowsInView::shows(*it, *item)) continue;
-                if (QAccessible::queryAccessibleInterface(item) != nullptr) {
-                    found.append(item);
+            for (QQuickItem* row : under.childItems()) {
+                if (&under == content && !GridRowsInView::shows(*it, *row)) continue;
+                if (QAccessible::queryAccessibleInterface(row) != nullptr) {
+                    found.append(row);
                 } else {
-                    self(self, *item);
+                    self(self, *row);
                 }
             }
         };
