@@ -530,7 +530,9 @@ TEST(ImageQueueTest, ACoverAskedForAgainWhileOnItsWayIsDecodedOnlyForABetterForm
     image_queue_set_requests(queue, {ahead, ahead, in_view, in_view, {"b.jpg", 2, 5}});
     {
         std::unique_lock guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20), [&] { return calls["b.jpg"] == 1; }));
+        // The worker that took the first request may enter the decoder after the other one is done.
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20),
+                                     [&] { return calls["b.jpg"] == 1 && calls["ahead.jpg"] >= 1; }));
         // One decode ahead of the view (held) and one for the drawn form; the repeats were passed over.
         EXPECT_EQ(calls["ahead.jpg"], 1);
         EXPECT_EQ(calls["a.jpg"], 1);
