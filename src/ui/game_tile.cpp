@@ -3,6 +3,8 @@
 
 #include "ui/text_formats.hpp"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace velto::ui {
@@ -55,8 +57,9 @@ GameTile build_game_tile(std::uint64_t index, const storage::GameRow* row, const
     const QString year_text = row->release_year ? QString::number(*row->release_year) : QStringLiteral("Unknown year");
     tile.title = QString::fromStdString(row->title);
     tile.platform = QString::fromStdString(row->platform);
-    tile.subtitle = tile.platform + QStringLiteral(" \u00b7 ") + year_text;
-    tile.accessible_label = tile.title + QStringLiteral(", ") + tile.subtitle + QStringLiteral(", ") +
+    // Each text is built in one allocation: a row scrolled into view builds one tile a game.
+    tile.subtitle = tile.platform % QStringLiteral(" \u00b7 ") % year_text;
+    tile.accessible_label = tile.title % QStringLiteral(", ") % tile.subtitle % QStringLiteral(", ") %
                             (row->installed ? QStringLiteral("installed") : QStringLiteral("not installed"));
     tile.background = colours ? colours->background : QColor::fromRgba(TILE_BACKGROUND);
     tile.text_color = colours ? colours->text : QColor::fromRgba(TILE_TEXT);

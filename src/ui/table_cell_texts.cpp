@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QSGRenderNode>
@@ -105,64 +106,74 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
         out.text = elided(full, font, width);
         LineLayout cut(out.text, font, width, centred);
-        out.runs = cut.layout.glyphRuns();
+        out.runs = cut.line.glyphRuns();
         out.origin = QPointF(0, (height - cut.line.height()) / 2);
         out.elided = true;
     } else {
         out.text = text;
-        out.runs = full.layout.glyphRuns();
+        out.runs = full.line.glyphRuns();
         out.origin = QPointF(0, (height - full.line.height()) / 2);
     }
     return shaped;
 }
 
-/// Glyphs drawn in one call: those of neighbouring cells that share a colour and a font, placed in
-/// the item. A call costs several times what a glyph costs; the glyphs are drawn in the order and at
-/// the places the cells would draw them, so the pixels are the same. (The font has no underline or
-/// other decoration, the one thing a run's own position would place.)
-struct Stroke {
-    QColor color;
-    QRawFont font;
-    QGlyphRun::GlyphRunFlags flags;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-};
-
-/// Adds the runs of `cell`, whose line starts at `origin` in the item, to `strokes`.
-void add_cell(std::vector<Stroke>& strokes, const TableCellTexts::Shaped& cell, const QPointF& origin, const QColor& color) {
-    // Room for a row's glyphs at once: a stroke usually gathers several cells.
-    constexpr qsizetype ROW_GLYPHS = 96;
-    for (const QGlyphRun& run : cell.runs) {
-        const bool joins = !strokes.empty() && strokes.back().color == color &&
-                           strokes.back().flags == run.flags() && strokes.back().font == run.rawFont();
-        if (!joins) {
-            strokes.push_back({color, run.rawFont(), run.flags(), {}, {}});
-            strokes.back().glyphs.reserve(ROW_GLYPHS);
-            strokes.back().positions.reserve(ROW_GLYPHS);
-        }
-        Stroke& stroke = strokes.back();
-        stroke.glyphs.append(run.glyphIndexes());
-        // As the painter places a run drawn at `origin`: the origin plus each glyph's place.
-        for (const QPointF& at : run.positions()) stroke.positions.push_back(origin + at);
-    }
-}
-
-/// Draws the row's background fill, when it has one, and the strokes over it with the software
-/// renderer's painter, in the item's coordinates.
+/// Draws a row's background fill, when it has one, and its cells' glyphs over it with the software
+/// renderer's painter, in the item's coordinates. Glyphs of neighbouring cells that share a colour and
+/// a font are drawn in one call (a stroke): a call costs several times what a glyph costs. The glyphs
+/// are drawn in the order and at the places the cells would draw them, so the pixels are the same.
+/// (The font has no underline or other decoration, the one thing a run's own position would place.)
+///
+/// A node stays with its row while the list hands the row other games, so it keeps its strokes'
+/// glyph and position buffers, their runs and their pens from one game to the next: a row shown anew
+/// then allocates nothing once its buffers are large enough, where a fresh set of lists, runs and
+/// pens for every row of every frame costs more than drawing them.
 class CellTextsNode : public QSGRenderNode {
 public:
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
 
-    /// `fill` is drawn in `fill_color` first; it is the node's whole area when the node is opaque.
-    void set(std::vector<Stroke> strokes, const QRectF& bounds, const QRectF& fill, const QColor& fill_color) {
-        runs_.clear();
-        for (Stroke& stroke : strokes) {
-            QGlyphRun run;
-            run.setRawFont(stroke.font);
-            run.setGlyphIndexes(stroke.glyphs);
-            run.setPositions(stroke.positions);
-            run.setFlags(stroke.flags);
-            runs_.push_back({std::move(run), stroke.color});
+    /// Starts the row's strokes again.
+    void begin() {
+        used_ = 0;
+        glyphs_.clear();
+        positions_.clear();
+    }
+
+    /// Adds the runs of `cell`, whose line starts at `origin` in the item, in `color`.
+    void add_cell(const TableCellTexts::Shaped& cell, const QPointF& origin, const QColor& color) {
+        for (const QGlyphRun& run : cell.runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> places = run.positions();
+            if (glyphs.isEmpty()) continue;
+            const bool joins = used_ > 0 && strokes_[used_ - 1].color == color &&
+                               strokes_[used_ - 1].flags == run.flags() && strokes_[used_ - 1].font == run.rawFont();
+            if (!joins) {
+                if (used_ == strokes_.size()) strokes_.emplace_back();
+                Stroke& stroke = strokes_[used_++];
+                stroke.first = glyphs_.size();
+                if (stroke.color != color || stroke.pen.style() == Qt::NoPen) {
+                    stroke.color = color;
+                    stroke.pen = QPen(color);
+                }
+                stroke.flags = run.flags();
+                if (!(stroke.font == run.rawFont())) stroke.font = run.rawFont();
+            }
+            glyphs_.insert(glyphs_.end(), glyphs.cbegin(), glyphs.cend());
+            // As the painter places a run drawn at `origin`: the origin plus each glyph's place.
+            for (const QPointF& at : places) positions_.push_back(origin + at);
+        }
+    }
+
+    /// Ends the row's strokes: `fill` is drawn in `fill_color` first; it is the node's whole area when
+    /// the node is opaque.
+    void end(const QRectF& bounds, const QRectF& fill, const QColor& fill_color) {
+        // The runs point into the buffers, which no longer grow.
+        for (std::size_t i = 0; i < used_; ++i) {
+            Stroke& stroke = strokes_[i];
+            const std::size_t last = i + 1 < used_ ? strokes_[i + 1].first : glyphs_.size();
+            stroke.run.setRawFont(stroke.font);
+            stroke.run.setRawData(glyphs_.data() + stroke.first, positions_.data() + stroke.first,
+                                  static_cast<int>(last - stroke.first));
+            stroke.run.setFlags(stroke.flags);
         }
         bounds_ = bounds;
         fill_ = fill;
@@ -179,17 +190,21 @@ public:
         // The clip is in window coordinates: it goes in before the item's transform. An empty one is
         // that of a row wholly outside a clipping item (as a row that the list lays out under the
         // footer over its end is): it draws nothing there, where no clip would draw the whole row.
+        // A clip of one rectangle that holds all the node draws (a row drawn whole, the usual case)
+        // cuts nothing, and is left out: the painter would make a clip of its own for every row.
+        const QTransform transform = matrix()->toTransform();
         if (const QRegion* clip = state->clipRegion(); clip != nullptr) {
             if (clip->isEmpty()) return;
-            painter->setClipRegion(*clip, Qt::ReplaceClip);
+            if (clip->rectCount() != 1 || !clip->boundingRect().contains(transform.mapRect(bounds_).toAlignedRect()))
+                painter->setClipRegion(*clip, Qt::ReplaceClip);
         }
-        painter->setTransform(matrix()->toTransform());
+        painter->setTransform(transform);
         painter->setOpacity(inheritedOpacity());
         if (fill_color_.alpha() > 0) painter->fillRect(fill_, fill_color_);
         painter->setBrush(QBrush());
-        for (const auto& [run, color] : runs_) {
-            painter->setPen(color);
-            painter->drawGlyphRun(QPointF(0, 0), run);
+        for (std::size_t i = 0; i < used_; ++i) {
+            painter->setPen(strokes_[i].pen);
+            painter->drawGlyphRun(QPointF(0, 0), strokes_[i].run);
         }
     }
     void releaseResources() override {}
@@ -199,8 +214,21 @@ public:
     QRectF rect() const override { return bounds_; }
 
 private:
+    /// One call's glyphs: from `first` in the buffers to the next stroke's first.
+    struct Stroke {
+        std::size_t first = 0;
+        QColor color;
+        QPen pen{Qt::NoPen};
+        QRawFont font;
+        QGlyphRun::GlyphRunFlags flags;
+        QGlyphRun run;
+    };
+
     QQuickWindow* window_;
-    std::vector<std::pair<QGlyphRun, QColor>> runs_;
+    std::vector<Stroke> strokes_;
+    std::size_t used_ = 0;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
     QRectF bounds_;
     QRectF fill_;
     QColor fill_color_{Qt::transparent};
@@ -440,13 +468,12 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     }
     auto* node = static_cast<CellTextsNode*>(old_node);
     if (node == nullptr) node = new CellTextsNode(window());
-    std::vector<Stroke> strokes;
-    strokes.reserve(CELLS);
+    node->begin();
     qreal x = 0;
     qreal top = 0;
     for (int i = 0; i < CELLS; ++i) {
         const Shaped& cell = shaped(i);
-        add_cell(strokes, cell, cell.origin + QPointF(x, 0), colors_[i]);
+        node->add_cell(cell, cell.origin + QPointF(x, 0), colors_[i]);
         x += widths_.value(i);
         if (!cell.runs.isEmpty()) top = std::min(top, cell.origin.y() - GLYPH_MARGIN);
     }
@@ -461,7 +488,7 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     const qreal left = std::min(row_area.left(), -GLYPH_MARGIN);
     const qreal right = std::max(row_area.right(), x + GLYPH_MARGIN);
     // Painted, the row's background is filled here, under the texts, unless the row is selected.
-    node->set(std::move(strokes), QRectF(left, top, right - left, height() - 2 * top), row_area,
+    node->end(QRectF(left, top, right - left, height() - 2 * top), row_area,
               fills_background() ? background_ : QColor(Qt::transparent));
     return node;
 }
