@@ -125,8 +125,8 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
 ///
 /// A node stays with its row while the list hands the row other games, so it keeps its strokes'
 /// glyph and position buffers, their runs and their pens from one game to the next: a row shown anew
-/// then allocates nothing once its buffers are large enough, where a fresh set of lists, runs and
-/// pens for every row of every frame costs more than drawing them.
+/// then allocates nothing once its buffers are large enough, where fresh lists, runs and pens for
+/// every row of every frame cost a few hundred allocations a frame.
 class CellTextsNode : public QSGRenderNode {
 public:
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
