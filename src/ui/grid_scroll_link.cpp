@@ -43,6 +43,12 @@ void GridScrollLink::set_row_height(qreal height) {
     if (height == row_height_) return;
     row_height_ = height;
     show_position();
+    // Rows of the old height that the list put by for reuse go: the rows in view at the new height are
+    // laid out, and the list would otherwise keep the rest until a later layout pass lets them go.
+    if (list_ && list_->property("reuseItems").toBool()) {
+        list_->setProperty("reuseItems", false);
+        list_->setProperty("reuseItems", true);
+    }
     Q_EMIT row_height_changed();
 }
 

@@ -397,6 +397,22 @@ TEST_F(GameGridTest, RowItemsReusedByAScrollShowTheGamesOfTheirNewRows) {
     }
 }
 
+// When the rows grow (the Manage table switching to Play's rows), the row items of the short rows
+// that no longer fit the view go at once, not at some later layout of the list's.
+TEST_F(GameGridTest, RowItemsThatNoLongerFitGoWhenTheRowsGrow) {
+    fill(400, 1);
+    props.set_view_game_count(400);
+    QQuickItem* grid = make_grid(QStringLiteral("row_height: 32; table_mode: true"));
+    props.set_grid_viewport_y(-3200);
+    layout(grid);
+    ASSERT_GT(rows_of(grid).size(), 8u);
+    grid->setProperty("row_height", 300);
+    layout(grid);
+    const auto rows = rows_of(grid);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(row_items_of(list_of(grid)).size(), rows.size() + 2);
+}
+
 TEST_F(GameGridTest, TableRowsReusedByAScrollShowAndFollowOnlyTheirNewRowsGames) {
     fill(400, 1);
     props.set_view_game_count(400);
