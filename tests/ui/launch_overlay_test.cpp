@@ -2,8 +2,11 @@
 // pictures following their flags, and the pointer stopped at the overlay.
 #include "window_fixture.hpp"
 
-#include <QDir>
+#include "support/picture_dir.hpp"
+
 #include <QTest>
+
+#include <filesystem>
 
 namespace velto::ui::testing {
 namespace {
@@ -126,11 +129,9 @@ TEST_F(LaunchOverlayTest, Picture) {
     state().set_details_has_logo(true);
     const QImage picture = window->grab();
     ASSERT_FALSE(picture.isNull());
-    // Into the build's picture folder, for a person to look at; never into the working directory.
-    const QByteArray dir = qgetenv("VELTO_PICTURE_DIR");
-    ASSERT_FALSE(dir.isEmpty()) << "VELTO_PICTURE_DIR names the folder for the pictures";
-    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(dir)));
-    EXPECT_TRUE(picture.save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("launch_overlay_1920x1080.png"))));
+    const std::filesystem::path dir = velto::testing::picture_dir();
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(picture.save(QString::fromStdString((dir / "launch_overlay_1920x1080.png").string())));
 }
 
 }  // namespace

@@ -86,11 +86,6 @@ std::expected<void, std::string> write_art(const std::filesystem::path& data_dir
 
 }  // namespace
 
-std::filesystem::path picture_dir() {
-    const QByteArray dir = qgetenv("VELTO_PICTURE_DIR");
-    return dir.isEmpty() ? std::filesystem::path("pictures") : std::filesystem::path(dir.toStdString());
-}
-
 std::expected<std::unique_ptr<PictureSession>, std::string> PictureSession::start(const PictureOptions& options) {
     std::unique_ptr<PictureSession> session(new PictureSession());
     const std::filesystem::path data_dir = session->data_.path();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/startup.hpp"
+#include "support/picture_dir.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/image_queue.hpp"
 #include "ui/main_window.hpp"
@@ -38,9 +39,6 @@ struct PictureOptions {
     /// Runs on the generated library's data folder before the covers are written and Velto starts.
     std::function<std::expected<void, std::string>(const std::filesystem::path& data_dir)> prepare{};
 };
-
-/// The folder the pictures go to: $VELTO_PICTURE_DIR, else "pictures" in the working directory.
-std::filesystem::path picture_dir();
 
 class PictureSession {
 public:
