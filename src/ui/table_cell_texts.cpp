@@ -150,7 +150,7 @@ public:
                 if (used_ == strokes_.size()) strokes_.emplace_back();
                 Stroke& stroke = strokes_[used_++];
                 stroke.first = glyphs_.size();
-                if (stroke.color != color || stroke.pen.style() == Qt::NoPen) {
+                if (stroke.color != color) {
                     stroke.color = color;
                     stroke.pen = QPen(color);
                 }
@@ -218,7 +218,8 @@ private:
     struct Stroke {
         std::size_t first = 0;
         QColor color;
-        QPen pen{Qt::NoPen};
+        // The pen of `color`, made again only when the stroke's colour changes.
+        QPen pen{color};
         QRawFont font;
         QGlyphRun::GlyphRunFlags flags;
         QGlyphRun run;
