@@ -15,7 +15,9 @@
 #include <QSGRendererInterface>
 #include <QTextLayout>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace velto::ui {
@@ -97,10 +99,13 @@ QCache<ShapeKey, std::shared_ptr<const TableCellTexts::Shaped>>& shape_cache() {
     return cache;
 }
 
+std::atomic<std::uint64_t> next_shaped_serial{1};
+
 std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const QFont& font, qreal width, qreal height,
                                                     bool centred) {
     auto shaped = std::make_shared<TableCellTexts::Shaped>();
     TableCellTexts::Shaped& out = *shaped;
+    out.serial = next_shaped_serial.fetch_add(1, std::memory_order_relaxed);
     if (text.isEmpty()) return shaped;
     LineLayout full(text, font, width, centred);
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
@@ -114,7 +119,93 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
         out.runs = full.line.glyphRuns();
         out.origin = QPointF(0, (height - full.line.height()) / 2);
     }
+    // A run's bounding rectangle is its logical extent on the line, which a glyph may overreach by
+    // the margin.
+    for (const QGlyphRun& run : std::as_const(out.runs)) out.ink |= run.boundingRect();
+    if (!out.ink.isEmpty())
+        out.ink.adjust(-TableCellTexts::GLYPH_MARGIN, -TableCellTexts::GLYPH_MARGIN, TableCellTexts::GLYPH_MARGIN,
+                       TableCellTexts::GLYPH_MARGIN);
     return shaped;
+}
+
+/// What drawing a cell over one known colour puts in the window depends on nothing but the shaped
+/// cell, where its line starts in the row's item, where the item lies between whole pixels of the
+/// window (the glyphs' places there, to the fraction of a pixel), the cell's colour, the colour under
+/// it, and the window's pixel format and the painter's hints.
+struct SpriteKey {
+    std::uint64_t cell = 0;
+    std::array<qreal, 4> places{};  // the line's start in the item, then the item's fraction of a pixel
+    QRgb color = 0;
+    QRgb under = 0;
+    int format = 0;
+    int hints = 0;
+    bool operator==(const SpriteKey&) const = default;
+};
+size_t qHash(const SpriteKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.cell, key.places[0], key.places[1], key.places[2], key.places[3], key.color, key.under,
+                      key.format, key.hints);
+}
+
+/// A cell as the painter drew it over the colour under it, to be copied into the window the next
+/// times it is drawn there the same way: a copy of a few hundred pixels costs a small part of
+/// blending the glyphs again. A cell is kept once it is drawn the same way a second time, as the
+/// platforms, stores, years and names of a table are, which most titles are not.
+struct Sprite {
+    enum class State { Seen, Drawn, Unfit };
+    State state = State::Seen;
+    // The rectangle of what the painter drew that is not the colour under it (none when that is
+    // nothing), and where it lies from the item's whole-pixel place in the window.
+    QImage pixels;
+    QPoint at;
+};
+
+/// About what a cell seen once costs the cache, which counts bytes, and the bytes it keeps at most.
+constexpr qsizetype SEEN_COST = 192;
+constexpr qsizetype SPRITE_BYTES = 12 << 20;
+
+/// Per thread, as the shape cache is.
+QCache<SpriteKey, Sprite>& sprite_cache() {
+    thread_local QCache<SpriteKey, Sprite> cache(SPRITE_BYTES);
+    return cache;
+}
+
+/// Draws `cell` with `pen` over `under` as the window's painter would at the item's fraction of a
+/// pixel `phase`, in a picture of the window's format, and keeps in `sprite` what it drew there. A
+/// cell whose glyphs reach the picture's edge (a glyph far past the margin) is never kept.
+void draw_sprite(Sprite& sprite, const TableCellTexts::Shaped& cell, const QPointF& origin, const QPointF& phase,
+                 const QPen& pen, const QColor& under, QImage::Format format, QPainter::RenderHints hints) {
+    sprite.state = Sprite::State::Unfit;
+    const QRect area = cell.ink.translated(origin + phase).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage canvas(area.size(), format);
+    if (canvas.isNull() || canvas.depth() != 32) return;
+    canvas.fill(under);
+    QPainter painter(&canvas);
+    painter.setRenderHints(hints);
+    painter.setTransform(QTransform::fromTranslate(phase.x() - area.left(), phase.y() - area.top()));
+    painter.setPen(pen);
+    painter.setBrush(QBrush());
+    for (const QGlyphRun& run : cell.runs) painter.drawGlyphRun(origin, run);
+    painter.end();
+    const quint32 blank = reinterpret_cast<const quint32*>(canvas.constScanLine(0))[0];
+    QRect inked;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(canvas.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < canvas.width(); ++x)
+            if (line[x] != blank) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first >= 0) inked |= QRect(first, y, last - first + 1, 1);
+    }
+    if (!inked.isEmpty() && (inked.left() == 0 || inked.top() == 0 || inked.right() == canvas.width() - 1 ||
+                             inked.bottom() == canvas.height() - 1))
+        return;
+    sprite.state = Sprite::State::Drawn;
+    if (inked.isEmpty()) return;
+    sprite.pixels = canvas.copy(inked);
+    sprite.at = area.topLeft() + inked.topLeft();
 }
 
 /// Draws a row's background fill, when it has one, and its cells' glyphs over it with the software
@@ -127,6 +218,10 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
 /// glyph and position buffers, their runs and their pens from one game to the next: a row shown anew
 /// then allocates nothing once its buffers are large enough, where fresh lists, runs and pens for
 /// every row of every frame cost a few hundred allocations a frame.
+///
+/// Over one known colour (an opaque fill, or the backdrop of a row without one) a cell drawn the same
+/// way before is copied from the pixels the painter drew for it then: blending a cell's glyphs costs
+/// most of a table frame, and a table's platforms, years, stores and names repeat from row to row.
 class CellTextsNode : public QSGRenderNode {
 public:
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
@@ -136,10 +231,13 @@ public:
         used_ = 0;
         glyphs_.clear();
         positions_.clear();
+        cells_.clear();
     }
 
     /// Adds the runs of `cell`, whose line starts at `origin` in the item, in `color`.
-    void add_cell(const TableCellTexts::Shaped& cell, const QPointF& origin, const QColor& color) {
+    void add_cell(const std::shared_ptr<const TableCellTexts::Shaped>& shaped, const QPointF& origin, const QColor& color) {
+        const TableCellTexts::Shaped& cell = *shaped;
+        if (!cell.runs.isEmpty()) cells_.push_back({shaped, origin, color});
         for (const QGlyphRun& run : cell.runs) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> places = run.positions();
@@ -163,9 +261,10 @@ public:
         }
     }
 
-    /// Ends the row's strokes: `fill` is drawn in `fill_color` first; it is the node's whole area when
-    /// the node is opaque.
-    void end(const QRectF& bounds, const QRectF& fill, const QColor& fill_color) {
+    /// Ends the row's strokes: `fill` (the row's area) is drawn in `fill_color` first; it is the
+    /// node's whole area when the node is opaque. `under` is the one colour the row's texts lie over
+    /// inside the row, when that is known: the opaque fill's, or the backdrop under a row without one.
+    void end(const QRectF& bounds, const QRectF& fill, const QColor& fill_color, const QColor& under) {
         // The runs point into the buffers, which no longer grow.
         for (std::size_t i = 0; i < used_; ++i) {
             Stroke& stroke = strokes_[i];
@@ -178,6 +277,7 @@ public:
         bounds_ = bounds;
         fill_ = fill;
         fill_color_ = fill_color;
+        under_ = under;
         opaque_ = fill_color.alpha() == 255 && fill.contains(bounds);
         markDirty(QSGNode::DirtyMaterial);
     }
@@ -202,10 +302,68 @@ public:
         painter->setOpacity(inheritedOpacity());
         if (fill_color_.alpha() > 0) painter->fillRect(fill_, fill_color_);
         painter->setBrush(QBrush());
+        if (under_.isValid() && draw_cells_over(painter, transform)) return;
         for (std::size_t i = 0; i < used_; ++i) {
             painter->setPen(strokes_[i].pen);
             painter->drawGlyphRun(QPointF(0, 0), strokes_[i].run);
         }
+    }
+
+    /// Draws the cells over the one colour under them, each copied from what the painter drew for it
+    /// before where it was drawn the same way, else with its glyphs; false, having drawn nothing,
+    /// where the window's painter draws otherwise than into a picture at a whole-pixel scale without
+    /// opacity. A copy is opaque, so it covers what lies under its rectangle: a cell is copied only
+    /// where its rectangle lies in the window's pixels wholly inside the row (a row's edge at a
+    /// fraction of a pixel shares its pixel with the next row) and every cell before it inks nothing
+    /// from the rectangle's left on, so that it covers only that colour. A cell drawn after one that
+    /// was copied blends over the copied pixels, which are what the painter drew there.
+    bool draw_cells_over(QPainter* painter, const QTransform& transform) {
+        if (transform.type() > QTransform::TxTranslate || painter->opacity() < 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->device() == nullptr ||
+            painter->device()->devType() != QInternal::Image)
+            return false;
+        const QImage::Format format = static_cast<const QImage*>(painter->device())->format();
+        const QPoint whole(qFloor(transform.dx()), qFloor(transform.dy()));
+        const QPointF phase(transform.dx() - whole.x(), transform.dy() - whole.y());
+        const QRectF row = transform.mapRect(fill_);
+        const QRect inside(QPoint(qCeil(row.left()), qCeil(row.top())), QPoint(qFloor(row.right()) - 1, qFloor(row.bottom()) - 1));
+        const int hints = static_cast<int>(painter->renderHints().toInt());
+        auto& cache = sprite_cache();
+        // How far right in the window the cells drawn so far may have inked.
+        int reach = std::numeric_limits<int>::min();
+        bool moved = true;
+        for (const Cell& cell : cells_) {
+            const SpriteKey key{cell.shaped->serial, {cell.origin.x(), cell.origin.y(), phase.x(), phase.y()},
+                                cell.color.rgba(), under_.rgba(), static_cast<int>(format), hints};
+            Sprite* sprite = cache.object(key);
+            if (sprite != nullptr && sprite->state == Sprite::State::Drawn) {
+                const QRect area(whole + sprite->at, sprite->pixels.size());
+                if (sprite->pixels.isNull()) continue;
+                if (area.left() >= reach && inside.contains(area)) {
+                    if (moved) painter->resetTransform();
+                    moved = false;
+                    painter->drawImage(area.topLeft(), sprite->pixels);
+                    reach = std::max(reach, area.right() + 1);
+                    continue;
+                }
+            }
+            if (!moved) painter->setTransform(transform);
+            moved = true;
+            const QPen& pen = pen_for(cell.color);
+            painter->setPen(pen);
+            for (const QGlyphRun& run : cell.shaped->runs) painter->drawGlyphRun(cell.origin, run);
+            reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
+            if (sprite == nullptr) {
+                cache.insert(key, new Sprite, SEEN_COST);
+            } else if (sprite->state == Sprite::State::Seen) {
+                draw_sprite(*sprite, *cell.shaped, cell.origin, phase, pen, under_, format, painter->renderHints());
+                // The cache counts the pixels now kept; the entry goes in again at its new cost.
+                auto kept = std::make_unique<Sprite>(std::move(*sprite));
+                const qsizetype cost = SEEN_COST + kept->pixels.sizeInBytes();
+                cache.insert(key, kept.release(), cost);
+            }
+        }
+        return true;
     }
     void releaseResources() override {}
     StateFlags changedStates() const override { return {}; }
@@ -214,6 +372,22 @@ public:
     QRectF rect() const override { return bounds_; }
 
 private:
+    /// The pen of `color`: a row's cells come in a few colours, whose pens are kept.
+    const QPen& pen_for(const QColor& color) {
+        for (const auto& [known, pen] : pens_)
+            if (known == color) return pen;
+        if (pens_.size() == MAX_PENS) pens_.erase(pens_.begin());
+        return pens_.emplace_back(color, QPen(color)).second;
+    }
+
+    /// One cell with glyphs: its shaped text, where its line starts in the item, and its colour.
+    struct Cell {
+        std::shared_ptr<const TableCellTexts::Shaped> shaped;
+        QPointF origin;
+        QColor color;
+    };
+    static constexpr std::size_t MAX_PENS = 6;
+
     /// One call's glyphs: from `first` in the buffers to the next stroke's first.
     struct Stroke {
         std::size_t first = 0;
@@ -230,9 +404,12 @@ private:
     std::size_t used_ = 0;
     std::vector<quint32> glyphs_;
     std::vector<QPointF> positions_;
+    std::vector<Cell> cells_;
+    std::vector<std::pair<QColor, QPen>> pens_;
     QRectF bounds_;
     QRectF fill_;
     QColor fill_color_{Qt::transparent};
+    QColor under_;
     bool opaque_ = false;
 };
 
@@ -474,7 +651,7 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     qreal top = 0;
     for (int i = 0; i < CELLS; ++i) {
         const Shaped& cell = shaped(i);
-        node->add_cell(cell, cell.origin + QPointF(x, 0), colors_[i]);
+        node->add_cell(shaped_[i], cell.origin + QPointF(x, 0), colors_[i]);
         x += widths_.value(i);
         if (!cell.runs.isEmpty()) top = std::min(top, cell.origin.y() - GLYPH_MARGIN);
     }
@@ -489,8 +666,13 @@ QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*
     const qreal left = std::min(row_area.left(), -GLYPH_MARGIN);
     const qreal right = std::max(row_area.right(), x + GLYPH_MARGIN);
     // Painted, the row's background is filled here, under the texts, unless the row is selected.
+    // The colour under the texts is the fill's, or over a known backdrop that of the backdrop where
+    // the row has no fill.
+    QColor under;
+    if (fills_background() && background_.alpha() == 255) under = background_;
+    if (fills_background() && background_.alpha() == 0 && backdrop_.isValid() && backdrop_.alpha() == 255) under = backdrop_;
     node->end(QRectF(left, top, right - left, height() - 2 * top), row_area,
-              fills_background() ? background_ : QColor(Qt::transparent));
+              fills_background() ? background_ : QColor(Qt::transparent), under);
     return node;
 }
 

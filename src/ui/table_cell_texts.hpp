@@ -18,6 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace velto::ui {
@@ -135,12 +136,16 @@ protected:
     void geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) override;
 
 public:
-    /// One cell as drawn: its text cut to its width, shaped, and where its line starts.
+    /// One cell as drawn: its text cut to its width, shaped, and where its line starts; a number
+    /// that no other shaped cell of the process has, and the area its glyphs may ink, from the line's
+    /// start (its runs' logical extent widened by the glyph margin; empty for no runs).
     struct Shaped {
         QString text;
         QList<QGlyphRun> runs;
         QPointF origin;
         bool elided = false;
+        std::uint64_t serial = 0;
+        QRectF ink;
     };
 
 private:

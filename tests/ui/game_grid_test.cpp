@@ -736,7 +736,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         row.favorite = favorite;
         return row;
     };
-    const std::vector<double> even = {250, 100, 60, 130, 130, 70, 70, 80, 80, 30};
+    const std::vector<double> even = {250, 100, 60, 130, 130, 70, 70, 80, 40, 30};
     const Case cases[] = {
         {"not arrived", std::nullopt, even},
         {"installed favourite", game("Celeste", "Maddy Makes Games", true, true), even},
@@ -758,22 +758,91 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
         cells->setProperty("painted_texts", painted);
+        // Drawn anew, as a row that scrolls is, not taken from the last frame.
+        find(cells, "cellsLayout")->update();
         QCoreApplication::processEvents();
         return host->grabWindow().copy(0, 0, 1000, 32);
+    };
+    // Over a backdrop the row knows, its texts lie over one known colour (its fill, or the backdrop),
+    // and a cell drawn the same way again is copied from what was drawn for it before: each row is
+    // drawn three times, and at a fraction of a pixel too.
+    struct Place {
+        const char* name;
+        bool backdrop;
+        std::uint64_t index;
+        QPointF at;
+    };
+    const Place places[] = {
+        {"over an unknown backdrop", false, 3, {0, 0}},
+        {"odd row over a known backdrop", true, 3, {0, 0}},
+        {"even row over a known backdrop", true, 4, {0, 0}},
+        {"even row between pixels", true, 4, {0.375, 0.5}},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        cells->setProperty("backdrop", place.backdrop ? host->color() : QColor(Qt::transparent));
+        cells->setPosition(place.at);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QVariantList widths;
+            for (double w : c.widths) widths.push_back(w);
+            cells->setProperty("column_widths", widths);
+            cells->setWidth(c.row_width);
+            cells->setProperty("selected", c.selected);
+            cells->setProperty("tile", QVariant::fromValue(build_game_tile(place.index, c.row, {})));
+            const QImage texts = draw(false);
+            for (int time = 1; time <= 3; ++time) EXPECT_EQ(draw(true), texts) << "drawn " << time << " times";
+            find(cells, "cellsLayout")->setVisible(false);
+            EXPECT_NE(draw(true), texts) << "the cells drew no text";
+            find(cells, "cellsLayout")->setVisible(true);
+        }
+    }
+}
+
+// A painted cell drawn again over the one colour of its row is copied from what was drawn for it
+// before: where its copy would cover what another cell drew, or reach past its row, it is drawn from
+// its glyphs again, and every pixel stays what the glyphs draw over the row's background.
+TEST_F(GameGridTest, PaintedCellsCopiedFromEarlierFramesCoverNothingTheirGlyphsWouldNot) {
+    GameRow game = game_row(7, "Celeste");
+    game.developer = "Maddy Makes Games";
+    game.release_year = 2018;
+    game.favorite = true;
+    struct Case {
+        const char* name;
+        std::string platform;
+        std::vector<double> widths;
+        double row_height;
+    };
+    const Case cases[] = {
+        // A one-letter text is never cut: it runs on into the next column, whose text lies over it.
+        {"a one-letter text wider than its column", "W", {250, 3, 60, 130, 130, 70, 70, 80, 40, 30}, 32},
+        // The texts of a row lower than their line reach over its edges, onto what lies around it.
+        {"a row lower than its texts", "PC", {250, 100, 60, 130, 130, 70, 70, 80, 40, 30}, 10},
+    };
+    // A dark window, over which the odd rows' light tint shows.
+    host->setColor(QColor(0x0f, 0x11, 0x17));
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
+    const auto draw = [&](const QColor& backdrop) {
+        cells->setProperty("backdrop", backdrop);
+        find(cells, "cellsLayout")->update();
+        QCoreApplication::processEvents();
+        return host->grabWindow().copy(0, 0, 1000, 54);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QVariantList widths;
         for (double w : c.widths) widths.push_back(w);
         cells->setProperty("column_widths", widths);
-        cells->setWidth(c.row_width);
-        cells->setProperty("selected", c.selected);
-        cells->setProperty("tile", QVariant::fromValue(build_game_tile(3, c.row, {})));
-        const QImage texts = draw(false);
-        EXPECT_EQ(draw(true), texts);
-        find(cells, "cellsLayout")->setVisible(false);
-        EXPECT_NE(draw(true), texts) << "the cells drew no text";
-        find(cells, "cellsLayout")->setVisible(true);
+        cells->setPosition(QPointF(0, 11));
+        cells->setHeight(c.row_height);
+        game.platform = c.platform;
+        // An odd row, filled with its tint over the window's colour, and an even one over that colour.
+        for (const std::uint64_t index : {3, 4}) {
+            SCOPED_TRACE(index % 2 ? "odd row" : "even row");
+            cells->setProperty("tile", QVariant::fromValue(build_game_tile(index, game, {})));
+            const QImage glyphs = draw(Qt::transparent);
+            for (int time = 1; time <= 3; ++time) EXPECT_EQ(draw(host->color()), glyphs) << "drawn " << time << " times";
+        }
     }
 }
 
@@ -893,6 +962,9 @@ TEST_F(GameGridTest, OddRowsOverAKnownBackdropDrawExactlyTheTintOverIt) {
         EXPECT_EQ(opaque, translucent);
         // Away from the texts, the row shows the tint over the backdrop.
         EXPECT_EQ(opaque.pixel(999, 0), TableCellTexts::blended(tint, backdrop).rgb());
+        // An even row's texts lie over the backdrop itself.
+        const QImage even_unknown = draw(4, Qt::transparent);
+        EXPECT_EQ(draw(4, backdrop), even_unknown) << "an even row";
     }
 
     // The other rows, and the rows that cannot know what is under them, keep their colours.
