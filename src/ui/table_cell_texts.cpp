@@ -151,22 +151,33 @@ size_t qHash(const SpriteKey& key, size_t seed = 0) {
 /// blending the glyphs again. A cell is kept once it is drawn the same way a second time, as the
 /// platforms, stores, years and names of a table are, which most titles are not.
 struct Sprite {
-    enum class State { Seen, Drawn, Unfit };
-    State state = State::Seen;
+    enum class State { Drawn, Unfit };
+    State state = State::Unfit;
     // The rectangle of what the painter drew that is not the colour under it (none when that is
     // nothing), and where it lies from the item's whole-pixel place in the window.
     QImage pixels;
     QPoint at;
 };
 
-/// About what a cell seen once costs the cache, which counts bytes, and the bytes it keeps at most.
-constexpr qsizetype SEEN_COST = 192;
+/// About what a kept cell costs the cache besides its pixels (the cache counts bytes), and the bytes
+/// it keeps at most.
+constexpr qsizetype SPRITE_COST = 192;
 constexpr qsizetype SPRITE_BYTES = 12 << 20;
 
 /// Per thread, as the shape cache is.
 QCache<SpriteKey, Sprite>& sprite_cache() {
     thread_local QCache<SpriteKey, Sprite> cache(SPRITE_BYTES);
     return cache;
+}
+
+/// The cells drawn once and not kept, by their keys' hashes: each slot holds the last hash that fell
+/// into it, so a cell drawn the same way again soon after is found there and kept, while a text drawn
+/// once (as most titles are) costs nothing of its own. A hash that another cell's overwrote is only
+/// seen once more; two cells of one hash only have the second kept sooner.
+constexpr std::size_t SEEN_SLOTS = 4096;
+std::array<size_t, SEEN_SLOTS>& seen_once() {
+    thread_local std::array<size_t, SEEN_SLOTS> seen{};
+    return seen;
 }
 
 /// Draws `cell` with `pen` over `under` as the window's painter would at the item's fraction of a
@@ -353,15 +364,17 @@ public:
             painter->setPen(pen);
             for (const QGlyphRun& run : cell.shaped->runs) painter->drawGlyphRun(cell.origin, run);
             reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
-            if (sprite == nullptr) {
-                cache.insert(key, new Sprite, SEEN_COST);
-            } else if (sprite->state == Sprite::State::Seen) {
-                draw_sprite(*sprite, *cell.shaped, cell.origin, phase, pen, under_, format, painter->renderHints());
-                // The cache counts the pixels now kept; the entry goes in again at its new cost.
-                auto kept = std::make_unique<Sprite>(std::move(*sprite));
-                const qsizetype cost = SEEN_COST + kept->pixels.sizeInBytes();
-                cache.insert(key, kept.release(), cost);
+            if (sprite != nullptr) continue;
+            const size_t hash = qHash(key);
+            size_t& seen = seen_once()[hash % SEEN_SLOTS];
+            if (seen != hash) {
+                seen = hash;
+                continue;
             }
+            auto kept = std::make_unique<Sprite>();
+            draw_sprite(*kept, *cell.shaped, cell.origin, phase, pen, under_, format, painter->renderHints());
+            const qsizetype cost = SPRITE_COST + kept->pixels.sizeInBytes();
+            cache.insert(key, kept.release(), cost);
         }
         return true;
     }
