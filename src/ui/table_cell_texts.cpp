@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QQuickWindow>
-#include <QRawFont>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QTextLayout>
@@ -220,71 +219,39 @@ void draw_sprite(Sprite& sprite, const TableCellTexts::Shaped& cell, const QPoin
 }
 
 /// Draws a row's background fill, when it has one, and its cells' glyphs over it with the software
-/// renderer's painter, in the item's coordinates. Glyphs of neighbouring cells that share a colour and
-/// a font are drawn in one call (a stroke): a call costs several times what a glyph costs. The glyphs
-/// are drawn in the order and at the places the cells would draw them, so the pixels are the same.
-/// (The font has no underline or other decoration, the one thing a run's own position would place.)
-///
-/// A node stays with its row while the list hands the row other games, so it keeps its strokes'
-/// glyph and position buffers, their runs and their pens from one game to the next: a row shown anew
-/// then allocates nothing once its buffers are large enough, where fresh lists, runs and pens for
-/// every row of every frame cost a few hundred allocations a frame.
+/// renderer's painter, in the item's coordinates. The glyphs are drawn in the order and at the places
+/// the cells' text elements would draw them, so the pixels are the same. (The font has no underline
+/// or other decoration, the one thing a run's own position would place.)
 ///
 /// Over one known colour (an opaque fill, or the backdrop of a row without one) a cell drawn the same
 /// way before is copied from the pixels the painter drew for it then: blending a cell's glyphs costs
 /// most of a table frame, and a table's platforms, years, stores and names repeat from row to row.
+///
+/// A node stays with its row while the list hands the row other games, so it keeps its list of cells
+/// and its pens from one game to the next: a row shown anew then allocates nothing for them.
 class CellTextsNode : public QSGRenderNode {
+    /// One cell with glyphs: its shaped text, where its line starts in the item, and its colour.
+    struct Cell {
+        std::shared_ptr<const TableCellTexts::Shaped> shaped;
+        QPointF origin;
+        QColor color;
+    };
+
 public:
     explicit CellTextsNode(QQuickWindow* window) : window_(window) {}
 
-    /// Starts the row's strokes again.
-    void begin() {
-        used_ = 0;
-        glyphs_.clear();
-        positions_.clear();
-        cells_.clear();
+    /// Starts the row's cells again.
+    void begin() { cells_.clear(); }
+
+    /// Adds `cell`, whose line starts at `origin` in the item, in `color`.
+    void add_cell(const std::shared_ptr<const TableCellTexts::Shaped>& cell, const QPointF& origin, const QColor& color) {
+        if (!cell->runs.isEmpty()) cells_.push_back({cell, origin, color});
     }
 
-    /// Adds the runs of `cell`, whose line starts at `origin` in the item, in `color`.
-    void add_cell(const std::shared_ptr<const TableCellTexts::Shaped>& shaped, const QPointF& origin, const QColor& color) {
-        const TableCellTexts::Shaped& cell = *shaped;
-        if (!cell.runs.isEmpty()) cells_.push_back({shaped, origin, color});
-        for (const QGlyphRun& run : cell.runs) {
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> places = run.positions();
-            if (glyphs.isEmpty()) continue;
-            const bool joins = used_ > 0 && strokes_[used_ - 1].color == color &&
-                               strokes_[used_ - 1].flags == run.flags() && strokes_[used_ - 1].font == run.rawFont();
-            if (!joins) {
-                if (used_ == strokes_.size()) strokes_.emplace_back();
-                Stroke& stroke = strokes_[used_++];
-                stroke.first = glyphs_.size();
-                if (stroke.color != color) {
-                    stroke.color = color;
-                    stroke.pen = QPen(color);
-                }
-                stroke.flags = run.flags();
-                if (!(stroke.font == run.rawFont())) stroke.font = run.rawFont();
-            }
-            glyphs_.insert(glyphs_.end(), glyphs.cbegin(), glyphs.cend());
-            // As the painter places a run drawn at `origin`: the origin plus each glyph's place.
-            for (const QPointF& at : places) positions_.push_back(origin + at);
-        }
-    }
-
-    /// Ends the row's strokes: `fill` (the row's area) is drawn in `fill_color` first; it is the
-    /// node's whole area when the node is opaque. `under` is the one colour the row's texts lie over
-    /// inside the row, when that is known: the opaque fill's, or the backdrop under a row without one.
+    /// Ends the row's cells: `fill` (the row's area) is drawn in `fill_color` first; it is the node's
+    /// whole area when the node is opaque. `under` is the one colour the row's texts lie over inside
+    /// the row, when that is known: the opaque fill's, or the backdrop under a row without one.
     void end(const QRectF& bounds, const QRectF& fill, const QColor& fill_color, const QColor& under) {
-        // The runs point into the buffers, which no longer grow.
-        for (std::size_t i = 0; i < used_; ++i) {
-            Stroke& stroke = strokes_[i];
-            const std::size_t last = i + 1 < used_ ? strokes_[i + 1].first : glyphs_.size();
-            stroke.run.setRawFont(stroke.font);
-            stroke.run.setRawData(glyphs_.data() + stroke.first, positions_.data() + stroke.first,
-                                  static_cast<int>(last - stroke.first));
-            stroke.run.setFlags(stroke.flags);
-        }
         bounds_ = bounds;
         fill_ = fill;
         fill_color_ = fill_color;
@@ -313,26 +280,36 @@ public:
         painter->setOpacity(inheritedOpacity());
         if (fill_color_.alpha() > 0) painter->fillRect(fill_, fill_color_);
         painter->setBrush(QBrush());
-        if (under_.isValid() && draw_cells_over(painter, transform)) return;
-        for (std::size_t i = 0; i < used_; ++i) {
-            painter->setPen(strokes_[i].pen);
-            painter->drawGlyphRun(QPointF(0, 0), strokes_[i].run);
-        }
+        const bool copies = under_.isValid() && transform.type() <= QTransform::TxTranslate && painter->opacity() == 1.0 &&
+                            painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                            painter->device() != nullptr && painter->device()->devType() == QInternal::Image;
+        if (copies) return draw_cells_over(painter, transform);
+        for (const Cell& cell : cells_) draw_glyphs(painter, cell);
     }
 
-    /// Draws the cells over the one colour under them, each copied from what the painter drew for it
-    /// before where it was drawn the same way, else with its glyphs; false, having drawn nothing,
-    /// where the window's painter draws otherwise than into a picture at a whole-pixel scale without
-    /// opacity. A copy is opaque, so it covers what lies under its rectangle: a cell is copied only
-    /// where its rectangle lies in the window's pixels wholly inside the row (a row's edge at a
-    /// fraction of a pixel shares its pixel with the next row) and every cell before it inks nothing
-    /// from the rectangle's left on, so that it covers only that colour. A cell drawn after one that
-    /// was copied blends over the copied pixels, which are what the painter drew there.
-    bool draw_cells_over(QPainter* painter, const QTransform& transform) {
-        if (transform.type() > QTransform::TxTranslate || painter->opacity() < 1.0 ||
-            painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->device() == nullptr ||
-            painter->device()->devType() != QInternal::Image)
-            return false;
+    void releaseResources() override {}
+    StateFlags changedStates() const override { return {}; }
+    // Opaque, it hides what lies under it, which the renderer then leaves undrawn.
+    RenderingFlags flags() const override { return opaque_ ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering; }
+    QRectF rect() const override { return bounds_; }
+
+private:
+    /// Draws `cell` with its glyphs; the pen it drew them with.
+    const QPen& draw_glyphs(QPainter* painter, const Cell& cell) {
+        const QPen& pen = pen_for(cell.color);
+        painter->setPen(pen);
+        for (const QGlyphRun& run : cell.shaped->runs) painter->drawGlyphRun(cell.origin, run);
+        return pen;
+    }
+
+    /// Draws the cells over the one colour under them, into a picture at a whole-pixel scale without
+    /// opacity: each copied from what the painter drew for it before where it was drawn the same way,
+    /// else with its glyphs. A copy is opaque, so it covers what lies under its rectangle: a cell is
+    /// copied only where its rectangle lies in the window's pixels wholly inside the row (a row's edge
+    /// at a fraction of a pixel shares its pixel with the next row) and every cell before it inks
+    /// nothing from the rectangle's left on, so that it covers only that colour. A cell drawn after
+    /// one that was copied blends over the copied pixels, which are what the painter drew there.
+    void draw_cells_over(QPainter* painter, const QTransform& transform) {
         const QImage::Format format = static_cast<const QImage*>(painter->device())->format();
         const QPoint whole(qFloor(transform.dx()), qFloor(transform.dy()));
         const QPointF phase(transform.dx() - whole.x(), transform.dy() - whole.y());
@@ -348,8 +325,8 @@ public:
                                 cell.color.rgba(), under_.rgba(), static_cast<int>(format), hints};
             Sprite* sprite = cache.object(key);
             if (sprite != nullptr && sprite->state == Sprite::State::Drawn) {
-                const QRect area(whole + sprite->at, sprite->pixels.size());
                 if (sprite->pixels.isNull()) continue;
+                const QRect area(whole + sprite->at, sprite->pixels.size());
                 if (area.left() >= reach && inside.contains(area)) {
                     if (moved) painter->resetTransform();
                     moved = false;
@@ -360,9 +337,7 @@ public:
             }
             if (!moved) painter->setTransform(transform);
             moved = true;
-            const QPen& pen = pen_for(cell.color);
-            painter->setPen(pen);
-            for (const QGlyphRun& run : cell.shaped->runs) painter->drawGlyphRun(cell.origin, run);
+            const QPen& pen = draw_glyphs(painter, cell);
             reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
             if (sprite != nullptr) continue;
             const size_t hash = qHash(key);
@@ -376,15 +351,7 @@ public:
             const qsizetype cost = SPRITE_COST + kept->pixels.sizeInBytes();
             cache.insert(key, kept.release(), cost);
         }
-        return true;
     }
-    void releaseResources() override {}
-    StateFlags changedStates() const override { return {}; }
-    // Opaque, it hides what lies under it, which the renderer then leaves undrawn.
-    RenderingFlags flags() const override { return opaque_ ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering; }
-    QRectF rect() const override { return bounds_; }
-
-private:
     /// The pen of `color`: a row's cells come in a few colours, whose pens are kept.
     const QPen& pen_for(const QColor& color) {
         for (const auto& [known, pen] : pens_)
@@ -393,30 +360,9 @@ private:
         return pens_.emplace_back(color, QPen(color)).second;
     }
 
-    /// One cell with glyphs: its shaped text, where its line starts in the item, and its colour.
-    struct Cell {
-        std::shared_ptr<const TableCellTexts::Shaped> shaped;
-        QPointF origin;
-        QColor color;
-    };
     static constexpr std::size_t MAX_PENS = 6;
 
-    /// One call's glyphs: from `first` in the buffers to the next stroke's first.
-    struct Stroke {
-        std::size_t first = 0;
-        QColor color;
-        // The pen of `color`, made again only when the stroke's colour changes.
-        QPen pen{color};
-        QRawFont font;
-        QGlyphRun::GlyphRunFlags flags;
-        QGlyphRun run;
-    };
-
     QQuickWindow* window_;
-    std::vector<Stroke> strokes_;
-    std::size_t used_ = 0;
-    std::vector<quint32> glyphs_;
-    std::vector<QPointF> positions_;
     std::vector<Cell> cells_;
     std::vector<std::pair<QColor, QPen>> pens_;
     QRectF bounds_;
