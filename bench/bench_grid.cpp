@@ -10,6 +10,7 @@
 #include "ui/grid_model.hpp"
 #include "ui/library_results.hpp"
 #include "ui/main_window_state.hpp"
+#include "ui/table_cell_texts.hpp"
 #include "ui/ui_state.hpp"
 
 #include <QGuiApplication>
@@ -357,6 +358,8 @@ void BM_ScrollFrameGameGrid(benchmark::State& state, GridShape shape) {
                 game.installed = i % 3 == 0;
                 games.push_back(std::move(game));
             }
+            // The database thread lays a page's titles out as it answers it.
+            ui::TableCellTexts::keep_prepared_titles(ui::TableCellTexts::prepare_titles(games));
             ui::grid_model::grid_model_apply_page(model, page, std::move(games), keep);
         }
         for (std::uint64_t i = begin; i < end; ++i) ui::grid_model::grid_model_apply_cover(model, (*ids)[i], cover, 216 * 324 * 3);

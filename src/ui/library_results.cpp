@@ -1,8 +1,11 @@
 // The UI side of the database thread: its sink, the continuation of its answers, the query request.
 #include "ui/library_results.hpp"
 
+#include "ui/table_cell_texts.hpp"
+
 #include "logging/logging.hpp"
 #include "ui/main_window.hpp"
+#include "ui/table_cell_texts.hpp"
 #include "ui/ui_proxy.hpp"
 #include "ui/ui_state.hpp"
 #include "ui/visible_range.hpp"
@@ -182,7 +185,16 @@ struct Apply {
 std::string library_read_failure(const std::string& message) { return "Could not read the library: " + message; }
 
 void post_page_result(backend::DbResult result) {
-    post_to_ui([result = std::move(result)]() mutable { library_page_loaded(std::move(result)); });
+    // The titles of a page are laid out here, on the database thread, rather than on the interface
+    // thread as the page's rows scroll into view.
+    std::shared_ptr<const TableCellTexts::PreparedTitles> titles;
+    if (const auto* page = std::get_if<backend::db_result::Page>(&result)) titles = TableCellTexts::prepare_titles(page->rows);
+    if (const auto* done = std::get_if<backend::db_result::QueryDone>(&result); done && done->first_page)
+        titles = TableCellTexts::prepare_titles(*done->first_page);
+    post_to_ui([result = std::move(result), titles = std::move(titles)]() mutable {
+        TableCellTexts::keep_prepared_titles(titles);
+        library_page_loaded(std::move(result));
+    });
 }
 
 void library_page_loaded(backend::DbResult result) {

@@ -2,6 +2,8 @@
 // elements shape and cut them, and drawn by the software renderer in one node.
 #include "ui/table_cell_texts.hpp"
 
+#include "storage/games.hpp"
+
 #include <QCache>
 #include <QDebug>
 #include <QFontMetricsF>
@@ -10,12 +12,15 @@
 #include <QPainter>
 #include <QPen>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QTextLayout>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -100,12 +105,84 @@ QCache<ShapeKey, std::shared_ptr<const TableCellTexts::Shaped>>& shape_cache() {
 
 std::atomic<std::uint64_t> next_shaped_serial{1};
 
+/// The table's font, on any thread: the application's at the cells' size.
+QFont table_font() {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(TableCellTexts::FONT_PIXELS);
+    return font;
+}
+
+/// One glyph run of a prepared line, in a form that any thread may hand on: the font is the table's
+/// own, which each thread has its own handle of.
+struct PreparedRun {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    QRectF bounds;
+    QGlyphRun::GlyphRunFlags flags;
+};
+
+/// A title laid out on one line from the left edge, as wide as it needs.
+struct PreparedLine {
+    QFont font;
+    std::vector<PreparedRun> runs;
+    qreal natural_width = 0;
+    qreal line_height = 0;
+};
+
+}  // namespace
+
+class TableCellTexts::PreparedTitles {
+public:
+    std::vector<std::pair<QString, PreparedLine>> lines;
+};
+
+namespace {
+
+/// The prepared titles this thread keeps, by text, with the order they came in for dropping the
+/// oldest: about as many as the pages the grid keeps hold.
+constexpr qsizetype MOST_PREPARED = 4096;
+struct PreparedStore {
+    QHash<QString, std::shared_ptr<const PreparedLine>> by_text;
+    std::deque<QString> order;
+};
+PreparedStore& prepared_store() {
+    thread_local PreparedStore store;
+    return store;
+}
+
 std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const QFont& font, qreal width, qreal height,
                                                     bool centred) {
     auto shaped = std::make_shared<TableCellTexts::Shaped>();
     TableCellTexts::Shaped& out = *shaped;
     out.serial = next_shaped_serial.fetch_add(1, std::memory_order_relaxed);
     if (text.isEmpty()) return shaped;
+    // A title laid out before, on another thread, as it would be laid out here.
+    if (!centred) {
+        PreparedStore& store = prepared_store();
+        const auto known = store.by_text.constFind(text);
+        if (known != store.by_text.cend() && (*known)->natural_width <= width && (*known)->font == font) {
+            const PreparedLine& line = **known;
+            // This thread's handle of the font the line's glyphs come from.
+            thread_local std::pair<QFont, QRawFont> own;
+            if (!own.second.isValid() || own.first != font) own = {font, QRawFont::fromFont(font)};
+            out.text = text;
+            for (const PreparedRun& prepared : line.runs) {
+                QGlyphRun run;
+                run.setRawFont(own.second);
+                run.setGlyphIndexes(prepared.glyphs);
+                run.setPositions(prepared.positions);
+                run.setBoundingRect(prepared.bounds);
+                run.setFlags(prepared.flags);
+                out.runs.push_back(std::move(run));
+                out.ink |= prepared.bounds;
+            }
+            out.origin = QPointF(0, (height - line.line_height) / 2);
+            if (!out.ink.isEmpty())
+                out.ink.adjust(-TableCellTexts::GLYPH_MARGIN, -TableCellTexts::GLYPH_MARGIN, TableCellTexts::GLYPH_MARGIN,
+                               TableCellTexts::GLYPH_MARGIN);
+            return shaped;
+        }
+    }
     LineLayout full(text, font, width, centred);
     if (full.line.naturalTextWidth() > width && text.size() > 1) {
         out.text = elided(full, font, width);
@@ -131,18 +208,27 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
 /// cell, where its line starts in the row's item, where the item lies between whole pixels of the
 /// window (the glyphs' places there, to the fraction of a pixel), the cell's colour, the colour under
 /// it, and the window's pixel format and the painter's hints.
-struct SpriteKey {
-    std::uint64_t cell = 0;
-    std::array<qreal, 4> places{};  // the line's start in the item, then the item's fraction of a pixel
+/// How text is blended into the window: its colour, the colour under it, the window's pixel format
+/// and the painter's hints.
+struct Blending {
     QRgb color = 0;
     QRgb under = 0;
     int format = 0;
     int hints = 0;
+    bool operator==(const Blending&) const = default;
+};
+size_t qHash(const Blending& blending, size_t seed = 0) {
+    return qHashMulti(seed, blending.color, blending.under, blending.format, blending.hints);
+}
+
+struct SpriteKey {
+    std::uint64_t cell = 0;
+    std::array<qreal, 4> places{};  // the line's start in the item, then the item's fraction of a pixel
+    Blending blending;
     bool operator==(const SpriteKey&) const = default;
 };
 size_t qHash(const SpriteKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.cell, key.places[0], key.places[1], key.places[2], key.places[3], key.color, key.under,
-                      key.format, key.hints);
+    return qHashMulti(seed, key.cell, key.places[0], key.places[1], key.places[2], key.places[3], key.blending);
 }
 
 /// A cell as the painter drew it over the colour under it, to be copied into the window the next
@@ -177,6 +263,178 @@ constexpr std::size_t SEEN_SLOTS = 4096;
 std::array<size_t, SEEN_SLOTS>& seen_once() {
     thread_local std::array<size_t, SEEN_SLOTS> seen{};
     return seen;
+}
+
+/// What one glyph blended over one colour puts in the window depends on nothing but its font, the
+/// glyph, where it lies between whole pixels (its place in the window less the whole pixels under it,
+/// to the bit), its colour, the colour under it, and the window's pixel format and the painter's hints.
+struct GlyphKey {
+    QRawFont font;
+    quint32 glyph = 0;
+    std::array<quint64, 2> phase{};  // the bits of the place's fraction of a pixel, across and down
+    Blending blending;
+    bool operator==(const GlyphKey&) const = default;
+};
+size_t qHash(const GlyphKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.font, key.glyph, key.phase[0], key.phase[1], key.blending);
+}
+
+/// One glyph as the painter blends it over the colour under it: the pixels it touches (every pixel
+/// its alpha map covers at all, however faintly) in the rectangle `box`, placed from the whole pixel
+/// its place lies in, and what each of them becomes over that colour. Unfit where the glyph reached
+/// the edge of the picture it was drawn in.
+struct GlyphSprite {
+    bool fit = false;
+    QRect box;
+    std::vector<quint32> pixels;  // over the colour under the glyph, row by row across `box`
+    std::vector<quint8> touched;  // 1 where the glyph touches the pixel
+};
+
+/// Each kept glyph costs the cache its pixels and this much besides, and the glyphs' cache holds at most
+/// this many bytes: a table's titles are a few hundred glyphs at a few dozen places between pixels.
+constexpr qsizetype GLYPH_COST = 96;
+constexpr qsizetype GLYPH_BYTES = 6 << 20;
+
+QCache<GlyphKey, std::shared_ptr<const GlyphSprite>>& glyph_cache() {
+    thread_local QCache<GlyphKey, std::shared_ptr<const GlyphSprite>> cache(GLYPH_BYTES);
+    return cache;
+}
+
+/// Draws `glyph` of `font` with `pen` as the window's painter would at a place whose fraction of a
+/// pixel is `phase`, once over `under` and once in white over black (where every pixel its alpha map
+/// covers at all comes out other than black), and keeps in `sprite` what it drew.
+void draw_glyph_sprite(GlyphSprite& sprite, const QRawFont& font, quint32 glyph, const QPointF& phase, const QPen& pen,
+                       QRgb under, QImage::Format format, QPainter::RenderHints hints) {
+    sprite.fit = false;
+    constexpr int margin = 3;
+    const QRectF bounds = font.boundingRect(glyph);
+    // The glyph's place in the pictures: whole pixels, plus the fraction, which stays exact.
+    const QPoint origin(margin + std::max(0, qCeil(-bounds.left())), margin + std::max(0, qCeil(-bounds.top())));
+    const QSize size(origin.x() + std::max(0, qCeil(bounds.right())) + margin + 1,
+                     origin.y() + std::max(0, qCeil(bounds.bottom())) + margin + 1);
+    QImage over(size, format);
+    QImage mask(size, format);
+    if (over.isNull() || over.depth() != 32) return;
+    over.fill(under);
+    mask.fill(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(origin.x() + phase.x(), origin.y() + phase.y())});
+    QPen white(pen);
+    white.setColor(Qt::white);
+    for (auto [picture, glyph_pen] : {std::pair{&over, &pen}, std::pair<QImage*, const QPen*>{&mask, &white}}) {
+        QPainter painter(picture);
+        painter.setRenderHints(hints);
+        painter.setPen(*glyph_pen);
+        painter.setBrush(QBrush());
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    const quint32 black = reinterpret_cast<const quint32*>(mask.constScanLine(0))[0];
+    QRect box;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            if (line[x] != black) box |= QRect(x, y, 1, 1);
+    }
+    if (!box.isEmpty() && (box.left() == 0 || box.top() == 0 || box.right() == size.width() - 1 || box.bottom() == size.height() - 1))
+        return;
+    sprite.fit = true;
+    sprite.box = box.translated(-origin);
+    sprite.pixels.clear();
+    sprite.touched.clear();
+    for (int y = box.top(); y <= box.bottom() && !box.isEmpty(); ++y) {
+        const auto* mask_line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+        const auto* over_line = reinterpret_cast<const quint32*>(over.constScanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            sprite.pixels.push_back(over_line[x]);
+            sprite.touched.push_back(mask_line[x] != black ? 1 : 0);
+        }
+    }
+}
+
+/// A picture in the window's format that a cell is put together in, per thread.
+QImage& cell_canvas(QImage::Format format, QSize at_least) {
+    thread_local QImage canvas;
+    if (canvas.format() != format || canvas.width() < at_least.width() || canvas.height() < at_least.height())
+        canvas = QImage(at_least.expandedTo(QSize(1024, 48)), format);
+    return canvas;
+}
+
+/// The largest cell that is put together from its glyphs.
+constexpr QSize MOST_PUT_TOGETHER(4096, 256);
+
+/// Puts `runs`, whose lines start at `origin` in the item whose painter's transform is `device` (a
+/// translation), together over `under` in a picture of the window's format, from the glyphs as drawn
+/// over that colour before: exactly what the painter blends there, pixel for pixel, as long as the
+/// window holds only that colour there. Where a glyph touches a pixel that another already changed,
+/// whose blending only the painter knows, or one lies left of or above the window, nothing is put
+/// together and false comes back. Otherwise `inked` is the rectangle of the window that the glyphs
+/// touch (none for no glyphs), which the top-left of `canvas` holds.
+bool put_together(const QList<QGlyphRun>& runs, const QPointF& origin, const QTransform& device, const QPen& pen,
+                  QRgb under, QImage::Format format, QPainter::RenderHints hints, QImage*& canvas, QRect& inked) {
+    // The formats whose pixels are the colours' own 32-bit values.
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
+        return false;
+    // Each glyph with its place in the window, held while later glyphs are drawn into the cache.
+    thread_local std::vector<std::pair<std::shared_ptr<const GlyphSprite>, QPoint>> placed;
+    placed.clear();
+    inked = QRect();
+    auto& cache = glyph_cache();
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> places = run.positions();
+        for (qsizetype i = 0; i < std::min(glyphs.size(), places.size()); ++i) {
+            // Where the painter places the glyph, worked out as it does: its place on the line, moved
+            // to the line's start, then by the painter's transform.
+            const QPointF at = device.map(origin + places[i]);
+            if (at.x() < 0 || at.y() < 0) return false;
+            const QPoint whole(qFloor(at.x()), qFloor(at.y()));
+            const QPointF phase(at.x() - whole.x(), at.y() - whole.y());
+            GlyphKey key{font, glyphs[i], {std::bit_cast<quint64>(phase.x()), std::bit_cast<quint64>(phase.y())},
+                         {pen.color().rgba(), under, static_cast<int>(format), static_cast<int>(hints.toInt())}};
+            std::shared_ptr<const GlyphSprite> sprite;
+            if (const auto* known = cache.object(key)) {
+                sprite = *known;
+            } else {
+                auto drawn = std::make_shared<GlyphSprite>();
+                draw_glyph_sprite(*drawn, font, glyphs[i], phase, pen, under, format, hints);
+                sprite = drawn;
+                const qsizetype cost = GLYPH_COST + static_cast<qsizetype>(drawn->pixels.size() * 5);
+                cache.insert(std::move(key), new std::shared_ptr<const GlyphSprite>(std::move(drawn)), cost);
+            }
+            if (!sprite->fit) return false;
+            if (sprite->box.isEmpty()) continue;
+            const QRect box = sprite->box.translated(whole);
+            inked |= box;
+            placed.emplace_back(std::move(sprite), box.topLeft());
+        }
+    }
+    if (inked.isEmpty()) return true;
+    if (inked.width() > MOST_PUT_TOGETHER.width() || inked.height() > MOST_PUT_TOGETHER.height()) return false;
+    canvas = &cell_canvas(format, inked.size());
+    uchar* const bits = canvas->bits();
+    const qsizetype stride = canvas->bytesPerLine();
+    for (int y = 0; y < inked.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(bits + y * stride);
+        std::fill(line, line + inked.width(), under);
+    }
+    for (const auto& [sprite, top_left] : placed) {
+        const QPoint in_canvas = top_left - inked.topLeft();
+        const int width = sprite->box.width();
+        const quint32* pixels = sprite->pixels.data();
+        const quint8* touched = sprite->touched.data();
+        for (int y = 0; y < sprite->box.height(); ++y, pixels += width, touched += width) {
+            auto* line = reinterpret_cast<quint32*>(bits + (in_canvas.y() + y) * stride) + in_canvas.x();
+            for (int x = 0; x < width; ++x) {
+                if (!touched[x]) continue;
+                if (line[x] != under) return false;
+                line[x] = pixels[x];
+            }
+        }
+    }
+    return true;
 }
 
 /// Draws `cell` with `pen` over `under` as the window's painter would at the item's fraction of a
@@ -282,7 +540,8 @@ public:
         painter->setBrush(QBrush());
         const bool copies = under_.isValid() && transform.type() <= QTransform::TxTranslate && painter->opacity() == 1.0 &&
                             painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-                            painter->device() != nullptr && painter->device()->devType() == QInternal::Image;
+                            painter->device() != nullptr && painter->device()->devType() == QInternal::Image &&
+                            painter->deviceTransform() == transform;
         if (copies) return draw_cells_over(painter, transform);
         for (const Cell& cell : cells_) draw_glyphs(painter, cell);
     }
@@ -304,7 +563,9 @@ private:
 
     /// Draws the cells over the one colour under them, into a picture at a whole-pixel scale without
     /// opacity: each copied from what the painter drew for it before where it was drawn the same way,
-    /// else with its glyphs. A copy is opaque, so it covers what lies under its rectangle: a cell is
+    /// else put together from its glyphs as the painter blended each over that colour before (a
+    /// title, seldom drawn twice, is made of letters drawn many times), else with its glyphs. A copy
+    /// of either kind is opaque, so it covers what lies under its rectangle: a cell is
     /// copied only where its rectangle lies in the window's pixels wholly inside the row (a row's edge
     /// at a fraction of a pixel shares its pixel with the next row) and every cell before it inks
     /// nothing from the rectangle's left on, so that it covers only that colour. A cell drawn after
@@ -322,7 +583,7 @@ private:
         bool moved = true;
         for (const Cell& cell : cells_) {
             const SpriteKey key{cell.shaped->serial, {cell.origin.x(), cell.origin.y(), phase.x(), phase.y()},
-                                cell.color.rgba(), under_.rgba(), static_cast<int>(format), hints};
+                                {cell.color.rgba(), under_.rgba(), static_cast<int>(format), hints}};
             Sprite* sprite = cache.object(key);
             if (sprite != nullptr && sprite->state == Sprite::State::Drawn) {
                 if (sprite->pixels.isNull()) continue;
@@ -335,22 +596,49 @@ private:
                     continue;
                 }
             }
-            if (!moved) painter->setTransform(transform);
-            moved = true;
-            const QPen& pen = draw_glyphs(painter, cell);
-            reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
-            if (sprite != nullptr) continue;
-            const size_t hash = qHash(key);
-            size_t& seen = seen_once()[hash % SEEN_SLOTS];
-            if (seen != hash) {
-                seen = hash;
+            // Not kept yet: put together from its glyphs as drawn before, or drawn from them.
+            const QPen& pen = pen_for(cell.color);
+            QImage* canvas = nullptr;
+            QRect inked;
+            if (put_together(cell.shaped->runs, cell.origin, transform, pen, under_.rgba(), format, painter->renderHints(),
+                             canvas, inked) &&
+                (inked.isEmpty() || (inked.left() >= reach && inside.contains(inked)))) {
+                const QRect drawn(QPoint(0, 0), inked.size());
+                if (!inked.isEmpty()) {
+                    if (moved) painter->resetTransform();
+                    moved = false;
+                    painter->drawImage(inked.topLeft(), *canvas, drawn);
+                    reach = std::max(reach, inked.right() + 1);
+                }
+                if (sprite == nullptr && seen_before(key)) {
+                    auto kept = std::make_unique<Sprite>();
+                    kept->state = Sprite::State::Drawn;
+                    if (!inked.isEmpty()) kept->pixels = canvas->copy(drawn);
+                    kept->at = inked.topLeft() - whole;
+                    const qsizetype cost = SPRITE_COST + kept->pixels.sizeInBytes();
+                    cache.insert(key, kept.release(), cost);
+                }
                 continue;
             }
+            if (!moved) painter->setTransform(transform);
+            moved = true;
+            draw_glyphs(painter, cell);
+            reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
+            if (sprite != nullptr || !seen_before(key)) continue;
             auto kept = std::make_unique<Sprite>();
             draw_sprite(*kept, *cell.shaped, cell.origin, phase, pen, under_, format, painter->renderHints());
             const qsizetype cost = SPRITE_COST + kept->pixels.sizeInBytes();
             cache.insert(key, kept.release(), cost);
         }
+    }
+
+    /// Whether a cell drawn the same way as `key` was seen just before; it is remembered otherwise.
+    static bool seen_before(const SpriteKey& key) {
+        const size_t hash = qHash(key);
+        size_t& seen = seen_once()[hash % SEEN_SLOTS];
+        if (seen == hash) return true;
+        seen = hash;
+        return false;
     }
     /// The pen of `color`: a row's cells come in a few colours, whose pens are kept.
     const QPen& pen_for(const QColor& color) {
@@ -376,8 +664,7 @@ private:
 
 TableCellTexts::TableCellTexts(QQuickItem* parent) : QQuickItem(parent), widths_(CELLS, 0.0) {
     setFlag(ItemHasContents, true);
-    font_ = QGuiApplication::font();
-    font_.setPixelSize(FONT_PIXELS);
+    font_ = table_font();
     compose();
 }
 
@@ -507,6 +794,46 @@ QColor TableCellTexts::blended(const QColor& tint, const QColor& backdrop) {
     asked = key;
     answer = pixels.pixelColor(8, 0);
     return answer;
+}
+
+std::shared_ptr<const TableCellTexts::PreparedTitles> TableCellTexts::prepare_titles(const std::vector<storage::GameRow>& rows) {
+    // Without the interface's application object there is no font to lay the titles out in.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+    auto prepared = std::make_shared<PreparedTitles>();
+    const QFont font = table_font();
+    const QRawFont own = QRawFont::fromFont(font);
+    prepared->lines.reserve(rows.size());
+    for (const storage::GameRow& row : rows) {
+        const QString title = QString::fromStdString(row.title);
+        if (title.isEmpty()) continue;
+        const LineLayout layout(title, font, std::numeric_limits<int>::max() / 256.0, false);
+        PreparedLine line;
+        line.font = font;
+        line.natural_width = layout.line.naturalTextWidth();
+        line.line_height = layout.line.height();
+        bool own_font = true;
+        for (const QGlyphRun& run : layout.line.glyphRuns()) {
+            if (run.rawFont() != own) own_font = false;
+            line.runs.push_back({run.glyphIndexes(), run.positions(), run.boundingRect(), run.flags()});
+        }
+        if (own_font) prepared->lines.emplace_back(title, std::move(line));
+    }
+    return prepared;
+}
+
+void TableCellTexts::keep_prepared_titles(const std::shared_ptr<const PreparedTitles>& titles) {
+    if (!titles) return;
+    PreparedStore& store = prepared_store();
+    for (const auto& [text, line] : titles->lines) {
+        const bool added = !store.by_text.contains(text);
+        store.by_text.insert(text, std::make_shared<const PreparedLine>(line));
+        if (!added) continue;
+        store.order.push_back(text);
+        if (store.order.size() > static_cast<std::size_t>(MOST_PREPARED)) {
+            store.by_text.remove(store.order.front());
+            store.order.pop_front();
+        }
+    }
 }
 
 void TableCellTexts::compose() {

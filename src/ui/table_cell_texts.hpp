@@ -20,6 +20,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+namespace velto::storage {
+struct GameRow;
+}
 
 namespace velto::ui {
 
@@ -110,6 +115,17 @@ public:
 
     /// `tint` drawn over the opaque `backdrop` by the software renderer, as one opaque colour.
     static QColor blended(const QColor& tint, const QColor& backdrop);
+
+    /// The titles of `rows` laid out as the table's title cells lay them out where they fit, shaped on
+    /// whichever thread calls (the database thread, as it answers a page), so that the interface
+    /// thread need not shape them as the rows scroll into view. Titles that take glyphs from a font
+    /// other than the table's own are left out: only that font's handle is the same on every thread.
+    /// Null without the interface's application object.
+    class PreparedTitles;
+    static std::shared_ptr<const PreparedTitles> prepare_titles(const std::vector<storage::GameRow>& rows);
+    /// Keeps `titles` for the cells of this thread to take when they show them; a bounded number is
+    /// kept, the oldest going first.
+    static void keep_prepared_titles(const std::shared_ptr<const PreparedTitles>& titles);
 
     QStringList texts() const;
     QStringList shown_texts();

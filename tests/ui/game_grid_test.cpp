@@ -30,6 +30,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -754,6 +755,8 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
          {120, 100, 60, 90, 130, 70, 70, 80, 80, 30}},
         {"columns reaching past the row's end", game("Celeste", "Maddy Makes Games", true, true), even, 640},
         {"the selected row", game("Celeste", "Maddy Makes Games", true, true), even, 1000, true},
+        // Glyphs close enough to touch the same pixels, whose blending only the painter knows.
+        {"glyphs that share pixels", game("Theft fff TTT __ rt", "Left 4 Dead", false, true), even},
     };
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
@@ -795,6 +798,52 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
             find(cells, "cellsLayout")->setVisible(false);
             EXPECT_NE(draw(true), texts) << "the cells drew no text";
             find(cells, "cellsLayout")->setVisible(true);
+        }
+    }
+}
+
+// A page's titles are laid out on the database thread as it answers; a title cell that shows one of
+// them draws it from that layout, and every pixel stays what its text element draws, wherever the
+// row lies and whether the title fits its column or not.
+TEST_F(GameGridTest, TitlesLaidOutOnAnotherThreadDrawExactlyWhatTextElementsDraw) {
+    // Titles no other test lays out, so that none of them is already shaped here.
+    const std::vector<std::string> titles = {
+        "Prepared Celeste",  "Prepared Grand Theft Auto V", "Prepared Ōkami Ünïcödé Société",
+        "Prepared fff TTT rt __", "Prepared Game שלום עולם mixed", "שלום עולם Prepared",
+        "Prepared " + std::string(60, 'W') + " Edition",
+    };
+    std::vector<GameRow> rows;
+    for (const std::string& title : titles) rows.push_back(game_row(static_cast<std::int64_t>(rows.size() + 1), title));
+    std::shared_ptr<const TableCellTexts::PreparedTitles> prepared;
+    std::thread([&] { prepared = TableCellTexts::prepare_titles(rows); }).join();
+    ASSERT_NE(prepared, nullptr);
+    TableCellTexts::keep_prepared_titles(prepared);
+
+    host->setColor(QColor(0x0f, 0x11, 0x17));
+    QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32; column_widths: [250, 100, 60, 130, 130, 70, 70, 80, 40, 30] }"));
+    const auto draw = [&](bool painted) {
+        cells->setProperty("painted_texts", painted);
+        find(cells, "cellsLayout")->update();
+        QCoreApplication::processEvents();
+        return host->grabWindow().copy(0, 0, 1000, 40);
+    };
+    // Odd rows, filled with their tint, and even ones over the window's colour; an even row between
+    // pixels too, where the glyphs lie at other fractions of a pixel.
+    struct Place {
+        const char* name;
+        std::uint64_t index;
+        QPointF at;
+    };
+    const Place places[] = {{"odd row", 3, {0, 0}}, {"even row", 4, {0, 0}}, {"even row between pixels", 4, {0.375, 0.5}}};
+    cells->setProperty("backdrop", host->color());
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        cells->setPosition(place.at);
+        for (const GameRow& row : rows) {
+            SCOPED_TRACE(row.title);
+            cells->setProperty("tile", QVariant::fromValue(build_game_tile(place.index, row, {})));
+            const QImage painted = draw(true);
+            EXPECT_EQ(painted, draw(false));
         }
     }
 }
