@@ -293,6 +293,7 @@ struct GlyphSprite {
 /// Each kept glyph costs the cache its pixels and this much besides, and the glyphs' cache holds at most
 /// this many bytes: a table's titles are a few hundred glyphs at a few dozen places between pixels.
 constexpr qsizetype GLYPH_COST = 96;
+constexpr int MOST_GLYPH_SIZE = 256;
 constexpr qsizetype GLYPH_BYTES = 6 << 20;
 
 QCache<GlyphKey, std::shared_ptr<const GlyphSprite>>& glyph_cache() {
@@ -312,6 +313,8 @@ void draw_glyph_sprite(GlyphSprite& sprite, const QRawFont& font, quint32 glyph,
     const QPoint origin(margin + std::max(0, qCeil(-bounds.left())), margin + std::max(0, qCeil(-bounds.top())));
     const QSize size(origin.x() + std::max(0, qCeil(bounds.right())) + margin + 1,
                      origin.y() + std::max(0, qCeil(bounds.bottom())) + margin + 1);
+    // A glyph far larger than the table's letters (from a font's odd bounds) is drawn by the painter.
+    if (size.width() > MOST_GLYPH_SIZE || size.height() > MOST_GLYPH_SIZE) return;
     QImage over(size, format);
     QImage mask(size, format);
     if (over.isNull() || over.depth() != 32) return;
