@@ -1,8 +1,6 @@
 // The UI side of the database thread: its sink, the continuation of its answers, the query request.
 #include "ui/library_results.hpp"
 
-#include "ui/table_cell_texts.hpp"
-
 #include "logging/logging.hpp"
 #include "ui/main_window.hpp"
 #include "ui/table_cell_texts.hpp"

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace velto::ui {
@@ -133,7 +134,7 @@ struct PreparedLine {
 
 class TableCellTexts::PreparedTitles {
 public:
-    std::vector<std::pair<QString, PreparedLine>> lines;
+    std::vector<std::pair<QString, std::shared_ptr<const PreparedLine>>> lines;
 };
 
 namespace {
@@ -157,34 +158,24 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
     out.serial = next_shaped_serial.fetch_add(1, std::memory_order_relaxed);
     if (text.isEmpty()) return shaped;
     // A title laid out before, on another thread, as it would be laid out here.
-    if (!centred) {
-        PreparedStore& store = prepared_store();
-        const auto known = store.by_text.constFind(text);
-        if (known != store.by_text.cend() && (*known)->natural_width <= width && (*known)->font == font) {
-            const PreparedLine& line = **known;
-            // This thread's handle of the font the line's glyphs come from.
-            thread_local std::pair<QFont, QRawFont> own;
-            if (!own.second.isValid() || own.first != font) own = {font, QRawFont::fromFont(font)};
-            out.text = text;
-            for (const PreparedRun& prepared : line.runs) {
-                QGlyphRun run;
-                run.setRawFont(own.second);
-                run.setGlyphIndexes(prepared.glyphs);
-                run.setPositions(prepared.positions);
-                run.setBoundingRect(prepared.bounds);
-                run.setFlags(prepared.flags);
-                out.runs.push_back(std::move(run));
-                out.ink |= prepared.bounds;
-            }
-            out.origin = QPointF(0, (height - line.line_height) / 2);
-            if (!out.ink.isEmpty())
-                out.ink.adjust(-TableCellTexts::GLYPH_MARGIN, -TableCellTexts::GLYPH_MARGIN, TableCellTexts::GLYPH_MARGIN,
-                               TableCellTexts::GLYPH_MARGIN);
-            return shaped;
+    const PreparedStore& store = prepared_store();
+    const auto prepared = centred ? store.by_text.cend() : store.by_text.constFind(text);
+    if (prepared != store.by_text.cend() && (*prepared)->natural_width <= width && (*prepared)->font == font) {
+        const PreparedLine& line = **prepared;
+        // This thread's handle of the font the line's glyphs come from.
+        thread_local std::pair<QFont, QRawFont> own;
+        if (!own.second.isValid() || own.first != font) own = {font, QRawFont::fromFont(font)};
+        out.text = text;
+        for (const PreparedRun& glyphs : line.runs) {
+            QGlyphRun& run = out.runs.emplace_back();
+            run.setRawFont(own.second);
+            run.setGlyphIndexes(glyphs.glyphs);
+            run.setPositions(glyphs.positions);
+            run.setBoundingRect(glyphs.bounds);
+            run.setFlags(glyphs.flags);
         }
-    }
-    LineLayout full(text, font, width, centred);
-    if (full.line.naturalTextWidth() > width && text.size() > 1) {
+        out.origin = QPointF(0, (height - line.line_height) / 2);
+    } else if (LineLayout full(text, font, width, centred); full.line.naturalTextWidth() > width && text.size() > 1) {
         out.text = elided(full, font, width);
         LineLayout cut(out.text, font, width, centred);
         out.runs = cut.line.glyphRuns();
@@ -204,10 +195,6 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
     return shaped;
 }
 
-/// What drawing a cell over one known colour puts in the window depends on nothing but the shaped
-/// cell, where its line starts in the row's item, where the item lies between whole pixels of the
-/// window (the glyphs' places there, to the fraction of a pixel), the cell's colour, the colour under
-/// it, and the window's pixel format and the painter's hints.
 /// How text is blended into the window: its colour, the colour under it, the window's pixel format
 /// and the painter's hints.
 struct Blending {
@@ -221,6 +208,9 @@ size_t qHash(const Blending& blending, size_t seed = 0) {
     return qHashMulti(seed, blending.color, blending.under, blending.format, blending.hints);
 }
 
+/// What drawing a cell over one known colour puts in the window depends on nothing but the shaped
+/// cell, where its line starts in the row's item, where the item lies between whole pixels of the
+/// window (the glyphs' places there, to the fraction of a pixel), and how it is blended.
 struct SpriteKey {
     std::uint64_t cell = 0;
     std::array<qreal, 4> places{};  // the line's start in the item, then the item's fraction of a pixel
@@ -301,6 +291,29 @@ QCache<GlyphKey, std::shared_ptr<const GlyphSprite>>& glyph_cache() {
     return cache;
 }
 
+/// The rectangle of the pixels of `picture` (32 bits a pixel) that differ from its top-left one, the
+/// colour it was filled with before anything was drawn in it; none when one of them lies on the
+/// picture's edge, where what was drawn may have been cut off.
+std::optional<QRect> inked_inside(const QImage& picture) {
+    const quint32 blank = reinterpret_cast<const quint32*>(picture.constScanLine(0))[0];
+    QRect inked;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            if (line[x] != blank) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first >= 0) inked |= QRect(first, y, last - first + 1, 1);
+    }
+    if (!inked.isEmpty() && (inked.left() == 0 || inked.top() == 0 || inked.right() == picture.width() - 1 ||
+                             inked.bottom() == picture.height() - 1))
+        return std::nullopt;
+    return inked;
+}
+
 /// Draws `glyph` of `font` with `pen` as the window's painter would at a place whose fraction of a
 /// pixel is `phase`, once over `under` and once in white over black (where every pixel its alpha map
 /// covers at all comes out other than black), and keeps in `sprite` what it drew.
@@ -333,23 +346,17 @@ void draw_glyph_sprite(GlyphSprite& sprite, const QRawFont& font, quint32 glyph,
         painter.setBrush(QBrush());
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
+    const std::optional<QRect> box = inked_inside(mask);
+    if (!box) return;
     const quint32 black = reinterpret_cast<const quint32*>(mask.constScanLine(0))[0];
-    QRect box;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            if (line[x] != black) box |= QRect(x, y, 1, 1);
-    }
-    if (!box.isEmpty() && (box.left() == 0 || box.top() == 0 || box.right() == size.width() - 1 || box.bottom() == size.height() - 1))
-        return;
     sprite.fit = true;
-    sprite.box = box.translated(-origin);
+    sprite.box = box->translated(-origin);
     sprite.pixels.clear();
     sprite.touched.clear();
-    for (int y = box.top(); y <= box.bottom() && !box.isEmpty(); ++y) {
+    for (int y = box->top(); y <= box->bottom(); ++y) {
         const auto* mask_line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
         const auto* over_line = reinterpret_cast<const quint32*>(over.constScanLine(y));
-        for (int x = box.left(); x <= box.right(); ++x) {
+        for (int x = box->left(); x <= box->right(); ++x) {
             sprite.pixels.push_back(over_line[x]);
             sprite.touched.push_back(mask_line[x] != black ? 1 : 0);
         }
@@ -457,26 +464,12 @@ void draw_sprite(Sprite& sprite, const TableCellTexts::Shaped& cell, const QPoin
     painter.setBrush(QBrush());
     for (const QGlyphRun& run : cell.runs) painter.drawGlyphRun(origin, run);
     painter.end();
-    const quint32 blank = reinterpret_cast<const quint32*>(canvas.constScanLine(0))[0];
-    QRect inked;
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(canvas.constScanLine(y));
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < canvas.width(); ++x)
-            if (line[x] != blank) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        if (first >= 0) inked |= QRect(first, y, last - first + 1, 1);
-    }
-    if (!inked.isEmpty() && (inked.left() == 0 || inked.top() == 0 || inked.right() == canvas.width() - 1 ||
-                             inked.bottom() == canvas.height() - 1))
-        return;
+    const std::optional<QRect> inked = inked_inside(canvas);
+    if (!inked) return;
     sprite.state = Sprite::State::Drawn;
-    if (inked.isEmpty()) return;
-    sprite.pixels = canvas.copy(inked);
-    sprite.at = area.topLeft() + inked.topLeft();
+    if (inked->isEmpty()) return;
+    sprite.pixels = canvas.copy(*inked);
+    sprite.at = area.topLeft() + inked->topLeft();
 }
 
 /// Draws a row's background fill, when it has one, and its cells' glyphs over it with the software
@@ -584,52 +577,47 @@ private:
         // How far right in the window the cells drawn so far may have inked.
         int reach = std::numeric_limits<int>::min();
         bool moved = true;
+        // Copies `source` of `pixels` to `to` in the window, when that covers only the colour under the cells.
+        const auto copied = [&](const QImage& pixels, const QRect& source, const QPoint& to) {
+            const QRect area(to, source.size());
+            if (area.left() < reach || !inside.contains(area)) return false;
+            if (moved) painter->resetTransform();
+            moved = false;
+            // A whole picture takes the painter's shorter way.
+            if (source == pixels.rect()) painter->drawImage(to, pixels);
+            else painter->drawImage(to, pixels, source);
+            reach = std::max(reach, area.right() + 1);
+            return true;
+        };
         for (const Cell& cell : cells_) {
             const SpriteKey key{cell.shaped->serial, {cell.origin.x(), cell.origin.y(), phase.x(), phase.y()},
                                 {cell.color.rgba(), under_.rgba(), static_cast<int>(format), hints}};
             Sprite* sprite = cache.object(key);
-            if (sprite != nullptr && sprite->state == Sprite::State::Drawn) {
-                if (sprite->pixels.isNull()) continue;
-                const QRect area(whole + sprite->at, sprite->pixels.size());
-                if (area.left() >= reach && inside.contains(area)) {
-                    if (moved) painter->resetTransform();
-                    moved = false;
-                    painter->drawImage(area.topLeft(), sprite->pixels);
-                    reach = std::max(reach, area.right() + 1);
-                    continue;
-                }
-            }
+            if (sprite != nullptr && sprite->state == Sprite::State::Drawn &&
+                (sprite->pixels.isNull() || copied(sprite->pixels, sprite->pixels.rect(), whole + sprite->at)))
+                continue;
             // Not kept yet: put together from its glyphs as drawn before, or drawn from them.
             const QPen& pen = pen_for(cell.color);
+            // What is drawn now is kept when the cell was seen drawn the same way just before.
+            auto kept = sprite == nullptr && seen_before(key) ? std::make_unique<Sprite>() : nullptr;
             QImage* canvas = nullptr;
             QRect inked;
             if (put_together(cell.shaped->runs, cell.origin, transform, pen, under_.rgba(), format, painter->renderHints(),
                              canvas, inked) &&
-                (inked.isEmpty() || (inked.left() >= reach && inside.contains(inked)))) {
-                const QRect drawn(QPoint(0, 0), inked.size());
-                if (!inked.isEmpty()) {
-                    if (moved) painter->resetTransform();
-                    moved = false;
-                    painter->drawImage(inked.topLeft(), *canvas, drawn);
-                    reach = std::max(reach, inked.right() + 1);
-                }
-                if (sprite == nullptr && seen_before(key)) {
-                    auto kept = std::make_unique<Sprite>();
+                (inked.isEmpty() || copied(*canvas, QRect(QPoint(0, 0), inked.size()), inked.topLeft()))) {
+                if (kept) {
                     kept->state = Sprite::State::Drawn;
-                    if (!inked.isEmpty()) kept->pixels = canvas->copy(drawn);
+                    if (!inked.isEmpty()) kept->pixels = canvas->copy(QRect(QPoint(0, 0), inked.size()));
                     kept->at = inked.topLeft() - whole;
-                    const qsizetype cost = SPRITE_COST + kept->pixels.sizeInBytes();
-                    cache.insert(key, kept.release(), cost);
                 }
-                continue;
+            } else {
+                if (!moved) painter->setTransform(transform);
+                moved = true;
+                draw_glyphs(painter, cell);
+                reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
+                if (kept) draw_sprite(*kept, *cell.shaped, cell.origin, phase, pen, under_, format, painter->renderHints());
             }
-            if (!moved) painter->setTransform(transform);
-            moved = true;
-            draw_glyphs(painter, cell);
-            reach = std::max(reach, qCeil(transform.dx() + cell.origin.x() + cell.shaped->ink.right()));
-            if (sprite != nullptr || !seen_before(key)) continue;
-            auto kept = std::make_unique<Sprite>();
-            draw_sprite(*kept, *cell.shaped, cell.origin, phase, pen, under_, format, painter->renderHints());
+            if (!kept) continue;
             const qsizetype cost = SPRITE_COST + kept->pixels.sizeInBytes();
             cache.insert(key, kept.release(), cost);
         }
@@ -810,14 +798,14 @@ std::shared_ptr<const TableCellTexts::PreparedTitles> TableCellTexts::prepare_ti
         const QString title = QString::fromStdString(row.title);
         if (title.isEmpty()) continue;
         const LineLayout layout(title, font, std::numeric_limits<int>::max() / 256.0, false);
-        PreparedLine line;
-        line.font = font;
-        line.natural_width = layout.line.naturalTextWidth();
-        line.line_height = layout.line.height();
+        auto line = std::make_shared<PreparedLine>();
+        line->font = font;
+        line->natural_width = layout.line.naturalTextWidth();
+        line->line_height = layout.line.height();
         bool own_font = true;
         for (const QGlyphRun& run : layout.line.glyphRuns()) {
             if (run.rawFont() != own) own_font = false;
-            line.runs.push_back({run.glyphIndexes(), run.positions(), run.boundingRect(), run.flags()});
+            line->runs.push_back({run.glyphIndexes(), run.positions(), run.boundingRect(), run.flags()});
         }
         if (own_font) prepared->lines.emplace_back(title, std::move(line));
     }
@@ -829,7 +817,7 @@ void TableCellTexts::keep_prepared_titles(const std::shared_ptr<const PreparedTi
     PreparedStore& store = prepared_store();
     for (const auto& [text, line] : titles->lines) {
         const bool added = !store.by_text.contains(text);
-        store.by_text.insert(text, std::make_shared<const PreparedLine>(line));
+        store.by_text.insert(text, line);
         if (!added) continue;
         store.order.push_back(text);
         if (store.order.size() > static_cast<std::size_t>(MOST_PREPARED)) {

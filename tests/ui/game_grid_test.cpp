@@ -757,6 +757,8 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
         {"the selected row", game("Celeste", "Maddy Makes Games", true, true), even, 1000, true},
         // Glyphs close enough to touch the same pixels, whose blending only the painter knows.
         {"glyphs that share pixels", game("Theft fff TTT __ rt", "Left 4 Dead", false, true), even},
+        // A mark that reaches far past the line's start and top, over the letter it marks.
+        {"a mark inking far outside its line", game("j\u0489 Theft", "A\u0489 Left 4 Dead", false, true), even},
     };
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
