@@ -431,6 +431,10 @@ void BM_HeldDownRss(benchmark::State& state, int games, bool play, Covers covers
     }
 }
 
+/// How many times each switch case starts Velto: one switch takes about a tenth of a second, and a
+/// single one moves by a fifth between runs on a shared machine.
+constexpr int SWITCH_RUNS = 5;
+
 /// The switch without a search, the floor of the one after a cleared search that follows it in the run.
 std::map<std::string, double>& plain_switch_figures() {
     static std::map<std::string, double> figures;
@@ -441,26 +445,39 @@ void BM_SwitchToPlay(benchmark::State& state, bool search) {
     auto folder = covered_folder(100000);
     if (!folder) return skip(state, folder.error());
     for (auto _ : state) {
+        // Each figure is the median over the runs; memory is compared by its growth, with a floor of
+        // 1 MiB so that a switch that costs next to nothing compares sanely.
+        std::map<std::string, std::vector<double>> runs;
+        for (int run = 0; run < SWITCH_RUNS; ++run) {
+            std::map<std::string, double> figures;
+            if (!measure(state, {CASE_ARGUMENT, "switch", folder->string(), search ? "search" : "plain"}, figures)) return;
+            runs["to_frame_ms"].push_back(figures["to_frame_ms"]);
+            runs["grown"].push_back(figures["rss_at_frame"] - figures["rss_before"]);
+            runs["grown_later"].push_back(std::max(figures["rss_later"] - figures["rss_before"], MIB));
+            runs["row_items"].push_back(figures["row_items"]);
+            runs["game"].push_back(figures["selection"] + 1);
+        }
         std::map<std::string, double> figures;
-        if (!measure(state, {CASE_ARGUMENT, "switch", folder->string(), search ? "search" : "plain"}, figures)) return;
+        for (auto& [name, values] : runs) {
+            std::ranges::sort(values);
+            figures[name] = values[values.size() / 2];
+        }
         state.counters["to_frame_ms"] = figures["to_frame_ms"];
-        state.counters["grown_MiB"] = (figures["rss_at_frame"] - figures["rss_before"]) / MIB;
-        state.counters["grown_later_MiB"] = (figures["rss_later"] - figures["rss_before"]) / MIB;
-        state.counters["row_items"] = figures["row_items"];
-        state.counters["game"] = figures["selection"] + 1;
+        state.counters["to_frame_min_ms"] = runs["to_frame_ms"].front();
+        state.counters["to_frame_max_ms"] = runs["to_frame_ms"].back();
+        state.counters["grown_MiB"] = figures["grown"] / MIB;
+        state.counters["grown_later_MiB"] = figures["grown_later"] / MIB;
+        state.counters["row_items"] = runs["row_items"].back();
+        state.counters["game"] = figures["game"];
         if (!search) {
             plain_switch_figures() = figures;
             continue;
         }
         const auto& plain = plain_switch_figures();
         if (plain.empty()) continue;
-        // The goal: both within 1.2 times those of the switch without a search. Memory is compared by
-        // its growth, with a floor of 1 MiB so that a switch that costs next to nothing compares sanely.
-        const auto growth = [](const std::map<std::string, double>& f) {
-            return std::max(f.at("rss_later") - f.at("rss_before"), MIB);
-        };
+        // The goal: both within 1.2 times those of the switch without a search.
         state.counters["x_time"] = figures["to_frame_ms"] / plain.at("to_frame_ms");
-        state.counters["x_growth"] = growth(figures) / growth(plain);
+        state.counters["x_growth"] = figures["grown_later"] / plain.at("grown_later");
     }
 }
 
