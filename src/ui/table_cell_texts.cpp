@@ -374,22 +374,29 @@ QImage& cell_canvas(QImage::Format format, QSize at_least) {
 /// The largest cell that is put together from its glyphs.
 constexpr QSize MOST_PUT_TOGETHER(4096, 256);
 
+/// A cell put together: the rectangle of the window that its glyphs touch (none for no glyphs), and
+/// the picture whose top-left holds what they put there.
+struct PutTogether {
+    QRect inked;
+    const QImage* canvas = nullptr;
+    QRect source() const { return {QPoint(0, 0), inked.size()}; }
+};
+
 /// Puts `runs`, whose lines start at `origin` in the item whose painter's transform is `device` (a
 /// translation), together over `under` in a picture of the window's format, from the glyphs as drawn
 /// over that colour before: exactly what the painter blends there, pixel for pixel, as long as the
 /// window holds only that colour there. Where a glyph touches a pixel that another already changed,
 /// whose blending only the painter knows, or one lies left of or above the window, nothing is put
-/// together and false comes back. Otherwise `inked` is the rectangle of the window that the glyphs
-/// touch (none for no glyphs), which the top-left of `canvas` holds.
-bool put_together(const QList<QGlyphRun>& runs, const QPointF& origin, const QTransform& device, const QPen& pen,
-                  QRgb under, QImage::Format format, QPainter::RenderHints hints, QImage*& canvas, QRect& inked) {
+/// together.
+std::optional<PutTogether> put_together(const QList<QGlyphRun>& runs, const QPointF& origin, const QTransform& device,
+                                        const QPen& pen, QRgb under, QImage::Format format, QPainter::RenderHints hints) {
     // The formats whose pixels are the colours' own 32-bit values.
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
-        return false;
+        return std::nullopt;
     // Each glyph with its place in the window, held while later glyphs are drawn into the cache.
     thread_local std::vector<std::pair<std::shared_ptr<const GlyphSprite>, QPoint>> placed;
     placed.clear();
-    inked = QRect();
+    QRect inked;
     auto& cache = glyph_cache();
     for (const QGlyphRun& run : runs) {
         const QRawFont font = run.rawFont();
@@ -399,7 +406,7 @@ bool put_together(const QList<QGlyphRun>& runs, const QPointF& origin, const QTr
             // Where the painter places the glyph, worked out as it does: its place on the line, moved
             // to the line's start, then by the painter's transform.
             const QPointF at = device.map(origin + places[i]);
-            if (at.x() < 0 || at.y() < 0) return false;
+            if (at.x() < 0 || at.y() < 0) return std::nullopt;
             const QPoint whole(qFloor(at.x()), qFloor(at.y()));
             const QPointF phase(at.x() - whole.x(), at.y() - whole.y());
             GlyphKey key{font, glyphs[i], {std::bit_cast<quint64>(phase.x()), std::bit_cast<quint64>(phase.y())},
@@ -414,18 +421,18 @@ bool put_together(const QList<QGlyphRun>& runs, const QPointF& origin, const QTr
                 const qsizetype cost = GLYPH_COST + static_cast<qsizetype>(drawn->pixels.size() * 5);
                 cache.insert(std::move(key), new std::shared_ptr<const GlyphSprite>(std::move(drawn)), cost);
             }
-            if (!sprite->fit) return false;
+            if (!sprite->fit) return std::nullopt;
             if (sprite->box.isEmpty()) continue;
             const QRect box = sprite->box.translated(whole);
             inked |= box;
             placed.emplace_back(std::move(sprite), box.topLeft());
         }
     }
-    if (inked.isEmpty()) return true;
-    if (inked.width() > MOST_PUT_TOGETHER.width() || inked.height() > MOST_PUT_TOGETHER.height()) return false;
-    canvas = &cell_canvas(format, inked.size());
-    uchar* const bits = canvas->bits();
-    const qsizetype stride = canvas->bytesPerLine();
+    if (inked.isEmpty()) return PutTogether{};
+    if (inked.width() > MOST_PUT_TOGETHER.width() || inked.height() > MOST_PUT_TOGETHER.height()) return std::nullopt;
+    QImage& canvas = cell_canvas(format, inked.size());
+    uchar* const bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
     for (int y = 0; y < inked.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(bits + y * stride);
         std::fill(line, line + inked.width(), under);
@@ -439,12 +446,12 @@ bool put_together(const QList<QGlyphRun>& runs, const QPointF& origin, const QTr
             auto* line = reinterpret_cast<quint32*>(bits + (in_canvas.y() + y) * stride) + in_canvas.x();
             for (int x = 0; x < width; ++x) {
                 if (!touched[x]) continue;
-                if (line[x] != under) return false;
+                if (line[x] != under) return std::nullopt;
                 line[x] = pixels[x];
             }
         }
     }
-    return true;
+    return PutTogether{inked, &canvas};
 }
 
 /// Draws `cell` with `pen` over `under` as the window's painter would at the item's fraction of a
@@ -600,15 +607,13 @@ private:
             const QPen& pen = pen_for(cell.color);
             // What is drawn now is kept when the cell was seen drawn the same way just before.
             auto kept = sprite == nullptr && seen_before(key) ? std::make_unique<Sprite>() : nullptr;
-            QImage* canvas = nullptr;
-            QRect inked;
-            if (put_together(cell.shaped->runs, cell.origin, transform, pen, under_.rgba(), format, painter->renderHints(),
-                             canvas, inked) &&
-                (inked.isEmpty() || copied(*canvas, QRect(QPoint(0, 0), inked.size()), inked.topLeft()))) {
+            const auto together =
+                put_together(cell.shaped->runs, cell.origin, transform, pen, under_.rgba(), format, painter->renderHints());
+            if (together && (together->inked.isEmpty() || copied(*together->canvas, together->source(), together->inked.topLeft()))) {
                 if (kept) {
                     kept->state = Sprite::State::Drawn;
-                    if (!inked.isEmpty()) kept->pixels = canvas->copy(QRect(QPoint(0, 0), inked.size()));
-                    kept->at = inked.topLeft() - whole;
+                    if (!together->inked.isEmpty()) kept->pixels = together->canvas->copy(together->source());
+                    kept->at = together->inked.topLeft() - whole;
                 }
             } else {
                 if (!moved) painter->setTransform(transform);

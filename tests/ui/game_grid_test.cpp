@@ -87,6 +87,14 @@ protected:
     /// Builds a component of the module from QML text and puts it into the window at (0, 0).
     QQuickItem* make(const QString& qml) { return ui->make(QStringLiteral("import QtQuick\nimport Velto\n") + qml); }
 
+    /// The top `height` pixels of the window with the table cells `cells` drawn anew, as a row that
+    /// scrolls is, not taken from the last frame.
+    QImage draw_cells(QQuickItem* cells, int height) {
+        find(cells, "cellsLayout")->update();
+        QCoreApplication::processEvents();
+        return host->grabWindow().copy(0, 0, 1000, height);
+    }
+
     /// A grid filling the window, drawn with these inputs.
     QQuickItem* make_grid(const QString& inputs) {
         QQuickItem* grid = make(QStringLiteral("GameGrid { width: 1000; height: 1000; ") + inputs +
@@ -763,10 +771,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](bool painted) {
         cells->setProperty("painted_texts", painted);
-        // Drawn anew, as a row that scrolls is, not taken from the last frame.
-        find(cells, "cellsLayout")->update();
-        QCoreApplication::processEvents();
-        return host->grabWindow().copy(0, 0, 1000, 32);
+        return draw_cells(cells, 32);
     };
     // Over a backdrop the row knows, its texts lie over one known colour (its fill, or the backdrop),
     // and a cell drawn the same way again is copied from what was drawn for it before: each row is
@@ -825,9 +830,7 @@ TEST_F(GameGridTest, TitlesLaidOutOnAnotherThreadDrawExactlyWhatTextElementsDraw
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32; column_widths: [250, 100, 60, 130, 130, 70, 70, 80, 40, 30] }"));
     const auto draw = [&](bool painted) {
         cells->setProperty("painted_texts", painted);
-        find(cells, "cellsLayout")->update();
-        QCoreApplication::processEvents();
-        return host->grabWindow().copy(0, 0, 1000, 40);
+        return draw_cells(cells, 40);
     };
     // Odd rows, filled with their tint, and even ones over the window's colour; an even row between
     // pixels too, where the glyphs lie at other fractions of a pixel.
@@ -875,9 +878,7 @@ TEST_F(GameGridTest, PaintedCellsCopiedFromEarlierFramesCoverNothingTheirGlyphsW
     QQuickItem* cells = make(QStringLiteral("GameTableCells { width: 1000; height: 32 }"));
     const auto draw = [&](const QColor& backdrop) {
         cells->setProperty("backdrop", backdrop);
-        find(cells, "cellsLayout")->update();
-        QCoreApplication::processEvents();
-        return host->grabWindow().copy(0, 0, 1000, 54);
+        return draw_cells(cells, 54);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
