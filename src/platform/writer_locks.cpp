@@ -1,5 +1,7 @@
 // Writer locks with flock: the writer holds a shared lock on its own file; a cleaner that can take
 // the exclusive lock knows the writer is gone, and removes the file only while it holds that lock.
+// The writer makes its file under another name, locks it, then moves it to its name, so that the
+// name never stands for a file that is not locked yet.
 #include "platform/writer_locks.hpp"
 
 #include <fmt/format.h>
@@ -11,9 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <system_error>
 
 namespace velto::platform {
@@ -21,12 +23,15 @@ namespace velto::platform {
 namespace {
 
 constexpr std::string_view LOCK_SUFFIX = ".lock";
+// A lock file being made: locked, not yet under its name.
+constexpr std::string_view NEW_SUFFIX = ".new";
 constexpr int HOLD_TRIES = 8;
 
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-std::filesystem::path lock_path(const std::filesystem::path& folder, std::string_view token) {
-    return folder / (std::string(token) + std::string(LOCK_SUFFIX));
+std::filesystem::path lock_path(const std::filesystem::path& folder, std::string_view token,
+                                std::string_view suffix = LOCK_SUFFIX) {
+    return folder / (std::string(token) + std::string(suffix));
 }
 
 // Whether `fd` is still the file at `path`: a cleaner may have removed the name in between.
@@ -39,7 +44,7 @@ bool still_named(int fd, const std::filesystem::path& path) {
 
 struct HeldLocks {
     std::mutex lock;
-    std::set<std::filesystem::path> folders;  // their descriptors stay open until the process ends
+    std::map<std::filesystem::path, int> folders;  // each folder's locked descriptor, open until the process ends
 };
 
 // Never destroyed: the locks last as long as the process.
@@ -67,13 +72,20 @@ bool is_writer_token(std::string_view text) {
 std::expected<void, std::string> hold_writer_lock(const std::filesystem::path& folder) {
     HeldLocks& locks = held();
     std::lock_guard guard(locks.lock);
-    if (locks.folders.contains(folder)) return {};
+    const std::filesystem::path path = lock_path(folder, writer_token());
+    if (const auto found = locks.folders.find(folder); found != locks.folders.end()) {
+        if (still_named(found->second, path)) return {};
+        // Removed or replaced under this process: a file nobody holds at that name would tell
+        // another writer that this one has ended.
+        ::close(found->second);
+        locks.folders.erase(found);
+    }
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return std::unexpected(made.message());
-    const std::filesystem::path path = lock_path(folder, writer_token());
+    const std::filesystem::path fresh = lock_path(folder, writer_token(), NEW_SUFFIX);
     for (int tries = 0; tries < HOLD_TRIES; ++tries) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) return std::unexpected(errno_text(errno));
         int locked = 0;
         do {
@@ -82,11 +94,18 @@ std::expected<void, std::string> hold_writer_lock(const std::filesystem::path& f
         if (locked != 0) {
             const int error = errno;
             ::close(fd);
+            ::unlink(fresh.c_str());
             return std::unexpected(errno_text(error));
         }
-        // A cleaner that found the file before it was locked took its name away: make it again.
+        if (::rename(fresh.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == ENOENT) continue;  // a cleaner took the file before it was locked
+            ::unlink(fresh.c_str());
+            return std::unexpected(errno_text(error));
+        }
         if (still_named(fd, path)) {
-            locks.folders.insert(folder);
+            locks.folders.emplace(folder, fd);
             return {};
         }
         ::close(fd);
@@ -94,14 +113,20 @@ std::expected<void, std::string> hold_writer_lock(const std::filesystem::path& f
     return std::unexpected(std::string("the lock file kept being removed"));
 }
 
-bool writer_is_running(const std::filesystem::path& folder, std::string_view token) {
-    if (token == writer_token()) return true;
-    const int fd = ::open(lock_path(folder, token).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno != ENOENT;
-    // Taken: nobody holds it any more. Refused: its writer holds it (or it can't be told; kept then).
-    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+WriterState writer_state(const std::filesystem::path& folder, std::string_view token) {
+    if (token == writer_token()) return WriterState::Running;
+    const std::filesystem::path path = lock_path(folder, token);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return WriterState::Unknown;
+    WriterState state = WriterState::Unknown;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Only the file still at the name speaks for the writer: one it replaced is let go of.
+        if (still_named(fd, path)) state = WriterState::Ended;
+    } else if (errno == EWOULDBLOCK) {
+        state = WriterState::Running;
+    }
     ::close(fd);
-    return !taken;
+    return state;
 }
 
 std::size_t remove_ended_writer_locks(const std::filesystem::path& folder) {
@@ -109,8 +134,9 @@ std::size_t remove_ended_writer_locks(const std::filesystem::path& folder) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!name.ends_with(LOCK_SUFFIX)) continue;
-        const std::string_view token = std::string_view(name).substr(0, name.size() - LOCK_SUFFIX.size());
+        const std::string_view suffix = name.ends_with(LOCK_SUFFIX) ? LOCK_SUFFIX : NEW_SUFFIX;
+        if (!name.ends_with(suffix)) continue;
+        const std::string_view token = std::string_view(name).substr(0, name.size() - suffix.size());
         if (!is_writer_token(token) || token == writer_token()) continue;
         const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;

@@ -1,6 +1,7 @@
 // Art files: downloads with retries, files moved into place whole, thumbnails and media rows.
 #include "steam/art_files.hpp"
 
+#include "logging/logging.hpp"
 #include "media/image_decode.hpp"
 #include "platform/writer_locks.hpp"
 
@@ -71,14 +72,34 @@ constexpr std::string_view WRITERS_FOLDER = "writers";
 
 std::filesystem::path writers_folder(const std::filesystem::path& data) { return data / WRITERS_FOLDER; }
 
+// How long an unfinished file is kept when its writer's lock can't tell whether it still runs (its
+// lock file is gone, or the file system refuses locks): far longer than any file stays unfinished,
+// which is seconds, so only a leftover is ever that old.
+constexpr auto UNFINISHED_AT_MOST = std::chrono::hours(24);
+
+// Makes sure this process holds its writer lock in the data folder, made again if it went. Where it
+// can't be had, pictures are written all the same: their names still carry this writer's token,
+// and a clean-up that can't tell whether a token's writer runs keeps its files for a day.
+void hold_writer_lock(const std::filesystem::path& data) {
+    static std::atomic<bool> said{false};  // since the lock was last had
+    auto held = platform::hold_writer_lock(writers_folder(data));
+    if (held) {
+        said.store(false);
+        return;
+    }
+    if (said.exchange(true)) return;
+    logging::target("velto::steam::art")
+        .warn("could not lock {}: {}; pictures are written without the lock, and their unfinished files are "
+              "kept for a day by the clean-up of any Velto",
+              writers_folder(data).string(), held.error());
+}
+
 // A temporary name no other writer of this process or another one uses at the same time, named for
-// this process's writer lock in the data folder, which it holds from before the name is first used:
+// this process's writer lock in the data folder, which is checked before each name is used:
 // "<stem>.<writer token>-<number>.part".
-std::expected<std::filesystem::path, std::string> temporary_path(const std::filesystem::path& data,
-                                                                 const std::filesystem::path& target) {
+std::filesystem::path temporary_path(const std::filesystem::path& data, const std::filesystem::path& target) {
     static std::atomic<std::uint64_t> next{0};
-    if (auto held = platform::hold_writer_lock(writers_folder(data)); !held)
-        return std::unexpected("could not lock " + writers_folder(data).string() + ": " + held.error());
+    hold_writer_lock(data);
     const std::string name =
         fmt::format("{}.{}-{}{}", target.stem().string(), platform::writer_token(), next.fetch_add(1), PART_SUFFIX);
     return target.parent_path() / name;
@@ -93,13 +114,27 @@ std::optional<std::string_view> part_writer(std::string_view name) {
     return name.substr(dot + 1, dash - dot - 1);
 }
 
-// Whether the writer a temporary name is named for still runs. Earlier versions named their files
-// for their process id, without a lock: such a file is kept while a process of that id runs, and
-// this process writes no such names.
-bool is_still_written(const std::filesystem::path& data, std::string_view name) {
+bool written_within(const std::filesystem::directory_entry& file, std::chrono::hours age) {
+    std::error_code error;
+    const auto written = file.last_write_time(error);
+    return error || std::filesystem::file_time_type::clock::now() - written < age;
+}
+
+// Whether the writer a temporary name is named for may still be writing it: its lock is held, or
+// can't tell and the file is young. Earlier versions named their files for their process id,
+// without a lock: such a file is kept while a process of that id runs, and this process writes no
+// such names.
+bool is_still_written(const std::filesystem::path& data, const std::filesystem::directory_entry& file) {
+    const std::string name = file.path().filename().string();
     const auto writer = part_writer(name);
     if (!writer) return false;
-    if (platform::is_writer_token(*writer)) return platform::writer_is_running(writers_folder(data), *writer);
+    if (platform::is_writer_token(*writer)) {
+        switch (platform::writer_state(writers_folder(data), *writer)) {
+            case platform::WriterState::Running: return true;
+            case platform::WriterState::Ended: return false;
+            case platform::WriterState::Unknown: return written_within(file, UNFINISHED_AT_MOST);
+        }
+    }
     pid_t pid = 0;
     const auto [at, error] = std::from_chars(writer->data(), writer->data() + writer->size(), pid);
     if (error != std::errc() || at != writer->data() + writer->size() || pid <= 0 || pid == ::getpid()) return false;
@@ -145,10 +180,9 @@ std::expected<std::filesystem::path, std::string> write_part(const std::filesyst
         std::filesystem::create_directories(target.parent_path(), error);
         if (error) return std::unexpected(error.message());
     }
-    auto part = temporary_path(data, target);
-    if (!part) return part;
-    if (auto written = write_all(*part, bytes); !written) {
-        std::filesystem::remove(*part, error);
+    const std::filesystem::path part = temporary_path(data, target);
+    if (auto written = write_all(part, bytes); !written) {
+        std::filesystem::remove(part, error);
         return std::unexpected(written.error());
     }
     return part;
@@ -275,6 +309,8 @@ Download download_with_retry(HttpGet& http, std::string_view address, const std:
 }
 
 std::size_t remove_leftover_parts(const std::filesystem::path& data) {
+    // This process's own lock made again first if it went, so that the others' clean-ups see it.
+    hold_writer_lock(data);
     std::size_t removed = 0;
     for (const char* folder : {"media", "thumbs"}) {
         std::error_code error;
@@ -282,13 +318,13 @@ std::size_t remove_leftover_parts(const std::filesystem::path& data) {
         for (const std::filesystem::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
             const std::string name = entries->path().filename().string();
             std::error_code ignored;
-            if (!name.ends_with(PART_SUFFIX) || !entries->is_regular_file(ignored) || is_still_written(data, name))
+            if (!name.ends_with(PART_SUFFIX) || !entries->is_regular_file(ignored) || is_still_written(data, *entries))
                 continue;
             if (std::filesystem::remove(entries->path(), ignored)) ++removed;
         }
     }
-    // The locks of writers that ended go after their files: a file named for one is taken for a
-    // leftover whether its lock is still there or not.
+    // The locks of writers that ended go after their files: a file whose writer's lock is gone is
+    // kept for a day more.
     platform::remove_ended_writer_locks(writers_folder(data));
     return removed;
 }
@@ -461,18 +497,21 @@ std::expected<void, std::string> flush_art_folders(DiskFlusher& flusher, const s
     return flusher.flush(std::move(folders));
 }
 
-std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,
-                                                        std::string_view thumb_name, ArtKind kind,
-                                                        std::string_view bytes) {
+std::expected<CheckedArt, std::string> check_art_bytes(std::string_view bytes) {
     const auto type = media::sniff_image_type(bytes);
     if (!type) return std::unexpected(std::string("not a picture"));
     if (*type != media::ImageType::Png && *type != media::ImageType::Jpeg)
         return std::unexpected(fmt::format("unsupported picture type {}", media::image_type_name(*type)));
     auto image = media::decode_downloaded_image(bytes);
     if (!image) return std::unexpected(image.error());
+    return CheckedArt{*type == media::ImageType::Png, std::move(*image)};
+}
 
+std::expected<PendingArt, std::string> write_art_files(const std::filesystem::path& data, std::string_view folder,
+                                                       std::string_view thumb_name, ArtKind kind,
+                                                       std::string_view bytes, const CheckedArt& checked) {
     SavedArt saved;
-    saved.path = fmt::format("media/{}/{}.{}", folder, art_kind_text(kind), *type == media::ImageType::Png ? "png" : "jpg");
+    saved.path = fmt::format("media/{}/{}.{}", folder, art_kind_text(kind), checked.png ? "png" : "jpg");
     const auto box = thumbnail_box(kind);
     if (box) saved.thumb_path = fmt::format("thumbs/{}/{}.jpg", art_kind_text(kind), thumb_name);
     PendingArt pending(saved, data);
@@ -481,7 +520,7 @@ std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::p
     pending.add(std::move(*picture), saved.path);
     if (!box) return pending;
 
-    auto jpeg = encode_jpeg(fill_box(*image, *box));
+    auto jpeg = encode_jpeg(fill_box(checked.image, *box));
     if (!jpeg) return std::unexpected(jpeg.error());
     auto thumb = write_part(data, data / *saved.thumb_path, *jpeg);
     if (!thumb) return std::unexpected(thumb.error());
@@ -489,9 +528,25 @@ std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::p
     return pending;
 }
 
+std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,
+                                                        std::string_view thumb_name, ArtKind kind,
+                                                        std::string_view bytes) {
+    auto checked = check_art_bytes(bytes);
+    if (!checked) return std::unexpected(checked.error());
+    return write_art_files(data, folder, thumb_name, kind, bytes, *checked);
+}
+
+std::expected<PendingArt, std::string> write_steam_art(const std::filesystem::path& data, const ArtJob& job,
+                                                       std::string_view bytes, const CheckedArt& checked) {
+    return write_art_files(data, fmt::format("steam/{}", job.appid), std::to_string(job.appid), job.kind, bytes,
+                           checked);
+}
+
 std::expected<PendingArt, std::string> prepare_steam_art(const std::filesystem::path& data, const ArtJob& job,
                                                          std::string_view bytes) {
-    return prepare_art_file(data, fmt::format("steam/{}", job.appid), std::to_string(job.appid), job.kind, bytes);
+    auto checked = check_art_bytes(bytes);
+    if (!checked) return std::unexpected(checked.error());
+    return write_steam_art(data, job, bytes, *checked);
 }
 
 std::expected<SavedArt, std::string> save_art_file(const std::filesystem::path& data, std::string_view folder,

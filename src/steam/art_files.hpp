@@ -6,6 +6,8 @@
 #include "steam/web.hpp"
 #include "storage/db.hpp"
 
+#include <QImage>
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -95,7 +97,9 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 /// a process left when it was killed or lost its power. A temporary name carries its writer's
 /// token, and every writer holds a lock named for it in data/writers while it runs (platform
 /// writer locks): the files of this process and of any other running one, whatever copy of the
-/// program it runs, are kept. The locks of ended writers go too. Returns how many files were removed.
+/// program it runs, are kept. A file whose writer's lock is missing or can't be tested (a file
+/// system without locks) may still be written: it is kept until it is a day old. The locks of
+/// ended writers go too. Returns how many files were removed.
 std::size_t remove_leftover_parts(const std::filesystem::path& data);
 
 /// Flushes handed to a DiskFlusher, under way until they are waited for.
@@ -191,12 +195,31 @@ std::expected<void, std::string> flush_art_files(DiskFlusher& flusher, std::span
 std::expected<void, std::string> flush_art_folders(DiskFlusher& flusher, const std::filesystem::path& data,
                                                    std::span<const SavedArt> placed);
 
-/// Checks that `bytes` are a PNG or JPEG picture within the decoding limits and writes them, as
-/// received, for data/media/<folder>/<kind>.<ext> and, for covers and banners, the centred, filled
-/// thumbnail as JPEG quality 85 for data/thumbs/<kind>/<thumb_name>.jpg, both not yet in place.
+/// A picture's bytes, checked and decoded.
+struct CheckedArt {
+    bool png = false;  ///< else JPEG
+    QImage image;
+};
+
+/// Checks that `bytes` are a PNG or JPEG picture within the decoding limits; the error's text when
+/// they are not.
+std::expected<CheckedArt, std::string> check_art_bytes(std::string_view bytes);
+
+/// Writes the `checked` bytes, as received, for data/media/<folder>/<kind>.<ext> and, for covers and
+/// banners, the centred, filled thumbnail as JPEG quality 85 for data/thumbs/<kind>/<thumb_name>.jpg,
+/// both not yet in place.
+std::expected<PendingArt, std::string> write_art_files(const std::filesystem::path& data, std::string_view folder,
+                                                       std::string_view thumb_name, ArtKind kind,
+                                                       std::string_view bytes, const CheckedArt& checked);
+
+/// check_art_bytes, then write_art_files.
 std::expected<PendingArt, std::string> prepare_art_file(const std::filesystem::path& data, std::string_view folder,
                                                         std::string_view thumb_name, ArtKind kind,
                                                         std::string_view bytes);
+
+/// write_art_files in the folder "steam/<appid>" with the app id as the thumbnail name.
+std::expected<PendingArt, std::string> write_steam_art(const std::filesystem::path& data, const ArtJob& job,
+                                                       std::string_view bytes, const CheckedArt& checked);
 
 /// prepare_art_file in the folder "steam/<appid>" with the app id as the thumbnail name.
 std::expected<PendingArt, std::string> prepare_steam_art(const std::filesystem::path& data, const ArtJob& job,

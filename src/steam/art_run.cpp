@@ -128,13 +128,15 @@ ArtResult fetch_one(const ArtRunContext& context, const ArtQueueItem& item) {
     }
 
     if (auto file = pick_steam_cache_file(context.cache, item.job.appid, item.job.kind)) {
-        if (auto bytes = read_small_file(*file)) {
-            if (auto pending = prepare_steam_art(context.data, item.job, *bytes)) {
-                keep(std::move(pending), result);
-                result.source_url = "steam-app:" + file->string();
-                context.progress.from_steam_cache.fetch_add(1);
-                return result;
-            }
+        auto bytes = read_small_file(*file);
+        // A copy that is no usable picture is as good as none; one that could not be written is a
+        // picture lost for this run, which a later run tries again.
+        auto checked = bytes ? check_art_bytes(*bytes) : std::unexpected(std::string());
+        if (checked) {
+            result.source_url = "steam-app:" + file->string();
+            if (!keep(write_steam_art(context.data, item.job, *bytes, *checked), result)) return result;
+            context.progress.from_steam_cache.fetch_add(1);
+            return result;
         }
     }
 

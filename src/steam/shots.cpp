@@ -2,6 +2,7 @@
 #include "steam/shots.hpp"
 
 #include "input/channel.hpp"
+#include "logging/logging.hpp"
 #include "media/image_decode.hpp"
 #include "steam/art_files.hpp"
 #include "steam/art_run.hpp"
@@ -30,8 +31,11 @@ constexpr std::string_view LARGE_SUFFIX = ".1920x1080.jpg";
 struct ScreenshotOutcome {
     enum class Kind { Saved, NoPicture, Failed };
     Kind kind = Kind::NoPicture;
-    std::string path;  ///< Saved: relative to the data folder
+    std::string path;   ///< Saved: relative to the data folder
+    std::string error;  ///< Failed
 };
+
+ScreenshotOutcome failed_because(std::string why) { return {ScreenshotOutcome::Kind::Failed, {}, std::move(why)}; }
 
 struct ScreenshotResult {
     PendingScreenshot shot;
@@ -40,30 +44,32 @@ struct ScreenshotResult {
 
 using ResultChannel = input::Channel<ScreenshotResult>;
 
+spdlog::logger& log() { return logging::target("velto::steam::art"); }
+
 ScreenshotOutcome save_screenshot(const std::filesystem::path& data, const PendingScreenshot& shot,
                                   const std::string& body, DiskFlusher& flusher) {
-    const ScreenshotOutcome failed{ScreenshotOutcome::Kind::Failed, {}};
     const auto type = media::sniff_image_type(body);
-    if (type != media::ImageType::Png && type != media::ImageType::Jpeg) return failed;
+    if (type != media::ImageType::Png && type != media::ImageType::Jpeg) return failed_because("not a PNG or JPEG picture");
     const auto size = media::read_image_size(body);
     if (!size || size->width == 0 || size->height == 0 || size->width > MAX_SCREENSHOT_SIDE ||
         size->height > MAX_SCREENSHOT_SIDE)
-        return failed;
+        return failed_because("the picture's size is unreadable or too large");
     const bool png = body.size() >= 2 && body[0] == '\x89' && body[1] == '\x50';
     std::string path = fmt::format("media/steam/{}/screenshot-{}.{}", shot.appid, shot.ordinal, png ? "png" : "jpg");
-    if (!write_file_atomic(data, data / path, body)) return failed;
+    if (auto written = write_file_atomic(data, data / path, body); !written) return failed_because(written.error());
     // The folders it went into are on the disk before its row is committed, so that the row never
     // names a file that a power cut could take back.
     const SavedArt placed{path, std::nullopt};
-    if (!flush_art_folders(flusher, data, std::span(&placed, 1))) return failed;
-    return {ScreenshotOutcome::Kind::Saved, std::move(path)};
+    if (auto flushed = flush_art_folders(flusher, data, std::span(&placed, 1)); !flushed)
+        return failed_because(flushed.error());
+    return {ScreenshotOutcome::Kind::Saved, std::move(path), {}};
 }
 
 ScreenshotOutcome fetch_screenshot(const PendingScreenshot& shot, ArtProgress& progress, HttpGet& http,
                                    const Sleeper& sleep, const std::filesystem::path& data, DiskFlusher& flusher) {
     for (const std::string& address : screenshot_addresses(shot.url)) {
         auto body = download_with_retry(http, address, progress.stop, sleep);
-        if (!body) return {ScreenshotOutcome::Kind::Failed, {}};
+        if (!body) return failed_because(std::move(body.error()));
         if (*body) return save_screenshot(data, shot, **body, flusher);
     }
     return {};
@@ -155,7 +161,10 @@ storage::Status run_screenshot_workers(ScreenshotQueue& queue, ArtProgress& prog
                     else progress.missing.fetch_add(1);
                     break;
                 }
-                case ScreenshotOutcome::Kind::Failed: progress.failed.fetch_add(1); break;
+                case ScreenshotOutcome::Kind::Failed:
+                    log().warn("screenshot {} of app {} failed: {}", shot.ordinal + 1, shot.appid, result->outcome.error);
+                    progress.failed.fetch_add(1);
+                    break;
             }
             if (status) progress.done.fetch_add(1);
         }

@@ -3,6 +3,12 @@
 
 #include "storage/migrations.hpp"
 
+#include <fmt/format.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace velto::storage {
@@ -60,6 +66,42 @@ Status set_up_read_write(Connection& conn) {
     return {};
 }
 
+constexpr std::string_view LEFT_AS_IT_WAS = " The library was left as it was.";
+
+// What stops the library in `file` from being opened for writing, as the folder and its disk tell
+// it now, in words that say what to do; none when they tell nothing. SQLite's own words for these
+// ("unable to open database file", "disk I/O error") name neither the folder nor the cause.
+std::optional<std::string> open_problem(const DbError& error, const std::filesystem::path& file) {
+    const int primary = error.code & 0xff;
+    if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY && primary != SQLITE_IOERR && primary != SQLITE_FULL &&
+        primary != SQLITE_PERM)
+        return std::nullopt;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        const char* why = errno == EROFS ? "its disk is mounted read-only" : "you may not write to it";
+        return fmt::format("the library's folder {} is read-only ({}), so the library cannot be opened. Make the folder "
+                           "writable, or start Velto with --data-dir and a folder it can write to.{}",
+                           folder.string(), why, LEFT_AS_IT_WAS);
+    }
+    struct statvfs disk{};
+    const bool full = ::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0;
+    if (primary == SQLITE_FULL || full)
+        return fmt::format("the disk holding the library's folder {} is full, so the library cannot be opened. Free "
+                           "some space on it, then start Velto again.{}",
+                           folder.string(), LEFT_AS_IT_WAS);
+    std::error_code ignored;
+    if (std::filesystem::exists(file, ignored) && ::access(file.c_str(), W_OK) != 0)
+        return fmt::format("the library file {} is read-only, so it cannot be opened. Make it writable, or start Velto "
+                           "with --data-dir and another folder.{}",
+                           file.string(), LEFT_AS_IT_WAS);
+    return std::nullopt;
+}
+
+DbError explained(DbError error, const std::filesystem::path& file) {
+    if (auto problem = open_problem(error, file)) error.message = std::move(*problem);
+    return error;
+}
+
 }  // namespace
 
 Result<std::int64_t> query_user_version(Connection& conn) {
@@ -71,8 +113,8 @@ Result<std::int64_t> query_user_version(Connection& conn) {
 Result<Connection> open_library_db(const std::filesystem::path& path) {
     auto conn = Connection::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                                            SQLITE_OPEN_NOMUTEX);
-    if (!conn) return conn;
-    if (auto ready = set_up_read_write(*conn); !ready) return std::unexpected(ready.error());
+    if (!conn) return std::unexpected(explained(std::move(conn.error()), path));
+    if (auto ready = set_up_read_write(*conn); !ready) return std::unexpected(explained(std::move(ready.error()), path));
     return conn;
 }
 

@@ -22,7 +22,9 @@ inline constexpr std::string_view CURRENT_PROFILE_SQL =
 /// Opens the library read-write, creating it when missing, and brings its schema up to version 9.
 /// An older library (versions 1 to 8) is first copied to "<file>.before-v<next version>" unless that
 /// backup already exists. A library with a newer or a negative version is opened as it is. The query
-/// indexes are not made here (see `create_query_indexes`).
+/// indexes are not made here (see `create_query_indexes`). When the library can't be opened because
+/// its folder is read-only, its disk is full or the file is read-only, the error's message says so,
+/// naming the folder or file, and what to do; SQLite's code is kept.
 Result<Connection> open_library_db(const std::filesystem::path& path);
 
 /// Opens an existing library read-only, with the same connection settings and no version check.

@@ -238,9 +238,10 @@ std::string writer_token_in(const std::filesystem::path& data) {
 }
 
 // Two Veltos on one data folder, the second started from a copy of the program while the first
-// downloads covers: the second's clean-up at the start of its run keeps every file in flight that
-// is named for the first (one is laid down beside its own, so that there is one whatever the
-// moment), and removes those of a writer that ended, with its lock. The first records every cover
+// downloads covers, after the first one's lock file was removed: the second's clean-up at the start
+// of its run keeps every file in flight that is named for the first (one is laid down beside its
+// own, so that there is one whatever the moment), and removes those of a writer that ended, with
+// its lock; the first makes its lock file again. The first records every cover
 // it fetched, none lost to the second.
 TEST(SteamSyncArt, ASecondVeltoFromAnotherCopyLeavesTheFirstOnesFilesInFlight) {
     constexpr int GAMES = 300;
@@ -274,13 +275,18 @@ TEST(SteamSyncArt, ASecondVeltoFromAnotherCopyLeavesTheFirstOnesFilesInFlight) {
         std::ofstream(path) << "half a picture";
     }
     std::ofstream(data / "writers" / "fedcba9876543210.lock").put('\n');
+    // The first one's lock file removed by hand, as a tool that prunes the folder would: it still runs.
+    const auto first_lock = data / "writers" / (token + ".lock");
+    std::filesystem::remove(first_lock);
 
     RunningProcess second(copy.string(), {"--data-dir", data.string()}, environment, home / "second.txt");
     ASSERT_TRUE(second.wait_for_err("unfinished files of an earlier run", 3000)) << second.err();
     EXPECT_TRUE(std::filesystem::exists(in_flight)) << "the second Velto removed the first one's file in flight";
     EXPECT_FALSE(std::filesystem::exists(ended));
     EXPECT_FALSE(std::filesystem::exists(data / "writers" / "fedcba9876543210.lock"));
-    EXPECT_TRUE(std::filesystem::exists(data / "writers" / (token + ".lock")));
+    // Made again, locked, before the first one's next picture.
+    for (int i = 0; i < 3000 && !std::filesystem::exists(first_lock); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(std::filesystem::exists(first_lock)) << "the first Velto never made its lock file again";
 
     // Both go on to the end of their runs, recording every cover either fetched.
     for (int i = 0; i < 6000 && count(file, covers) < GAMES; ++i) std::this_thread::sleep_for(10ms);

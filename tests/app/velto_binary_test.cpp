@@ -29,11 +29,12 @@ const std::string USAGE_LINE =
     "usage: velto [--mode manage|play] [--fullscreen] [--data-dir FOLDER] [--reduced-motion] [--self-check]\n";
 
 // Without any display Velto does everything up to the window, then stops with a start error.
-testing::ProcessResult velto(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+testing::ProcessResult velto(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+                             const std::string& program = VELTO_BINARY) {
     env.emplace("DISPLAY", "");
     env.emplace("WAYLAND_DISPLAY", "");
     env.emplace("QT_QPA_PLATFORM", "");
-    return run_process(VELTO_BINARY, args, env);
+    return run_process(program, args, env);
 }
 
 const std::string NO_DISPLAY =
@@ -126,6 +127,64 @@ TEST(VeltoProgram, DataFolderThatCannotBeMadeIsAStartError) {
     const auto result = velto({"--data-dir", folder.string()});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err.rfind("Velto could not start: cannot create " + folder.string() + ": ", 0), 0u) << result.err;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A library that can't be opened because its folder is read-only or its disk is full: the message
+// names the folder and says what to do, and the library is left as it was (none is made where there
+// was none). Each folder is made read-only, or its disk full, by a mount that only the shell that
+// starts Velto sees, in a mount namespace of its own; skipped where mounts are not allowed.
+TEST(VeltoProgram, ALibraryThatCannotBeOpenedSaysWhyAndIsLeftAsItWas) {
+    // $1 the data folder, $2 a copy of the library to put there (or ""), $3 the program; exit 99
+    // when the mount is not allowed, else the program's exit code, with its standard error.
+    const std::string read_only =
+        "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 99; \"$3\" --data-dir \"$1\"";
+    const std::string full =
+        "mount -t tmpfs -o size=2m tmpfs \"$1\" || exit 99; if [ -n \"$2\" ]; then cp \"$2\" \"$1/library.db\"; fi; "
+        "cat /dev/zero > \"$1/filler\" 2>/dev/null; \"$3\" --data-dir \"$1\"; code=$?; "
+        "if [ -n \"$2\" ] && ! cmp -s \"$2\" \"$1/library.db\"; then echo 'library changed' >&2; fi; "
+        "if [ -z \"$2\" ] && [ -s \"$1/library.db\" ]; then echo 'library made' >&2; fi; exit $code";
+    struct Case {
+        const char* name;
+        const std::string& script;
+        bool library;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"read-only folder", read_only, true, "is read-only (its disk is mounted read-only), so the library cannot be opened. "
+                                              "Make the folder writable, or start Velto with --data-dir"},
+        {"read-only folder, no library yet", read_only, false, "is read-only (its disk is mounted read-only)"},
+        {"full disk", full, true, "is full, so the library cannot be opened. Free some space on it, then start Velto again."},
+        {"full disk, no library yet", full, false, "is full, so the library cannot be opened."},
+    };
+    TempDir dir;
+    const auto saved = dir / "saved.db";
+    { ASSERT_TRUE(storage::open_library_db(saved)); }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = dir / c.name;
+        std::filesystem::create_directories(data);
+        if (c.library) std::filesystem::copy_file(saved, data / "library.db");
+        const auto before = file_bytes(data / "library.db");
+        const auto result = velto({"--mount", "--propagation", "private", "sh", "-c", c.script, "sh", data.string(),
+                                   c.library && &c.script == &full ? saved.string() : "", VELTO_BINARY},
+                                  {}, "/usr/bin/unshare");
+        if (result.exit_code == 99 || result.err.find("unshare: ") != std::string::npos)
+            GTEST_SKIP() << "mounts are not allowed here: " << result.err;
+        EXPECT_EQ(result.exit_code, 1);
+        const std::string message = "Velto could not start: cannot open library: ";
+        EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(data.string() + " " + c.says), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("The library was left as it was."), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("library changed"), std::string::npos);
+        EXPECT_EQ(result.err.find("library made"), std::string::npos);
+        EXPECT_EQ(file_bytes(data / "library.db"), before);
+        EXPECT_EQ(std::filesystem::exists(data / "library.db"), c.library);
+    }
 }
 
 // Whether the process has a thread of this name yet: how a test sees that start-up got that far.

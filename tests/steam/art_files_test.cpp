@@ -25,7 +25,7 @@
 #include <vector>
 
 // The files and folders this process flushes to the disk while the recording is on, by the name
-// each had then, and the files it renames, in the order they happened: stand-ins at the edge of
+// each had then, and the files it renames (writer locks aside), in the order they happened: stand-ins at the edge of
 // the machine that pass every call on to the system.
 namespace {
 struct FileEvent {
@@ -68,6 +68,8 @@ extern "C" int fdatasync(int fd) {
 extern "C" int rename(const char* from, const char* to) noexcept {
     static const auto system_call = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
     const int renamed = system_call(from, to);
+    // A writer lock that takes its name holds no data: nothing needs it on the disk.
+    if (std::filesystem::path(to).parent_path().filename() == "writers") return renamed;
     if (renamed == 0 && recording_flushes.load() && on_rename) on_rename();
     if (renamed == 0 && recording_flushes.load())
         record({FileEvent::Rename, std::filesystem::canonical(to), std::filesystem::weakly_canonical(from)});

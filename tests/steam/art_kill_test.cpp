@@ -155,8 +155,9 @@ TEST_F(ArtKillTest, TheFilesOfARunningWriterStayWhateverItRunsAndGoOnceItEnded) 
         ::_exit(0);
     }
     ::close(pipe_fds[0]);
-    for (int i = 0; i < 500 && !platform::writer_is_running(data / "writers", other); ++i) std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(platform::writer_is_running(data / "writers", other)) << "the writer never held its lock";
+    const auto state = [&] { return platform::writer_state(data / "writers", other); };
+    for (int i = 0; i < 500 && state() != platform::WriterState::Running; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(state(), platform::WriterState::Running) << "the writer never held its lock";
 
     const auto in_flight = data / fmt::format("media/steam/1000/cover.{}-7.part", other);
     const auto thumb_in_flight = data / fmt::format("thumbs/cover/1000.{}-8.part", other);
@@ -181,7 +182,7 @@ TEST_F(ArtKillTest, TheFilesOfARunningWriterStayWhateverItRunsAndGoOnceItEnded) 
     int status = 0;
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_FALSE(platform::writer_is_running(data / "writers", other));
+    EXPECT_EQ(state(), platform::WriterState::Ended);
     EXPECT_EQ(remove_leftover_parts(data), 2U);
     EXPECT_FALSE(std::filesystem::exists(in_flight));
     EXPECT_FALSE(std::filesystem::exists(thumb_in_flight));
