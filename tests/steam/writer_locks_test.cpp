@@ -26,22 +26,31 @@
 #include <thread>
 
 // While set, every lock asked for a file in a "writers" folder is refused as a file system without
-// a lock service refuses it: the stand-in at the machine's edge passes every other call on.
+// a lock service refuses it: the stand-in at the machine's edge passes every other call on. It
+// counts the writer's locks taken on a file already under its ".lock" name, where a clean-up could
+// have found it unlocked.
 namespace {
 std::atomic<bool> refusing_locks{false};
+std::atomic<int> locked_under_its_name{0};
 }
 
 extern "C" int flock(int fd, int operation) noexcept {
-    if (refusing_locks.load()) {
-        std::error_code error;
-        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-        if (!error && path.parent_path().filename() == "writers") {
-            errno = ENOLCK;
-            return -1;
-        }
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    const bool writers = !error && path.parent_path().filename() == "writers";
+    if (writers && refusing_locks.load()) {
+        errno = ENOLCK;
+        return -1;
     }
+    if (writers && (operation & LOCK_SH) != 0 && path.extension() == ".lock") locked_under_its_name.fetch_add(1);
     return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }
+
+namespace velto::platform {
+void PrintTo(WriterState state, std::ostream* out) {
+    *out << (state == WriterState::Running ? "Running" : state == WriterState::Ended ? "Ended" : "Unknown");
+}
+}  // namespace velto::platform
 
 namespace velto::steam {
 namespace {
@@ -183,7 +192,7 @@ TEST_F(WriterLocksTest, TheCleanUpRemovesAFileOnlyWhenItsWriterEndedOrItIsADayOl
         if (c.lock != Lock::Missing) std::ofstream(lock).put('\n');
         const int held = c.lock == Lock::Held ? ::open(lock.c_str(), O_RDONLY | O_CLOEXEC) : -1;
         if (held >= 0) {
-            ASSERT_EQ(::flock(held, LOCK_SH), 0);
+            ASSERT_EQ(::syscall(SYS_flock, held, LOCK_SH), 0);
         }
         const WriterState state = c.lock == Lock::Held     ? WriterState::Running
                                   : c.lock == Lock::Unheld ? WriterState::Ended
@@ -218,6 +227,7 @@ TEST_F(WriterLocksTest, AWriterMakesItsLockFileAgainBeforeItsNextFile) {
     EXPECT_TRUE(is_held(own_lock())) << "the replaced lock file was not made again";
     EXPECT_TRUE(std::filesystem::exists(own_part));
     EXPECT_EQ(files_in(data / "writers"), std::vector<std::string>{platform::writer_token() + ".lock"});
+    EXPECT_EQ(locked_under_its_name.load(), 0) << "a lock file took its name before it was locked";
 }
 
 // A picture from Steam's own copies that can't be written counts as failed, with its reason in the
