@@ -324,7 +324,14 @@ void close_app(StartedApp& started) {
     // Then the slot, the state (whose release stops and joins the database thread after it wrote
     // every queued setting), then the window.
     platform::long_threads().stop_all();
+    const std::filesystem::path library =
+        started.state ? started.state->state.data_dir / storage::LIBRARY_FILE_NAME : std::filesystem::path();
     stop_app(started);
+    // Every connection is closed now; the last step leaves all of the run's writes in the library
+    // file itself, so that a copy of that file alone holds them.
+    if (library.empty()) return;
+    if (auto folded = storage::checkpoint_library(library); !folded)
+        logging::target("velto::app").warn("the library's log was left beside it: {}", folded.error().message);
 }
 
 }  // namespace velto::app
