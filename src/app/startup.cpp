@@ -301,8 +301,9 @@ std::expected<void, std::string> run_app(StartOptions options) {
     if (!started) return std::unexpected(started.error());
     MainWindow& window = *started->window;
 
-    window.show();
+    // A window shown full screen at once is mapped with the state, never first framed at its own size.
     if (options.fullscreen) window.set_full_screen(true);
+    else window.show();
     auto icon_timer = std::make_unique<ui::UiTimer>();
     start_app_icon_timer(*icon_timer, window, started->state->state.app_settings.app_icon);
 
