@@ -27,6 +27,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the credential-store test: a private session bus with a keyring daemon
   dbus-daemon gnome-keyring libglib2.0-bin
+  # the window manager's full-screen state is read over the toolkit's X connection
+  libxcb1-dev
+  # the desktop test: an X server of its own, a window manager, Mesa's OpenGL and the X tools
+  xvfb openbox x11-utils xdotool wmctrl libgl1-mesa-dri libglx-mesa0 python3
   liblsan0
 )
 

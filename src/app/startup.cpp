@@ -301,8 +301,9 @@ std::expected<void, std::string> run_app(StartOptions options) {
     if (!started) return std::unexpected(started.error());
     MainWindow& window = *started->window;
 
-    window.show();
+    // A window shown full screen at once is mapped with the state, never first framed at its own size.
     if (options.fullscreen) window.set_full_screen(true);
+    else window.show();
     auto icon_timer = std::make_unique<ui::UiTimer>();
     start_app_icon_timer(*icon_timer, window, started->state->state.app_settings.app_icon);
 
@@ -324,7 +325,14 @@ void close_app(StartedApp& started) {
     // Then the slot, the state (whose release stops and joins the database thread after it wrote
     // every queued setting), then the window.
     platform::long_threads().stop_all();
+    const std::filesystem::path library =
+        started.state ? started.state->state.data_dir / storage::LIBRARY_FILE_NAME : std::filesystem::path();
     stop_app(started);
+    // Every connection is closed now; the last step leaves all of the run's writes in the library
+    // file itself, so that a copy of that file alone holds them.
+    if (library.empty()) return;
+    if (auto folded = storage::checkpoint_library(library); !folded)
+        logging::target("velto::app").warn("the library's log was left beside it: {}", folded.error().message);
 }
 
 }  // namespace velto::app

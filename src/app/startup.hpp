@@ -33,7 +33,7 @@ void stop_app(StartedApp& started);
 
 /// Closes a run whose event loop has ended: what people typed and played is written first (as
 /// `stop_app` writes it), then the program's long threads are stopped and joined, then `stop_app`
-/// takes the rest down. Once per process: the long threads take no new start after it.
+/// takes the rest down, and last the library's log is folded into the library file. Once per process: the long threads take no new start after it.
 void close_app(StartedApp& started);
 
 /// Runs the application until its window closes; an error text says why it could not start.

@@ -118,6 +118,19 @@ Result<Connection> open_library_db(const std::filesystem::path& path) {
     return conn;
 }
 
+Status checkpoint_library(const std::filesystem::path& path) {
+    auto conn = Connection::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!conn) return std::unexpected(conn.error());
+    auto stmt = conn->prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!stmt) return std::unexpected(stmt.error());
+    auto row = stmt->step();
+    if (!row) return std::unexpected(row.error());
+    // The first column is 1 when a reader or writer elsewhere kept the log from being emptied.
+    if (*row && stmt->get<std::int64_t>(0).value_or(1) != 0)
+        return std::unexpected(DbError{SQLITE_BUSY, "another connection still uses the library's log"});
+    return {};
+}
+
 Result<Connection> open_library_read_only(const std::filesystem::path& path) {
     auto conn = Connection::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!conn) return conn;

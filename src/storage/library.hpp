@@ -30,6 +30,12 @@ Result<Connection> open_library_db(const std::filesystem::path& path);
 /// Opens an existing library read-only, with the same connection settings and no version check.
 Result<Connection> open_library_read_only(const std::filesystem::path& path);
 
+/// Folds the write-ahead log into the library file and empties it, for a normal close: called once
+/// every other connection of the program is closed, so that the file alone holds everything that run
+/// wrote. Its own connection is then the last one, whose close also removes the log. Fails when
+/// another connection (another process) still holds part of the log, or the file cannot be opened.
+Status checkpoint_library(const std::filesystem::path& path);
+
 /// Reads the schema version ("PRAGMA user_version").
 Result<std::int64_t> query_user_version(Connection& conn);
 

@@ -1,5 +1,6 @@
 // The main window's construction, lifetime and window operations.
 #include "ui/main_window.hpp"
+#include "platform/desktop_session.hpp"
 #include "ui/item_accessible.hpp"
 
 #include <QGuiApplication>
@@ -165,8 +166,10 @@ void MainWindow::hide() { window_->hide(); }
 void MainWindow::set_full_screen(bool on) {
     if (on) {
         window_->showFullScreen();
-        // A display without a window manager ignores the full-screen state: the window asks for the
-        // screen's geometry itself (a window manager gives it the same).
+        // A display without a window manager ignores the full-screen state: there the window asks for
+        // the screen's geometry itself. A window manager that keeps the state places the window alone;
+        // asking it for a geometry as well makes it leave the state and frame the window again.
+        if (platform::window_manager_keeps_full_screen()) return;
         if (const QScreen* screen = window_->screen()) window_->setGeometry(screen->geometry());
     } else {
         window_->showNormal();
