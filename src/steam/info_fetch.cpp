@@ -7,8 +7,6 @@
 #include "storage/text.hpp"
 
 #include <algorithm>
-#include <iterator>
-#include <system_error>
 
 namespace velto::steam {
 
@@ -49,10 +47,6 @@ constexpr std::string_view SCREENSHOT_SQL =
     "         ON CONFLICT (game_id, ordinal) DO UPDATE SET url = excluded.url\n"
     "         WHERE screenshots.url != excluded.url";
 
-// A re-fetch with fewer screenshots drops the rows past the new list.
-constexpr std::string_view STALE_SCREENSHOTS_SQL =
-    "DELETE FROM screenshots WHERE game_id = ?1 AND ordinal >= ?2 RETURNING path";
-
 constexpr std::size_t MAX_TRIES = 3;
 constexpr std::chrono::seconds DEFAULT_RATE_LIMIT_WAIT = 10s;
 constexpr std::chrono::milliseconds CHUNK_PAUSE = 250ms;
@@ -67,12 +61,6 @@ std::optional<std::string> joined(const std::vector<std::string>& parts, std::st
         out.append(parts[i]);
     }
     return out;
-}
-
-// Only relative paths below the data folder are ever removed.
-bool is_inside_data_folder(const std::filesystem::path& relative) {
-    if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
-    return std::none_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
 }
 
 // The store request of one chunk, with up to three tries; none when the chunk was given up.
@@ -150,14 +138,12 @@ std::int64_t utc_year(std::int64_t unix_seconds) {
     return yoe + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-storage::Result<std::vector<std::string>> write_game_info(storage::Connection& conn, std::int64_t game_id,
-                                                          const GameInfo* info, bool stamp) {
+storage::Status write_game_info(storage::Connection& conn, std::int64_t game_id, const GameInfo* info, bool stamp) {
     const std::optional<std::int64_t> now = stamp ? std::optional(unix_now()) : std::nullopt;
-    std::vector<std::string> removed;
     if (info == nullptr) {
         auto done = conn.execute(STAMP_SQL, now, game_id);
         if (!done) return std::unexpected(done.error());
-        return removed;
+        return {};
     }
     const std::optional<std::int64_t> year =
         info->release_date ? std::optional(utc_year(*info->release_date)) : std::nullopt;
@@ -177,20 +163,9 @@ storage::Result<std::vector<std::string>> write_game_info(storage::Connection& c
         auto done = conn.execute(SCREENSHOT_SQL, game_id, static_cast<std::int64_t>(ordinal), info->screenshots[ordinal]);
         if (!done) return std::unexpected(done.error());
     }
-    // An item without screenshots may be a store answer cut short: what was saved stays then.
-    if (info->screenshots.empty()) return removed;
-    auto stale = conn.prepare(STALE_SCREENSHOTS_SQL);
-    if (!stale) return std::unexpected(stale.error());
-    if (auto bound = stale->bind_all(game_id, static_cast<std::int64_t>(info->screenshots.size())); !bound) {
-        return std::unexpected(bound.error());
-    }
-    auto paths = storage::collect_rows<std::optional<std::string>>(
-        *stale, [](const storage::Statement& row) { return row.get<std::optional<std::string>>(0); });
-    if (!paths) return std::unexpected(paths.error());
-    for (auto& path : *paths) {
-        if (path) removed.push_back(std::move(*path));
-    }
-    return removed;
+    // A shorter list leaves the rows past it, and their saved files, as they were: a list cut short
+    // by the store must not cost what was downloaded.
+    return {};
 }
 
 std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesystem::path& library,
@@ -213,7 +188,6 @@ std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesy
     // Games written without their tag or category names stay queued, so a later run fills them.
     const bool stamp = tags && categories;
     const NameMap no_names;
-    const std::filesystem::path data_folder = library.parent_path();
 
     for (std::size_t start = 0; start < queue->size(); start += INFO_CHUNK) {
         if (progress.stop.load()) return {};
@@ -225,10 +199,9 @@ std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesy
         if (auto items = fetch_chunk(http, app_ids, sleep, endpoints)) {
             auto tx = storage::Transaction::begin(*conn);
             if (!tx) return std::unexpected(tx.error().message);
-            std::vector<std::string> removed;
             for (const auto& entry : chunk) {
                 const auto found = items->find(entry.app_id);
-                storage::Result<std::vector<std::string>> written;
+                storage::Status written;
                 if (found != items->end() && json_integer(member(found->second, "success")) == 1) {
                     const GameInfo info = parse_store_item_info(found->second, tags ? *tags : no_names,
                                                                 categories ? *categories : no_names, endpoints.pictures);
@@ -237,14 +210,8 @@ std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesy
                     written = write_game_info(*conn, entry.game_id, nullptr);
                 }
                 if (!written) return std::unexpected(written.error().message);
-                std::move(written->begin(), written->end(), std::back_inserter(removed));
             }
             if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error().message);
-            for (const auto& path : removed) {
-                const std::filesystem::path relative(path);
-                std::error_code ignored;
-                if (is_inside_data_folder(relative)) std::filesystem::remove(data_folder / relative, ignored);
-            }
         }
         progress.info_done.fetch_add(chunk.size());
         sleep(CHUNK_PAUSE);

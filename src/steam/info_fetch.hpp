@@ -43,12 +43,12 @@ SteamResult<StoreItems> steam_info_items(HttpGet& http, std::span<const std::uin
 std::int64_t utc_year(std::int64_t unix_seconds);
 
 /// Writes what the store said of one game, inside the caller's transaction: empty columns are
-/// filled, the review columns and the kind follow the store, the screenshot addresses are stored by
-/// ordinal and, when there is at least one, the rows past the new list removed. Without info only
-/// `info_fetched_at` is set. With `stamp` false `info_fetched_at` stays NULL, so the game is asked
-/// again. Returns the saved screenshot files (relative to the data folder) of the rows it removed.
-storage::Result<std::vector<std::string>> write_game_info(storage::Connection& conn, std::int64_t game_id,
-                                                          const GameInfo* info, bool stamp = true);
+/// filled, the review columns and the kind follow the store, and the screenshot addresses are stored
+/// by ordinal (a changed address keeps the row's saved file; rows past a shorter list stay). Without
+/// info only `info_fetched_at` is set. With `stamp` false `info_fetched_at` stays NULL, so the game is
+/// asked again.
+storage::Status write_game_info(storage::Connection& conn, std::int64_t game_id, const GameInfo* info,
+                                bool stamp = true);
 
 /// The whole fetch on the calling thread; failure is the text to show after "Download stopped: ".
 std::expected<void, std::string> run_info_fetch(HttpGet& http, const std::filesystem::path& library,

@@ -114,6 +114,46 @@ TEST(LongThreads, AJoinWhileTheCloseJoinsTheSameThreadWaitsForItsEnd) {
     closing.wait();
 }
 
+// The program started again while the close still joins the last one's threads: until the close
+// has joined them all, the closing signal stays set and no new thread starts.
+TEST(LongThreads, AReopenWhileTheCloseJoinsDoesNothing) {
+    LongThreads threads;
+    StopSignal stop;
+    std::promise<void> asked;
+    std::promise<void> let_end;
+    std::shared_future<void> may_end = let_end.get_future().share();
+    ASSERT_TRUE(threads.start(
+        "velto-slow", [&stop, may_end] {
+            stop.sleep_for(std::chrono::hours(1));
+            may_end.wait();  // still writing what it must before it ends
+        },
+        [&] {
+            stop.request();
+            asked.set_value();
+        }));
+    auto closing = std::async(std::launch::async, [&] { threads.stop_all(); });
+    {
+        const testing::Deadline limit(10s, "the close never asked the thread to stop");
+        asked.get_future().wait();
+    }
+    threads.reopen();
+    EXPECT_TRUE(threads.closing().requested()) << "the reopen cleared the closing signal during the close";
+    const auto early = threads.start("velto-early", [] {}, nullptr);
+    EXPECT_FALSE(early.has_value()) << "a thread started while the close was still joining";
+    if (early) threads.join(*early);
+    let_end.set_value();
+    {
+        const testing::Deadline limit(10s, "the close never returned");
+        closing.wait();
+    }
+    // Once the close has returned, the program may start again.
+    threads.reopen();
+    EXPECT_FALSE(threads.closing().requested());
+    const auto again = threads.start("velto-again", [] {}, nullptr);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    threads.join(*again);
+}
+
 TEST(StopSignal, SleepRunsItsTimeUnlessRequested) {
     StopSignal signal;
     EXPECT_TRUE(signal.sleep_for(1ms));

@@ -212,6 +212,16 @@ TEST_F(SteamWriterTest, NoChunkBeginsOnceVeltoIsClosing) {
     EXPECT_EQ(storage::get_setting(conn, "steam_art_pending").value(), "true");
 }
 
+// A close already under way when the import begins: not even the first chunk is written.
+TEST_F(SteamWriterTest, AnImportBegunDuringTheCloseWritesNothing) {
+    const std::atomic<bool> closing{true};
+    const auto written = write_steam_library(conn, numbered_entries(600), NewSteamGames::MarkArtPending, &closing);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message, "Velto is closing");
+    EXPECT_EQ(count("SELECT count(*) FROM games"), 0);
+    EXPECT_EQ(storage::get_setting(conn, "steam_art_pending").value(), std::nullopt);
+}
+
 TEST(SteamImportList, MergesOwnedGamesWithScannedApps) {
     const std::vector<SteamApp> owned = {
         {30, "Proton 8.0", 0, std::nullopt},  // tool names are skipped only for scanned apps

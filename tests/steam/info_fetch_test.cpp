@@ -236,7 +236,9 @@ TEST_F(InfoFetchTest, AFailedNameListLeavesTheGamesQueuedForTheNextRun) {
     EXPECT_TRUE(column<std::int64_t>(game, "info_fetched_at"));
 }
 
-TEST_F(InfoFetchTest, AFetchWithFewerScreenshotsDropsTheRowsPastTheList) {
+// Five addresses where six rows were: the changed one takes the new address and keeps its saved
+// file, and the sixth row and its file stay, as they do for an item that lists none at all.
+TEST_F(InfoFetchTest, AFetchWithFewerScreenshotsKeepsTheRowsPastTheList) {
     const auto game = add_game("Game", "440");
     std::filesystem::create_directories(dir / "screenshots");
     for (int n = 0; n < 6; ++n) {
@@ -246,31 +248,33 @@ TEST_F(InfoFetchTest, AFetchWithFewerScreenshotsDropsTheRowsPastTheList) {
                      endpoints.pictures + fmt::format("/store_item_assets/ss_{}.jpg", n), path)
             .value();
     }
+    const auto rows = [&] {
+        auto stmt = conn.prepare("SELECT ordinal || ' ' || url || ' ' || coalesce(path, '-') FROM screenshots ORDER BY ordinal");
+        return storage::collect_rows<std::string>(*stmt, [](const storage::Statement& r) { return r.get<std::string>(0); })
+            .value();
+    };
+    const std::string base = endpoints.pictures + "/store_item_assets/";
+    const std::vector<std::string> expected{
+        "0 " + base + "ss_0.jpg screenshots/440_0.jpg",
+        "1 " + base + "new_1.jpg screenshots/440_1.jpg",
+        "2 " + base + "ss_2.jpg screenshots/440_2.jpg",
+        "3 " + base + "ss_3.jpg screenshots/440_3.jpg",
+        "4 " + base + "ss_4.jpg screenshots/440_4.jpg",
+        "5 " + base + "ss_5.jpg screenshots/440_5.jpg",
+    };
+
     on(ITEMS_PATH, json_answer(R"({"response":{"store_items":[{"appid":440,"success":1,"screenshots":
         {"all_ages_screenshots":[{"filename":"ss_0.jpg"},{"filename":"new_1.jpg"},{"filename":"ss_2.jpg"},
                                  {"filename":"ss_3.jpg?t=1"},{"filename":"ss_4.jpg"}]}}]}})"));
     ASSERT_TRUE(run());
+    EXPECT_EQ(rows(), expected);
+    for (int n = 0; n < 6; ++n) EXPECT_TRUE(std::filesystem::exists(dir / fmt::format("screenshots/440_{}.jpg", n))) << n;
 
-    auto stmt = conn.prepare("SELECT ordinal || ' ' || url || ' ' || coalesce(path, '-') FROM screenshots ORDER BY ordinal");
-    const auto rows =
-        storage::collect_rows<std::string>(*stmt, [](const storage::Statement& r) { return r.get<std::string>(0); }).value();
-    const std::string base = endpoints.pictures + "/store_item_assets/";
-    EXPECT_EQ(rows, (std::vector<std::string>{
-                        "0 " + base + "ss_0.jpg screenshots/440_0.jpg",
-                        "1 " + base + "new_1.jpg screenshots/440_1.jpg",
-                        "2 " + base + "ss_2.jpg screenshots/440_2.jpg",
-                        "3 " + base + "ss_3.jpg screenshots/440_3.jpg",
-                        "4 " + base + "ss_4.jpg screenshots/440_4.jpg",
-                    }));
-    EXPECT_TRUE(std::filesystem::exists(dir / "screenshots/440_4.jpg"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "screenshots/440_5.jpg"));
-
-    // An item that lists no screenshots at all leaves the saved ones alone.
     sql("UPDATE games SET info_fetched_at = NULL");
     on(ITEMS_PATH, json_answer(R"({"response":{"store_items":[{"appid":440,"success":1}]}})"));
     ASSERT_TRUE(run());
-    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM screenshots").value(), 5);
-    EXPECT_TRUE(std::filesystem::exists(dir / "screenshots/440_4.jpg"));
+    EXPECT_EQ(rows(), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir / "screenshots/440_5.jpg"));
 }
 
 TEST_F(InfoFetchTest, AWriteFailureRollsBackOnlyItsChunk) {

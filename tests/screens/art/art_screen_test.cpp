@@ -297,17 +297,18 @@ TEST_F(ArtScreenTest, AnInformationRunAfterAnImportLeadsToTheDownloadsButton) {
 
 // The information run after an import that found a run with pictures owed from before it keeps the
 // flag: a quiet sync's games that no run with pictures could take up then (its end came during the
-// check or the import) get one now; without such a sync the pictures wait, as after any import, for
-// the next start or the Downloads page.
+// check or the import, so the run is owed before the import's information run starts) get one now;
+// without such a sync the pictures wait, as after any import, for the next start or the Downloads page.
 TEST_F(ArtScreenTest, AnImportsRunThatKeptTheFlagHandsOverToTheRunASyncIsOwed) {
     for (const bool owed : {true, false}) {
         SCOPED_TRACE(owed ? "a sync's run owed" : "nothing owed");
         bodies.clear();
+        ui_state().art_run_owed = owed;
         start_info_run_after_import(ui_state(), steam::ImportedGames{true, {}});
         auto first = running();
         ASSERT_NE(first, nullptr);
+        EXPECT_EQ(ui_state().art_run_owed, owed) << "the information run took up the run with pictures";
         ui_state().import_added = 12;
-        ui_state().art_run_owed = owed;
         art_downloads_done(ui_state(), first, steam::ArtRunEnding::PendingKept);
         EXPECT_TRUE(ui_state().app_settings.steam_art_pending);
         EXPECT_FALSE(ui_state().art_run_owed);
