@@ -41,10 +41,12 @@ constexpr std::size_t SEARCH_CHARACTERS = 200;
 // title and id, so the scan needs no table row), one with every column a filter reads, and narrow
 // ones for the filters that would otherwise read a wide one: the tagged games' tags, the titles, the
 // installed launch targets and the profiles' hidden games (each of the last two holds the column its
-// condition names, so that reading it needs no table row either).
+// condition names, so that reading it needs no table row either). The title order's second index and
+// the last-played one also hold the columns that a search or a tag reads, so that the scan in the
+// order tests them itself: one pass over the games instead of a narrowing and a pass.
 constexpr const char* QUERY_INDEXES = R"(
 CREATE INDEX IF NOT EXISTS games_by_newest ON games (release_year DESC, sort_title, id);
-CREATE INDEX IF NOT EXISTS games_by_last_played_title ON games (last_played DESC, sort_title, id);
+CREATE INDEX IF NOT EXISTS games_by_last_played_tags ON games (last_played DESC, sort_title, id, tags);
 CREATE INDEX IF NOT EXISTS games_by_play_minutes ON games (play_minutes DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_review ON games (review_percent DESC, review_count DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_added ON games (id, sort_title);
@@ -52,10 +54,14 @@ CREATE INDEX IF NOT EXISTS games_for_filters
     ON games (platform_id, release_year, controller, deck, play_minutes, developer, tags, title);
 CREATE INDEX IF NOT EXISTS games_by_tags ON games (tags) WHERE tags IS NOT NULL;
 CREATE INDEX IF NOT EXISTS games_by_title_text ON games (title);
+CREATE INDEX IF NOT EXISTS games_by_title_filters ON games (sort_title, id, title, tags);
 CREATE INDEX IF NOT EXISTS launch_targets_installed
     ON launch_targets (game_id, install_state) WHERE install_state = 'installed';
 CREATE INDEX IF NOT EXISTS profile_game_hidden ON profile_game (profile_id, game_id, hidden) WHERE hidden = 1;
 )";
+
+// Query indexes of earlier builds that a wider one replaced.
+constexpr std::string_view RETIRED_QUERY_INDEXES[] = {"games_by_last_played_title"};
 
 // One character of possibly malformed UTF-8: a stray byte counts as a character of its own.
 struct Character {
@@ -158,10 +164,32 @@ struct Narrowing {
     bool keep = true;  ///< false: the ids are left out
 };
 
+// Conditions that the scan in the sort order tests itself when its index holds their columns, in place
+// of the narrowing that reads them.
+struct InPass {
+    std::string_view index;
+    Assembled condition;       ///< " AND ..." pieces
+    std::size_t replaces = 0;  ///< the narrowing it stands for
+};
+
 struct Plan {
     std::vector<Narrowing> narrowings;
+    std::optional<InPass> in_pass;
     std::string_view order_sql;
 };
+
+// The index that the scan in `order` reads when it also holds the columns that a search (`title`) or
+// a tag reads, or none.
+std::optional<std::string_view> pass_index(SortOrder order, bool title) {
+    switch (order) {
+    case SortOrder::TitleAscending:
+    case SortOrder::TitleDescending: return "games_by_title_filters";
+    case SortOrder::LastPlayed:
+        if (!title) return "games_by_last_played_tags";
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
 
 constexpr std::string_view FTS_IDS_SQL = "SELECT rowid FROM game_fts WHERE game_fts MATCH ?";
 
@@ -256,6 +284,15 @@ Plan plan(const LibraryQuery& query, SortOrder order) {
         add_value(" AND instr(g.tags, ?) > 0", *rules.tag);
         add_value(" AND instr(', ' || g.tags || ', ', ', ' || ? || ', ') > 0", *rules.tag);
     }
+    // A search or a tag alone is tested in the pass when the order's index holds its columns.
+    const bool only_texts = by_columns && !rules.developer && !rules.year_from && !rules.year_to && !rules.controller &&
+                            !rules.deck && !rules.never_played && !query.platform_id;
+    if (only_texts) {
+        if (const auto index = pass_index(order, search.kind == SearchClause::Kind::Like)) {
+            constexpr std::string_view HEAD = "SELECT id FROM games g WHERE 1";
+            p.in_pass = InPass{*index, {columns.sql.substr(HEAD.size()), columns.values}, p.narrowings.size()};
+        }
+    }
     if (by_columns) p.narrowings.push_back({std::move(columns), true});
     // One narrowing a word: the games that have every word are those in every word's set.
     if (search.kind == SearchClause::Kind::Fts) {
@@ -268,10 +305,11 @@ Plan plan(const LibraryQuery& query, SortOrder order) {
     return p;
 }
 
-Result<Statement> prepare_bound(Connection& conn, const Assembled& assembled) {
+// `unbound`: parameters after the values that the caller binds itself.
+Result<Statement> prepare_bound(Connection& conn, const Assembled& assembled, int unbound = 0) {
     auto stmt = conn.prepare(assembled.sql);
     if (!stmt) return std::unexpected(stmt.error());
-    const int expected = sqlite3_bind_parameter_count(stmt->raw());
+    const int expected = sqlite3_bind_parameter_count(stmt->raw()) - unbound;
     if (expected != static_cast<int>(assembled.values.size())) {
         return std::unexpected(DbError{SQLITE_RANGE, fmt::format("the query has {} parameters but {} values",
                                                                  expected, assembled.values.size())});
@@ -348,10 +386,44 @@ bool passes(const std::vector<ReadNarrowing>& narrowings, std::int64_t id) {
     return std::ranges::all_of(narrowings, [&](const ReadNarrowing& n) { return n.ids.contains(id) == n.keep; });
 }
 
+// When a set keeps fewer than one game in this many, the scan tests the sets itself, in SQL: a game
+// left out then costs no step out of SQLite and no read of its sort title.
+constexpr std::int64_t SOME_GAMES = 2;
+
+constexpr const char* KEPT_FUNCTION = "velto_kept";
+constexpr const char* NARROWINGS_POINTER = "velto_narrowings";
+
+// velto_kept(id, narrowings): whether the game passes every set; the sets come as a bound pointer.
+void kept_function(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* narrowings =
+        static_cast<const std::vector<ReadNarrowing>*>(sqlite3_value_pointer(args[1], NARROWINGS_POINTER));
+    sqlite3_result_int(context, narrowings != nullptr && passes(*narrowings, sqlite3_value_int64(args[0])));
+}
+
+// Registers the function once per connection: registering it again would expire every prepared
+// statement. A connection that has it prepares the probe from its statement cache.
+Status ensure_kept_function(Connection& conn) {
+    if (conn.prepare(fmt::format("SELECT {}(0, NULL)", KEPT_FUNCTION))) return {};
+    const int rc = sqlite3_create_function_v2(conn.raw(), KEPT_FUNCTION, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                              kept_function, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(DbError{rc, sqlite3_errmsg(conn.raw())});
+    return {};
+}
+
+Result<bool> index_present(Connection& conn, std::string_view name) {
+    auto found = conn.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?");
+    if (!found) return std::unexpected(found.error());
+    if (auto bound = found->bind(1, name); !bound) return std::unexpected(bound.error());
+    auto row = found->step();
+    if (!row) return std::unexpected(row.error());
+    return *row;
+}
+
 Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* cache = nullptr) {
     // Held on its row until the plan ends, so that a statement of the connection is running all the
     // while. Every statement of the plan then reads the snapshot this one started, and an interrupt
     // that comes between two of them stops the next one instead of being forgotten.
+    if (auto made = ensure_kept_function(conn); !made) return std::unexpected(made.error());
     auto anchor = conn.prepare("SELECT max(id) FROM games");
     if (!anchor) return std::unexpected(anchor.error());
     if (auto row = anchor->step(); !row) return std::unexpected(row.error());
@@ -366,7 +438,16 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* ca
     std::vector<ReadNarrowing> narrowings;
     narrowings.reserve(p.narrowings.size());
     std::shared_ptr<const std::vector<std::int64_t>> fewest;  // the smallest set of games to keep
-    for (const Narrowing& n : p.narrowings) {
+    // Without its index (a library opened for the first time) the scan would read every game's row.
+    const InPass* in_pass = nullptr;
+    if (p.in_pass) {
+        auto present = index_present(conn, p.in_pass->index);
+        if (!present) return std::unexpected(present.error());
+        if (*present) in_pass = &*p.in_pass;
+    }
+    for (std::size_t i = 0; i < p.narrowings.size(); ++i) {
+        if (in_pass && in_pass->replaces == i) continue;
+        const Narrowing& n = p.narrowings[i];
         auto ids = narrowing_ids(conn, n, cache);
         if (!ids) return std::unexpected(ids.error());
         narrowings.push_back({IdSet(**ids), n.keep});
@@ -374,20 +455,30 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* ca
     }
 
     // Every game in the order, or only the few that one set keeps: the other sets are applied below.
-    std::string sql = "SELECT g.id, g.sort_title FROM games g";
-    std::string fewest_json;
+    Assembled scan{"SELECT g.id, g.sort_title FROM games g WHERE 1", {}};
+    bool kept_in_sql = false;
     if (fewest) {
-        if (static_cast<std::int64_t>(fewest->size()) * FEW_GAMES < last_id->value_or(0)) {
-            fewest_json = fmt::format("[{}]", fmt::join(*fewest, ","));
-            sql += " WHERE g.id IN (SELECT value FROM json_each(?))";
+        const auto kept = static_cast<std::int64_t>(fewest->size());
+        if (kept * FEW_GAMES < last_id->value_or(0)) {
+            scan.values.emplace_back(fmt::format("[{}]", fmt::join(*fewest, ",")));
+            scan.sql += " AND g.id IN (SELECT value FROM json_each(?))";
+        } else if (kept * SOME_GAMES < last_id->value_or(0)) {
+            kept_in_sql = true;
         }
     }
-    sql += " ORDER BY ";
-    sql += p.order_sql;
-    auto stmt = conn.prepare(sql);
+    if (in_pass) {
+        scan.sql += in_pass->condition.sql;
+        scan.values.insert(scan.values.end(), in_pass->condition.values.begin(), in_pass->condition.values.end());
+    }
+    if (kept_in_sql) scan.sql += fmt::format(" AND {}(g.id, ?)", KEPT_FUNCTION);
+    scan.sql += " ORDER BY ";
+    scan.sql += p.order_sql;
+    auto stmt = prepare_bound(conn, scan, kept_in_sql ? 1 : 0);
     if (!stmt) return std::unexpected(stmt.error());
-    if (!fewest_json.empty()) {
-        if (auto bound = stmt->bind(1, fewest_json); !bound) return std::unexpected(bound.error());
+    if (kept_in_sql) {
+        const int index = static_cast<int>(scan.values.size()) + 1;
+        if (int rc = sqlite3_bind_pointer(stmt->raw(), index, &narrowings, NARROWINGS_POINTER, nullptr); rc != SQLITE_OK)
+            return std::unexpected(DbError{rc, sqlite3_errmsg(conn.raw())});
     }
     auto ids = std::make_shared<std::vector<std::int64_t>>();
     auto initials = std::make_shared<std::vector<Initial>>();
@@ -396,13 +487,15 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* ca
         if (!row) return std::unexpected(row.error());
         if (!*row) break;
         const std::int64_t id = sqlite3_column_int64(stmt->raw(), 0);  // the row id: never NULL
-        if (!passes(narrowings, id)) continue;
-        if (sqlite3_column_type(stmt->raw(), 1) != SQLITE_TEXT) {
+        if (!kept_in_sql && !passes(narrowings, id)) continue;
+        // One call for the type and the text: this runs for every game of the library.
+        sqlite3_value* title = sqlite3_column_value(stmt->raw(), 1);
+        if (sqlite3_value_type(title) != SQLITE_TEXT) {
             auto wrong = stmt->get<std::string>(1);  // reports the column-type error
             return std::unexpected(wrong ? DbError{SQLITE_MISMATCH, "sort title is not a text"} : wrong.error());
         }
         // An initial is its title's first byte's: the rest of the title is never measured.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), 1));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(title));
         const char32_t initial =
             sort_title_initial(text == nullptr || *text == '\0' ? std::string_view() : std::string_view(text, 1));
         if (initials->empty() || initials->back().initial != initial)
@@ -469,6 +562,9 @@ Status create_query_indexes(Connection& conn) {
     auto tx = Transaction::begin(conn);
     if (!tx) return std::unexpected(tx.error());
     if (auto done = conn.execute_batch(QUERY_INDEXES); !done) return done;
+    for (const std::string_view retired : RETIRED_QUERY_INDEXES) {
+        if (auto done = conn.execute_batch(fmt::format("DROP INDEX IF EXISTS {}", retired)); !done) return done;
+    }
     return tx->commit();
 }
 
@@ -518,15 +614,6 @@ std::vector<IndexStatement> query_index_statements() {
     return statements;
 }
 
-Result<bool> index_present(Connection& conn, std::string_view name) {
-    auto found = conn.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?");
-    if (!found) return std::unexpected(found.error());
-    if (auto bound = found->bind(1, name); !bound) return std::unexpected(bound.error());
-    auto row = found->step();
-    if (!row) return std::unexpected(row.error());
-    return *row;
-}
-
 }  // namespace
 
 Status make_missing_query_indexes(Connection& conn, const std::function<bool()>& cancelled) {
@@ -540,6 +627,12 @@ Status make_missing_query_indexes(Connection& conn, const std::function<bool()>&
         if (!tx) return std::unexpected(tx.error());
         if (auto done = conn.execute_batch(std::string(index.sql)); !done) return done;
         if (auto done = tx->commit(); !done) return done;
+    }
+    for (const std::string_view retired : RETIRED_QUERY_INDEXES) {
+        auto present = index_present(conn, retired);
+        if (!present) return std::unexpected(present.error());
+        if (!*present || (cancelled && cancelled())) continue;
+        if (auto done = conn.execute_batch(fmt::format("DROP INDEX IF EXISTS {}", retired)); !done) return done;
     }
     return {};
 }

@@ -224,6 +224,13 @@ Connection* QueryEqualityTest::conn_ = nullptr;
 
 TEST_F(QueryEqualityTest, EveryShapeFindsTheSameIdsInTheSameOrder) { expect_same_ids_for_every_shape(); }
 
+// The scans that test a search or a tag themselves, and the sets tested inside SQLite, read the
+// indexes made for them.
+TEST_F(QueryEqualityTest, WithTheQueryIndexesToo) {
+    ASSERT_TRUE(create_query_indexes(*conn_));
+    expect_same_ids_for_every_shape();
+}
+
 TEST_F(QueryEqualityTest, AnotherProfileToo) {
     ASSERT_TRUE(put_setting(*conn_, "profile", "2"));
     expect_same_ids_for_every_shape();

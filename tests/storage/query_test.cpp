@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace velto::storage {
@@ -53,6 +55,12 @@ LibraryQuery with(void (*set)(LibraryQuery&)) {
     LibraryQuery query;
     set(query);
     return query;
+}
+
+Ids ids_of(Connection& conn, const LibraryQuery& query) {
+    auto result = query_library_ids(conn, query, SortOrder::TitleAscending);
+    EXPECT_TRUE(result) << result.error().message;
+    return result ? *result->ids : Ids{};
 }
 
 LibraryQuery searching(std::string text) {
@@ -331,6 +339,116 @@ TEST(QueryIndexesTest, IndexesThatExistAreMadeWithoutTheWriteLock) {
     sqlite3_busy_timeout(conn->raw(), 0);
     const auto made = make_missing_query_indexes(*conn);
     EXPECT_TRUE(made) << made.error().message;
+}
+
+// The statements a query runs, as SQLite read them: each with its values and its plan.
+struct RunStatement {
+    std::string sql;
+    std::string plan;
+};
+
+std::vector<RunStatement> statements_run(Connection& conn, const LibraryQuery& query, SortOrder order) {
+    std::vector<std::string> texts;
+    sqlite3_trace_v2(
+        conn.raw(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* stmt, void*) {
+            char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (expanded != nullptr) static_cast<std::vector<std::string>*>(into)->emplace_back(expanded);
+            sqlite3_free(expanded);
+            return 0;
+        },
+        &texts);
+    const bool ran = query_library_ids(conn, query, order).has_value();
+    sqlite3_trace_v2(conn.raw(), 0, nullptr, nullptr);
+    EXPECT_TRUE(ran);
+    std::vector<RunStatement> run;
+    for (const std::string& sql : texts) {
+        if (!sql.starts_with("SELECT") || sql.find("sqlite_schema") != std::string::npos) continue;
+        auto explain = conn.prepare("EXPLAIN QUERY PLAN " + sql);
+        EXPECT_TRUE(explain) << sql;
+        std::string plan;
+        while (explain && explain->step().value_or(false)) plan += explain->get<std::string>(3).value_or("") + "\n";
+        run.push_back({sql, std::move(plan)});
+    }
+    return run;
+}
+
+// With the query indexes made, every sort order is one scan of an index that holds the order and
+// what the scan reads; a search or a tag alone is tested in that scan when its index holds the
+// column, instead of a narrowing that reads every title or every tag first; and a set that keeps
+// less than half the games is tested inside SQLite.
+TEST(QueryIndexesTest, EachQueryReadsTheIndexesMadeForIt) {
+    testing::TempDir dir;
+    auto made = testing::make_fixture_library(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(made);
+    Connection& conn = *made;
+    ASSERT_TRUE(create_query_indexes(conn));
+    const auto scan_of = [](const std::vector<RunStatement>& run) {
+        const auto found = std::ranges::find_if(run, [](const RunStatement& s) { return s.sql.find("ORDER BY") != std::string::npos; });
+        return found == run.end() ? RunStatement{} : *found;
+    };
+    for (std::size_t o = 0; o < SORT_ORDER_COUNT; ++o) {
+        const auto order = static_cast<SortOrder>(o);
+        const RunStatement scan = scan_of(statements_run(conn, {}, order));
+        EXPECT_NE(scan.plan.find("COVERING INDEX"), std::string::npos) << sort_order_label(order) << ":\n" << scan.plan;
+        EXPECT_EQ(scan.plan.find("TEMP B-TREE"), std::string::npos) << sort_order_label(order) << ":\n" << scan.plan;
+    }
+    EXPECT_EQ(scan_of(statements_run(conn, {}, SortOrder::TitleAscending)).plan,
+              "SCAN g USING COVERING INDEX games_by_title\n")
+        << "the narrowest index with the title order";
+
+    LibraryQuery tag;
+    tag.rules.tag = "RPG";
+    struct Case {
+        const char* name;
+        LibraryQuery query;
+        SortOrder order;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"a search without words", searching("&"), SortOrder::TitleAscending, "games_by_title_filters"},
+        {"the same, Z-A", searching("&"), SortOrder::TitleDescending, "games_by_title_filters"},
+        {"a tag", tag, SortOrder::TitleAscending, "games_by_title_filters"},
+        {"a tag, last played", tag, SortOrder::LastPlayed, "games_by_last_played_tags"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = statements_run(conn, c.query, c.order);
+        const RunStatement scan = scan_of(run);
+        EXPECT_EQ(scan.plan, fmt::format("SCAN g USING COVERING INDEX {}\n", c.index));
+        for (const RunStatement& s : run) {
+            EXPECT_EQ(s.sql.find("SELECT id FROM games"), std::string::npos) << "a narrowing of the games: " << s.sql;
+        }
+    }
+
+    LibraryQuery favourites;  // 3 of the fixture's 20 games
+    favourites.favorites_only = true;
+    EXPECT_NE(scan_of(statements_run(conn, favourites, SortOrder::MostPlayed)).sql.find("velto_kept(g.id, NULL)"),
+              std::string::npos);
+    EXPECT_EQ(ids_of(conn, favourites), (Ids{1, 4, 8}));
+}
+
+// A library opened for the first time has no query indexes yet: the search and the tag are then read
+// once each as a narrowing rather than tested against every game's table row.
+TEST(QueryIndexesTest, WithoutTheIndexesTextsAreReadAsNarrowings) {
+    testing::TempDir dir;
+    auto made = testing::make_fixture_library(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(made);
+    const auto run = statements_run(*made, searching("&"), SortOrder::TitleAscending);
+    EXPECT_TRUE(std::ranges::any_of(run, [](const RunStatement& s) { return s.sql.find("SELECT id FROM games g WHERE 1 AND g.title LIKE") == 0; }));
+    for (const RunStatement& s : run) EXPECT_EQ(s.plan.find("TEMP B-TREE"), std::string::npos) << s.sql << "\n" << s.plan;
+}
+
+// A build before this one made a narrower last-played index; the wider one takes its place.
+TEST(QueryIndexesTest, AReplacedIndexIsDropped) {
+    testing::TempDir dir;
+    auto conn = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->execute_batch("CREATE INDEX games_by_last_played_title ON games (last_played DESC, sort_title, id)"));
+    ASSERT_TRUE(make_missing_query_indexes(*conn));
+    EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_last_played_title'")
+                  ->value_or(-1),
+              0);
 }
 
 }  // namespace
