@@ -3,6 +3,7 @@
 // copy of the program, leaves the first one's pictures in flight alone. Velto runs as a program
 // against loopback servers, with a Steam folder of app manifests and no stored key.
 #include "steam_files.hpp"
+#include "steam/art_run.hpp"
 #include "storage/library.hpp"
 #include "storage/settings.hpp"
 #include "support/http_test_server.hpp"
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -228,6 +230,47 @@ TEST(SteamSyncArt, ACloseDuringASyncsWriteLeavesTheRunPending) {
     EXPECT_EQ(setting(file, "steam_art_pending"), "true") << written << " games written";
 }
 
+// A gate on the picture server: while it is closed, each picture request waits at it. It outlives
+// the server, and an OpenedAtEnd made after the server opens it before the server waits for its
+// threads.
+class PictureGate {
+public:
+    struct OpenedAtEnd {
+        PictureGate& gate;
+        ~OpenedAtEnd() { gate.open(); }
+    };
+    void pass() {
+        std::unique_lock guard(lock_);
+        ++waiting_;
+        moved_.notify_all();
+        moved_.wait(guard, [this] { return !closed_; });
+        --waiting_;
+    }
+    void close() {
+        std::lock_guard guard(lock_);
+        closed_ = true;
+    }
+    void open() {
+        {
+            std::lock_guard guard(lock_);
+            closed_ = false;
+        }
+        moved_.notify_all();
+    }
+    // Bounded: the workers reach the gate within their next picture; the limit only ends a wait
+    // for workers that never come.
+    bool wait_for_waiting(int requests) {
+        std::unique_lock guard(lock_);
+        return moved_.wait_for(guard, 60s, [&] { return waiting_ >= requests; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable moved_;
+    bool closed_ = false;
+    int waiting_ = 0;
+};
+
 // The writer token of the Velto that writes in `data`, from the lock it holds there; empty until it
 // holds one.
 std::string writer_token_in(const std::filesystem::path& data) {
@@ -255,7 +298,10 @@ TEST(SteamSyncArt, ASecondVeltoFromAnotherCopyLeavesTheFirstOnesFilesInFlight) {
     std::filesystem::create_directories(copy.parent_path());
     std::filesystem::copy_file(VELTO_BINARY, copy);
 
+    PictureGate gate;
     SteamServices services(80ms, FIRST_APP);
+    const PictureGate::OpenedAtEnd opened_at_end{gate};
+    services.on_picture = [&gate] { gate.pass(); };
     auto environment = services.environment(home);
     environment["VELTO_NO_SYNC"] = "1";
     environment["VELTO_LOG"] = "info";
@@ -275,16 +321,22 @@ TEST(SteamSyncArt, ASecondVeltoFromAnotherCopyLeavesTheFirstOnesFilesInFlight) {
         std::ofstream(path) << "half a picture";
     }
     std::ofstream(data / "writers" / "fedcba9876543210.lock").put('\n');
-    // The first one's lock file removed by hand, as a tool that prunes the folder would: it still runs.
+    // The first one's lock file removed by hand, as a tool that prunes the folder would, while each
+    // of its workers waits for a picture, so that it writes nothing until the second one's clean-up
+    // is over: it still runs all the same.
+    gate.close();
+    ASSERT_TRUE(gate.wait_for_waiting(steam::ART_WORKERS)) << "the first Velto's workers never all waited";
     const auto first_lock = data / "writers" / (token + ".lock");
     std::filesystem::remove(first_lock);
 
     RunningProcess second(copy.string(), {"--data-dir", data.string()}, environment, home / "second.txt");
     ASSERT_TRUE(second.wait_for_err("unfinished files of an earlier run", 3000)) << second.err();
+    ASSERT_FALSE(std::filesystem::exists(first_lock)) << "the lock file was back before the clean-up";
     EXPECT_TRUE(std::filesystem::exists(in_flight)) << "the second Velto removed the first one's file in flight";
     EXPECT_FALSE(std::filesystem::exists(ended));
     EXPECT_FALSE(std::filesystem::exists(data / "writers" / "fedcba9876543210.lock"));
     // Made again, locked, before the first one's next picture.
+    gate.open();
     for (int i = 0; i < 3000 && !std::filesystem::exists(first_lock); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(std::filesystem::exists(first_lock)) << "the first Velto never made its lock file again";
 

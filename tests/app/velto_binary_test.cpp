@@ -134,10 +134,11 @@ std::string file_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A library that can't be opened because its folder is read-only or its disk is full: the message
-// names the folder and says what to do, and the library is left as it was (none is made where there
-// was none). Each folder is made read-only, or its disk full, by a mount that only the shell that
-// starts Velto sees, in a mount namespace of its own; skipped where mounts are not allowed.
+// A library that can't be opened because its folder is read-only, its disk is full or the file may
+// not be changed: the message names the folder or file and says what to do, and the library is left
+// as it was (none is made where there was none). Each folder is made read-only, or its disk full,
+// by a mount that only the shell that starts Velto sees, in a mount namespace of its own; skipped
+// where mounts (or marking a file immutable) are not allowed.
 TEST(VeltoProgram, ALibraryThatCannotBeOpenedSaysWhyAndIsLeftAsItWas) {
     // $1 the data folder, $2 a copy of the library to put there (or ""), $3 the program; exit 99
     // when the mount is not allowed, else the program's exit code, with its standard error.
@@ -148,6 +149,9 @@ TEST(VeltoProgram, ALibraryThatCannotBeOpenedSaysWhyAndIsLeftAsItWas) {
         "cat /dev/zero > \"$1/filler\" 2>/dev/null; \"$3\" --data-dir \"$1\"; code=$?; "
         "if [ -n \"$2\" ] && ! cmp -s \"$2\" \"$1/library.db\"; then echo 'library changed' >&2; fi; "
         "if [ -z \"$2\" ] && [ -s \"$1/library.db\" ]; then echo 'library made' >&2; fi; exit $code";
+    // An older library that must be migrated, in a file that not even its owner may change.
+    const std::string immutable = "chattr +i \"$1/library.db\" || exit 99; \"$3\" --data-dir \"$1\"; code=$?; "
+                                  "chattr -i \"$1/library.db\"; exit $code";
     struct Case {
         const char* name;
         const std::string& script;
@@ -160,25 +164,32 @@ TEST(VeltoProgram, ALibraryThatCannotBeOpenedSaysWhyAndIsLeftAsItWas) {
         {"read-only folder, no library yet", read_only, false, "is read-only (its disk is mounted read-only)"},
         {"full disk", full, true, "is full, so the library cannot be opened. Free some space on it, then start Velto again."},
         {"full disk, no library yet", full, false, "is full, so the library cannot be opened."},
+        {"read-only file", immutable, true, "is read-only, so it cannot be opened. Make it writable"},
     };
     TempDir dir;
     const auto saved = dir / "saved.db";
+    const auto older = dir / "older.db";
     { ASSERT_TRUE(storage::open_library_db(saved)); }
+    {
+        auto conn = storage::Connection::open(older, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).value();
+        ASSERT_TRUE(storage::migrate_to(conn, 5).has_value());
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto data = dir / c.name;
         std::filesystem::create_directories(data);
-        if (c.library) std::filesystem::copy_file(saved, data / "library.db");
+        if (c.library) std::filesystem::copy_file(&c.script == &immutable ? older : saved, data / "library.db");
         const auto before = file_bytes(data / "library.db");
         const auto result = velto({"--mount", "--propagation", "private", "sh", "-c", c.script, "sh", data.string(),
                                    c.library && &c.script == &full ? saved.string() : "", VELTO_BINARY},
                                   {}, "/usr/bin/unshare");
         if (result.exit_code == 99 || result.err.find("unshare: ") != std::string::npos)
-            GTEST_SKIP() << "mounts are not allowed here: " << result.err;
+            GTEST_SKIP() << "not allowed here: " << result.err;
         EXPECT_EQ(result.exit_code, 1);
         const std::string message = "Velto could not start: cannot open library: ";
         EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
-        EXPECT_NE(result.err.find(data.string() + " " + c.says), std::string::npos) << result.err;
+        const auto named = &c.script == &immutable ? data / "library.db" : data;
+        EXPECT_NE(result.err.find(named.string() + " " + c.says), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("The library was left as it was."), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("library changed"), std::string::npos);
         EXPECT_EQ(result.err.find("library made"), std::string::npos);
