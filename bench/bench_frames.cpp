@@ -13,10 +13,10 @@
 //   `<key>_x_min` and `<key>_x_max` their range; `<key>_x_press` the same per key press.
 // - `<key>_ui_ms`, `<key>_render_ms`, `<key>_raster_ms`, `<key>_other_ms`: Velto's threads, and
 //   `<key>_floor_ms` the floor's interface and render threads.
-// The `software` cases draw with Qt Quick's software renderer in the same window; the Manage table's
-// cells are then painted by their layout item, and `manage_software_texts` draws them as text
-// elements instead, reporting `<key>_x_painted`, its time per frame over that of the painted cells
-// of the case before it.
+// The Manage table's cells are drawn by their layout item, in text nodes with OpenGL and painted with
+// the software renderer (the `software` cases, in the same window); `manage_texts` and
+// `manage_software_texts` draw them as ten text elements a row instead, and report `<key>_x_painted`,
+// their time per frame over that of the cells drawn by the layout item in the case before them.
 //
 // Without a display (DISPLAY unset) the program says so and runs nothing.
 #include "bench_support.hpp"
@@ -412,9 +412,10 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-/// The software-drawn table's time per frame with painted cells, for the case with text elements.
-std::map<std::string, double>& painted_ms() {
-    static std::map<std::string, double> by_key;
+/// The table's time per frame with painted cells by renderer and held key, for the case with text
+/// elements that follows it in the run.
+std::map<std::pair<bool, std::string>, double>& painted_ms() {
+    static std::map<std::pair<bool, std::string>, double> by_key;
     return by_key;
 }
 
@@ -469,15 +470,17 @@ void BM_HeldKeyFrames(benchmark::State& state, Drawing drawing) {
             const auto [low, high] = std::ranges::minmax(runs[key + "_x"]);
             state.counters[key + "_x_min"] = low;
             state.counters[key + "_x_max"] = high;
-            if (drawing.software && !drawing.play && !drawing.texts) painted_ms()[key] = median(runs[key + "_ms"]);
-            if (drawing.texts && painted_ms().contains(key))
-                state.counters[key + "_x_painted"] = median(runs[key + "_ms"]) / painted_ms()[key];
+            const std::pair<bool, std::string> painted{drawing.software, key};
+            if (!drawing.play && !drawing.texts) painted_ms()[painted] = median(runs[key + "_ms"]);
+            if (drawing.texts && painted_ms().contains(painted))
+                state.counters[key + "_x_painted"] = median(runs[key + "_ms"]) / painted_ms()[painted];
         }
     }
     state.SetLabel(drawing.software ? "software renderer" : "OpenGL");
 }
 
 BENCHMARK_CAPTURE(BM_HeldKeyFrames, manage, Drawing{false, false, false})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_HeldKeyFrames, manage_texts, Drawing{false, false, true})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeldKeyFrames, play, Drawing{true, false, false})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeldKeyFrames, manage_software, Drawing{false, true, false})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeldKeyFrames, manage_software_texts, Drawing{false, true, true})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
