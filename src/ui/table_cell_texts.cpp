@@ -728,6 +728,7 @@ void TableCellTexts::set_painted(bool painted) {
     if (painted == painted_) return;
     painted_ = painted;
     update_background();
+    shape_before_drawing();
     update();
     Q_EMIT painted_changed();
     Q_EMIT fills_background_changed();
@@ -863,6 +864,7 @@ void TableCellTexts::compose() {
     }
     colors_ = colors;
     if (!changed) return;
+    shape_before_drawing();
     update();
     Q_EMIT texts_changed();
     Q_EMIT shown_texts_changed();
@@ -870,8 +872,17 @@ void TableCellTexts::compose() {
 
 void TableCellTexts::reshape() {
     for (auto& cell : shaped_) cell.reset();
+    shape_before_drawing();
     update();
     Q_EMIT shown_texts_changed();
+}
+
+void TableCellTexts::shape_before_drawing() {
+    if (painted_ && !software_) polish();
+}
+
+void TableCellTexts::updatePolish() {
+    for (int i = 0; i < CELLS; ++i) shaped(i);
 }
 
 void TableCellTexts::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -882,6 +893,7 @@ void TableCellTexts::itemChange(ItemChange change, const ItemChangeData& value) 
     if (software == software_) return;
     software_ = software;
     update_background();
+    shape_before_drawing();
     update();
     Q_EMIT fills_background_changed();
 }

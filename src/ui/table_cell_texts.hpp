@@ -152,6 +152,9 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    /// Shapes the cells on this thread, ahead of the text nodes that the render thread makes of them:
+    /// the titles laid out by the database thread, and the cells shaped before, are kept here.
+    void updatePolish() override;
 
 public:
     /// One cell as drawn: its text cut to its width, shaped, and where its line starts; a number
@@ -175,6 +178,7 @@ private:
     void update_background();
     void update_holds_selection();
     const Shaped& shaped(int cell);
+    void shape_before_drawing();
     void reshape();
 
     GameTile game_;
