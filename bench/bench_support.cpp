@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -143,6 +145,22 @@ Status BareImport::commit() {
     if (rc_ == SQLITE_OK) rc_ = sqlite3_exec(db_->get(), "COMMIT", nullptr, nullptr, nullptr);
     if (rc_ != SQLITE_OK) return std::unexpected(db_->error(rc_));
     return {};
+}
+
+std::map<std::string, double> parse_figures(std::string_view report) {
+    std::map<std::string, double> figures;
+    std::size_t start = 0;
+    while (start < report.size()) {
+        const std::size_t end = std::min(report.find('\n', start), report.size());
+        const std::string_view line = report.substr(start, end - start);
+        if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
+            double value = 0;
+            std::from_chars(line.data() + space + 1, line.data() + line.size(), value);
+            figures.emplace(std::string(line.substr(0, space)), value);
+        }
+        start = end + 1;
+    }
+    return figures;
 }
 
 int run_benchmarks(int argc, char** argv) {

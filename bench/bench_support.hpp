@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <string_view>
 #include <utility>
@@ -167,6 +168,9 @@ void time_repeated_writes(benchmark::State& state, const std::filesystem::path& 
         benchmark::DoNotOptimize(*written);
     }
 }
+
+/// The figures of a measured process's report, one "name value" line each.
+std::map<std::string, double> parse_figures(std::string_view report);
 
 /// Runs the benchmarks the command line selects; 1 when it holds an argument nobody knows.
 int run_benchmarks(int argc, char** argv);

@@ -11,6 +11,8 @@ packages=(
   g++ cmake ninja-build pkg-config git ca-certificates
   # interface
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-qpa-plugins
+  # the Manage table draws its cells in Qt Quick's own text nodes, declared only in its private headers
+  qt6-declarative-private-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes

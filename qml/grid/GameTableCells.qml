@@ -26,9 +26,9 @@ Item {
     signal clicked()
     signal context_requested()
 
-    // Whether the layout item draws the cells' texts itself (with the software renderer) rather than
-    // ten text elements.
-    property bool painted_texts: GraphicsInfo.api === GraphicsInfo.Software
+    // Whether the layout item draws the cells' texts itself (one node a row, which lays out no text
+    // elements as the row is handed another game) rather than ten text elements.
+    property bool painted_texts: true
     // How the row is drawn is known once it is in a window: a row made before it is placed (as a
     // list makes its rows) makes no text elements that the software renderer would then drop.
     readonly property bool drawing_known: GraphicsInfo.api !== GraphicsInfo.Unknown
@@ -78,8 +78,8 @@ Item {
 
     // The cells side by side from 12 px in, each at its column's width; a zero-width column takes no
     // space, and cells wider than the row reach past its right edge. The cells' texts and colours are
-    // composed from the tile by the layout item, which also draws them with the software renderer: one
-    // node a row instead of ten. With a graphics card ten text elements draw them.
+    // composed from the tile by the layout item, which also draws them: one node a row instead of ten
+    // text elements, which draw them only when it does not.
     TableCellTexts {
         id: cells_layout
         objectName: "cellsLayout"

@@ -1,8 +1,9 @@
 // TableCellTexts: the cell texts of a table row composed from its game, shaped and cut as one-line text
-// elements shape and cut them, and drawn by the software renderer in one node.
+// elements shape and cut them, and drawn in one node: by the software renderer, or in text nodes.
 #include "ui/table_cell_texts.hpp"
 
 #include "storage/games.hpp"
+#include "ui/table_cell_glyph_nodes.hpp"
 
 #include <QCache>
 #include <QDebug>
@@ -727,6 +728,7 @@ void TableCellTexts::set_painted(bool painted) {
     if (painted == painted_) return;
     painted_ = painted;
     update_background();
+    shape_before_drawing();
     update();
     Q_EMIT painted_changed();
     Q_EMIT fills_background_changed();
@@ -765,7 +767,7 @@ void TableCellTexts::update_background() {
     if (selected_) {
         background = selected_color_;
     } else if (game_index_ % 2 != 0) {
-        const bool opaque_under = painted_ && backdrop_.isValid() && backdrop_.alpha() == 255;
+        const bool opaque_under = painted_ && software_ && backdrop_.isValid() && backdrop_.alpha() == 255;
         background = opaque_under ? blended(tint_color_, backdrop_) : tint_color_;
     }
     if (background == background_) return;
@@ -862,6 +864,7 @@ void TableCellTexts::compose() {
     }
     colors_ = colors;
     if (!changed) return;
+    shape_before_drawing();
     update();
     Q_EMIT texts_changed();
     Q_EMIT shown_texts_changed();
@@ -869,8 +872,30 @@ void TableCellTexts::compose() {
 
 void TableCellTexts::reshape() {
     for (auto& cell : shaped_) cell.reset();
+    shape_before_drawing();
     update();
     Q_EMIT shown_texts_changed();
+}
+
+void TableCellTexts::shape_before_drawing() {
+    if (painted_ && !software_) polish();
+}
+
+void TableCellTexts::updatePolish() {
+    for (int i = 0; i < CELLS; ++i) shaped(i);
+}
+
+void TableCellTexts::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || value.window == nullptr) return;
+    // The window says how it draws from its construction on, before its first frame.
+    const bool software = value.window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (software == software_) return;
+    software_ = software;
+    update_background();
+    shape_before_drawing();
+    update();
+    Q_EMIT fills_background_changed();
 }
 
 void TableCellTexts::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
@@ -922,9 +947,19 @@ const TableCellTexts::Shaped& TableCellTexts::shaped(int cell) {
 
 QSGNode* TableCellTexts::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    if (!painted_ || !software) {
+    if (!painted_) {
         delete old_node;
         return nullptr;
+    }
+    if (!software) {
+        std::array<GlyphCell, CELLS> cells;
+        qreal at = 0;
+        for (int i = 0; i < CELLS; ++i) {
+            shaped(i);
+            cells[i] = {shaped_[i], shaped_[i]->origin + QPointF(at, 0), colors_[i]};
+            at += widths_.value(i);
+        }
+        return update_glyph_cells_node(old_node, *this, cells);
     }
     auto* node = static_cast<CellTextsNode*>(old_node);
     if (node == nullptr) node = new CellTextsNode(window());

@@ -1,9 +1,10 @@
 // TableCellTexts: the ten cell texts of one Manage table row, taken from the row's game record and
-// placed side by side at the column widths, and the colour of the row's background. With the software
-// renderer it draws the texts itself, as one node, exactly as ten one-line text elements would draw: a
-// frame of the table then costs one node a row instead of ten, which is most of what a scroll jump
-// costs there. With a graphics card the table's own text elements draw the texts this item composes
-// (`texts`, `colors`, `cell_x`).
+// placed side by side at the column widths, and the colour of the row's background. It draws the texts
+// itself, exactly as ten one-line text elements would draw: with the software renderer as one node, a
+// frame of the table then costing one node a row instead of ten, which is most of what a scroll jump
+// costs there; with a graphics card in the text nodes those elements would make, from the glyphs this
+// item shaped, so that a row handed another game lays out no text elements. Not painted, the table's
+// own text elements draw the texts this item composes (`texts`, `colors`, `cell_x`).
 #pragma once
 
 #include "ui/row_model.hpp"
@@ -58,8 +59,8 @@ class TableCellTexts : public QQuickItem {
     /// to there, pixel for pixel: the renderer then fills the row once instead of clearing the window
     /// under it and blending the tint over that.
     Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
-    /// Whether the item draws the row's background itself, under its texts: painted, and unless the
-    /// row is selected, whose background's border the row's own rectangle draws.
+    /// Whether the item draws the row's background itself, under its texts: painted by the software
+    /// renderer, and unless the row is selected, whose background's border the row's own rectangle draws.
     Q_PROPERTY(bool fills_background READ fills_background NOTIFY fills_background_changed FINAL)
     /// The game's grid index (-1 while the tiles hold no game) and its accessible label, from the record.
     Q_PROPERTY(int game_index READ game_index NOTIFY tile_changed FINAL)
@@ -107,7 +108,7 @@ public:
     void set_tint_color(const QColor& color);
     void set_backdrop(const QColor& color);
     QColor background() const { return background_; }
-    bool fills_background() const { return painted_ && !selected_; }
+    bool fills_background() const { return painted_ && software_ && !selected_; }
     int game_index() const { return game_index_; }
     void set_selected_index(int index);
     bool holds_selection() const { return holds_selection_; }
@@ -150,6 +151,10 @@ Q_SIGNALS:
 protected:
     QSGNode* updatePaintNode(QSGNode* old_node, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    /// Shapes the cells on this thread, ahead of the text nodes that the render thread makes of them:
+    /// the titles laid out by the database thread, and the cells shaped before, are kept here.
+    void updatePolish() override;
 
 public:
     /// One cell as drawn: its text cut to its width, shaped, and where its line starts; a number
@@ -173,6 +178,7 @@ private:
     void update_background();
     void update_holds_selection();
     const Shaped& shaped(int cell);
+    void shape_before_drawing();
     void reshape();
 
     GameTile game_;
@@ -184,6 +190,9 @@ private:
     QString accessible_label_;
     QList<qreal> widths_;
     bool painted_ = true;
+    // Whether the item's window draws with the software renderer, for which it paints; else it makes
+    // text nodes. Until it is in a window, as though it were.
+    bool software_ = true;
     QColor text_color_;
     QColor muted_color_;
     QColor installed_color_;
