@@ -47,12 +47,16 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    // The one action: opening the list, which a box that takes no input leaves shut.
+    // The one action: opening the list, which a box that takes no input leaves shut. As with a
+    // click, the box takes the keyboard focus, so that the arrow keys and Enter pick from the list.
     QStringList actionNames() const override { return {showMenuAction()}; }
     void doAction(const QString& name) override {
         QQuickItem* it = item();
         if (name != showMenuAction() || it == nullptr || !it->isEnabled() || !it->isVisible()) return;
-        if (QObject* list = popup()) QMetaObject::invokeMethod(list, "open");
+        QObject* list = popup();
+        if (list == nullptr) return;
+        it->forceActiveFocus(Qt::OtherFocusReason);
+        QMetaObject::invokeMethod(list, "open");
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

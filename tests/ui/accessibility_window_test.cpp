@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -352,10 +355,51 @@ TEST_F(AccessibilityTest, TheEditorsChoiceBoxesExpand) {
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(session->settle_until([&] { return list->property("opened").toBool(); }));
         EXPECT_TRUE(box->state().expanded);
+        EXPECT_TRUE(item(b.box)->hasActiveFocus()) << "the keys pick from the list, as after a click";
         QMetaObject::invokeMethod(list, "close");
         ASSERT_TRUE(session->settle_until([&] { return !list->property("visible").toBool(); }));
         EXPECT_FALSE(box->state().expanded);
     }
+    // Opened so, the list takes its entry from the keys: the Status box's second is "Unplayed".
+    accessible("editorStatusBox")->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    auto* list = item("editorStatusBox")->property("popup").value<QObject*>();
+    ASSERT_TRUE(session->settle_until([&] { return list->property("opened").toBool(); }));
+    const int chosen = state().editor_status_index();
+    QTest::keyClick(&quick(), Qt::Key_Down);
+    QTest::keyClick(&quick(), Qt::Key_Return);
+    ASSERT_TRUE(session->settle_until([&] { return !list->property("visible").toBool(); }));
+    EXPECT_EQ(state().editor_status_index(), chosen + 1);
+}
+
+// Each menu reaches assistive technology under its own name, also where one menu follows another: a
+// bridge that keeps the names it has read of an element hears of no new name for it, so the element
+// that the menu's focus event names is never one told under another name before.
+TEST_F(AccessibilityTest, EachMenuIsToldUnderItsOwnName) {
+    const std::function<void()> opens[] = {
+        [&] { press("listTitleButton"); },
+        [&] { press("hubButton"); },
+        [&] { state().open_game_menu(0); },
+        [&] { press("listTitleButton"); },
+    };
+    QQuickItem* holder = item("menuOverlayFocus");
+    ASSERT_NE(holder, nullptr);
+    std::map<QAccessible::Id, std::set<std::string>> names;
+    std::set<std::string> titles;
+    for (const auto& open : opens) {
+        open();
+        ASSERT_TRUE(session->settle_until([&] { return state().menu_open() && holder->hasActiveFocus(); }));
+        const std::string title = state().menu_title().toStdString();
+        titles.insert(title);
+        QAccessibleInterface* told = ui::accessible_at_or_under(holder);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told_of(told), (Told{QAccessible::Grouping, title}));
+        names[QAccessible::uniqueId(told)].insert(title);
+        QTest::keyClick(&quick(), Qt::Key_Escape);
+        ASSERT_TRUE(session->settle_until([&] { return !state().menu_open(); }));
+    }
+    EXPECT_EQ(titles.size(), 3u) << "the filters, the main menu and a game's menu";
+    for (const auto& [id, all] : names)
+        EXPECT_EQ(all.size(), 1u) << "one element told as " << *all.begin() << " and as " << *all.rbegin();
 }
 
 }  // namespace
