@@ -85,7 +85,9 @@ Item {
                 focus: true
                 placeholderText: field.placeholder
                 echoMode: field.secret ? TextInput.Password : TextInput.Normal
-                // A secret field tells assistive technology its label, never its text.
+                // Assistive technology may set the text as typing does; a secret field tells it
+                // its label, never its text.
+                property bool velto_edit_field: true
                 property bool velto_secret: field.secret
                 property string velto_accessible_name: field.label
                 property string velto_accessible_description: field.description

@@ -8,7 +8,7 @@ Text {
 
     text: MainWindow.details_facts
     textFormat: Text.PlainText
-    wrapMode: Text.Wrap
+    wrapMode: Text.WordWrap
     clip: true
     color: ViewPalette.text
     font.pixelSize: 14

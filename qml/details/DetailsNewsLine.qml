@@ -8,7 +8,7 @@ Text {
 
     text: MainWindow.details_news
     textFormat: Text.PlainText
-    wrapMode: Text.Wrap
+    wrapMode: Text.WordWrap
     elide: Text.ElideRight
     color: ViewPalette.text_muted
     font.pixelSize: 13

@@ -19,6 +19,9 @@ Item {
     // so an overlay reopened early starts from the size and opacity already reached.
     property real zoom: frame.open ? 1.0 : 0.97
 
+    // A menu or game of another name is another element for assistive technology.
+    onLabelChanged: AccessibleFocus.renamed(holder)
+
     anchors.fill: parent
     opacity: frame.open ? 1 : 0
     visible: frame.open

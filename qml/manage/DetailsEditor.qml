@@ -195,6 +195,7 @@ Item {
                         id: description_field
                         objectName: "editorDescriptionField"
                         Accessible.name: "Description"
+                        property bool velto_edit_field: true
                         wrapMode: TextEdit.Wrap
                         text: MainWindow.editor_description_text
                         // A multi-line field has no edit signal of its own; writing back an unchanged
@@ -208,6 +209,8 @@ Item {
                 ComboBox {
                     id: status_box
                     objectName: "editorStatusBox"
+                    Accessible.name: "Status"
+                    property bool velto_choice_box: true
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     model: ["Not set", "Unplayed", "Playing", "Beaten", "Gave up"]
@@ -217,6 +220,8 @@ Item {
                 EditorCaption { width: editor.inner_width; text: "Your stars" }
                 ComboBox {
                     objectName: "editorStarsBox"
+                    Accessible.name: "Your stars"
+                    property bool velto_choice_box: true
                     width: editor.field_width
                     height: Math.max(implicitHeight, 32)
                     model: ["None", "★", "★★", "★★★", "★★★★", "★★★★★"]
@@ -248,6 +253,7 @@ Item {
                     TextArea.flickable: TextArea {
                         objectName: "editorNotesField"
                         Accessible.name: "Notes"
+                        property bool velto_edit_field: true
                         wrapMode: TextEdit.Wrap
                         text: MainWindow.editor_notes_text
                         onTextChanged: MainWindow.editor_notes_text = text

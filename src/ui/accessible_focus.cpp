@@ -22,4 +22,15 @@ void AccessibleFocus::moved_to(QQuickItem* item) {
     Q_EMIT focus_moved(told);
 }
 
+// A bridge keeps the names it has read of an element and hears that one changed only where its
+// listener asked for name changes; one that listens for the focus alone would tell the next menu
+// under the last one's name. An element it has never met it reads afresh, and the toolkit makes a
+// new one, under a new identity, for an item whose interface is gone.
+void AccessibleFocus::renamed(QQuickItem* item) {
+    if (item == nullptr) return;
+    if (QAccessibleInterface* known = accessible_interface(item))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    if (item->hasActiveFocus()) moved_to(item);
+}
+
 }  // namespace velto::ui

@@ -21,6 +21,11 @@ public:
     /// reader announces it, and reports the move.
     Q_INVOKABLE void moved_to(QQuickItem* item);
 
+    /// Makes `item` a new element for assistive technology, as an overlay's focus holder is for each
+    /// menu or game it shows under a name of its own; where the item holds the focus, the focus event
+    /// names the new element.
+    Q_INVOKABLE void renamed(QQuickItem* item);
+
 Q_SIGNALS:
     /// The item that the focus event names, on every move, also while no assistive technology
     /// listens and the event goes nowhere (offscreen, for one).

@@ -2,7 +2,11 @@
 // edit it, and its own setter, where reached, changes the text without the field's edit
 // notification, so nothing that listens for typing hears of it: no search runs, no editor property
 // is written and Save keeps the old value. Here a text that assistive technology sets, whole or in
-// part, replaces the field's text and then fires `textEdited` once, as a typed edit does.
+// part, replaces the field's text and then fires `textEdited` once, as a typed edit does; a
+// multi-line field has no such notification, and its change of text is the one it gives.
+//
+// The toolkit's interface also hands out a password field's text; a secret field here tells the
+// mask characters it shows in place of each one, and no value.
 #include "ui/edit_field_accessible.hpp"
 
 #include "ui/item_accessible.hpp"
@@ -33,14 +37,20 @@ public:
         s.editable = !s.readOnly;
         s.selectableText = true;
         s.focusable = true;
+        s.multiLine = multi_line();
+        s.passwordEdit = secret();
         return s;
     }
 
+    // The description is the field's own, else what its placeholder asks for.
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
-        case QAccessible::Name: return attached_text("name");
-        case QAccessible::Description: return attached_text("description");
-        case QAccessible::Value: return field_text();
+        case QAccessible::Name: return own_text("name");
+        case QAccessible::Description: {
+            const QString own = own_text("description");
+            return !own.isEmpty() || item() == nullptr ? own : item()->property("placeholderText").toString();
+        }
+        case QAccessible::Value: return secret() ? QString() : field_text();
         default: return {};
         }
     }
@@ -82,26 +92,36 @@ public:
         if (item() != nullptr) item()->setProperty("cursorPosition", clamped(position));
     }
     QString text(int start, int end) const override {
-        const QString all = field_text();
+        const QString all = told_text();
         start = std::clamp(start, 0, static_cast<int>(all.size()));
         end = std::clamp(end, start, static_cast<int>(all.size()));
         return all.mid(start, end - start);
     }
     int characterCount() const override { return static_cast<int>(field_text().size()); }
+    // From the cursor place before the character to the one after it, where that is on the same line.
     QRect characterRect(int offset) const override {
         QQuickItem* it = item();
         if (it == nullptr || it->window() == nullptr) return {};
         QRectF at = cursor_rect(offset);
-        if (offset < characterCount()) at.setRight(cursor_rect(offset + 1).left());
+        if (offset < characterCount()) {
+            const QRectF next = cursor_rect(offset + 1);
+            if (next.top() == at.top()) at.setRight(next.left());
+        }
         const QRectF scene = it->mapRectToScene(at);
         return {it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize()};
     }
-    // The offset whose character holds the point: one line, so the last cursor place left of it.
+    // The offset whose character holds the point. A one-line field's is the last cursor place left of
+    // it, which its own lookup, made for scripts, cannot be asked from here for.
     int offsetAtPoint(const QPoint& point) const override {
         QQuickItem* it = item();
         if (it == nullptr || it->window() == nullptr) return -1;
         const QPointF local = it->mapFromScene(QPointF(it->window()->mapFromGlobal(point)));
         if (!it->contains(local)) return -1;
+        if (multi_line()) {
+            int at = -1;
+            QMetaObject::invokeMethod(it, "positionAt", Q_RETURN_ARG(int, at), Q_ARG(qreal, local.x()), Q_ARG(qreal, local.y()));
+            return at;
+        }
         int found = 0;
         for (int offset = 0; offset < characterCount(); ++offset)
             if (cursor_rect(offset).left() <= local.x()) found = offset;
@@ -133,7 +153,22 @@ public:
 
 private:
     QString field_text() const { return item() != nullptr ? item()->property("text").toString() : QString(); }
+    // What the field tells of its text: all of it, or a secret field's mask character for each one.
+    QString told_text() const {
+        const QString all = field_text();
+        if (!secret()) return all;
+        const QString mask = item()->property("passwordCharacter").toString();
+        return QString(all.size(), mask.isEmpty() ? QChar(0x25CF) : mask.front());
+    }
+    // The toolkit keeps a password field's `Accessible` texts to itself, so such a field gives its
+    // name and description as `velto_accessible_name` and `velto_accessible_description`.
+    QString own_text(const char* kind) const {
+        const QVariant given = item() != nullptr ? item()->property((QByteArray("velto_accessible_") + kind).constData()) : QVariant();
+        return given.isValid() ? given.toString() : attached_text(kind);
+    }
     bool read_only() const { return item() != nullptr && item()->property("readOnly").toBool(); }
+    bool secret() const { return item() != nullptr && item()->property("velto_secret").toBool(); }
+    bool multi_line() const { return item() != nullptr && item()->inherits("QQuickTextEdit"); }
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
     QRectF cursor_rect(int offset) const {
         QRectF at;
@@ -153,7 +188,7 @@ private:
         if (it == nullptr || read_only() || !it->isEnabled()) return;
         it->setProperty("text", text);
         if (it->hasActiveFocus()) it->setProperty("cursorPosition", clamped(cursor));
-        QMetaObject::invokeMethod(it, "textEdited");
+        if (it->metaObject()->indexOfSignal("textEdited()") >= 0) QMetaObject::invokeMethod(it, "textEdited");
     }
 };
 

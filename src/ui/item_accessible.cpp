@@ -2,9 +2,9 @@
 // installation.
 #include "ui/item_accessible.hpp"
 
+#include "ui/choice_box_accessible.hpp"
 #include "ui/dialog_accessible.hpp"
 #include "ui/edit_field_accessible.hpp"
-#include "ui/secret_text_accessible.hpp"
 
 #include <QAccessible>
 #include <QQuickWindow>
@@ -15,7 +15,7 @@ namespace {
 
 // Whether one of Velto's own interfaces answers for the item: the marks that their factories read.
 bool has_own_interface(const QQuickItem* item) {
-    return item->property("velto_secret").toBool() || item->property("velto_edit_field").toBool() ||
+    return item->property("velto_edit_field").toBool() || item->property("velto_choice_box").toBool() ||
            item->property("velto_dialog_open").isValid();
 }
 
@@ -88,8 +88,8 @@ QAccessibleInterface* accessible_interface(QQuickItem* item) {
 void install_accessible_interfaces(QQuickItem* root) {
     static const bool installed = [] {
         // The factory installed last is asked first, so each of these comes before the toolkit's.
-        QAccessible::installFactory(&secret_text_accessible);
         QAccessible::installFactory(&edit_field_accessible);
+        QAccessible::installFactory(&choice_box_accessible);
         QAccessible::installFactory(&dialog_accessible);
         return true;
     }();

@@ -30,7 +30,7 @@ protected:
     QString attached_text(const char* property) const;
 };
 
-/// Puts Velto's own accessible interfaces (the secret fields', the edit fields' and the dialogs') in
+/// Puts Velto's own accessible interfaces (the edit fields', the choice boxes' and the dialogs') in
 /// front of the toolkit's, once per process and after the first window exists so that they come
 /// before the toolkit's; and gives the items under `root` that have one of them their own in place
 /// of any the toolkit made while the window was built.

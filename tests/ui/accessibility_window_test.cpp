@@ -1,7 +1,8 @@
 // The running program as a screen reader meets it, through the accessible interfaces that the
 // platform's bridge reads: the focus events as the keys move through the settings, the settings
 // hidden while closed, the editor's reading order, the buttons' captions, the details screen's
-// cover, and values set through assistive technology, which search and are saved as typed ones are.
+// cover, values set through assistive technology, which search and are saved as typed ones are, and
+// the editor's choice boxes, which open when asked.
 #include "window_checks.hpp"
 #include "window_pictures.hpp"
 
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -274,32 +278,48 @@ TEST_F(AccessibilityTest, ASearchSetThroughAssistiveTechnologyRuns) {
     EXPECT_EQ(state().view_game_count(), all);
 }
 
-// The editor's one-line fields take a text set through assistive technology as a typed one: the
-// window's editor property holds it, and Save writes it to the library.
+// The editor's text fields, one-line and multi-line, are named by their captions and take a text set
+// through assistive technology as a typed one: the window's editor property holds it, and Save writes
+// it to the library. A bridge sets a field's whole text by replacing all the characters it was told.
 TEST_F(AccessibilityTest, EditorValuesSetThroughAssistiveTechnologyAreSaved) {
     const std::int64_t id = editor_game_id();
     using Getter = const QString& (ui::MainWindowState::*)() const;
     const struct {
         const char* field;
+        const char* name;
         Getter value;
         const char* text;
+        bool multi_line;
     } cases[] = {
-        {"editorTitleField", &ui::MainWindowState::editor_title_text, "Renamed by a reader"},
-        {"editorYearField", &ui::MainWindowState::editor_year_text, "1999"},
-        {"editorSeriesField", &ui::MainWindowState::editor_series_text, "Reader series"},
-        {"editorDeveloperField", &ui::MainWindowState::editor_developer_text, "Reader studio"},
-        {"editorPublisherField", &ui::MainWindowState::editor_publisher_text, "Reader press"},
-        {"editorTagsField", &ui::MainWindowState::editor_tags_text, "calm, short"},
-        {"editorHoursField", &ui::MainWindowState::editor_hours_text, "7.5"},
+        {"editorTitleField", "Title", &ui::MainWindowState::editor_title_text, "Renamed by a reader", false},
+        {"editorYearField", "Year", &ui::MainWindowState::editor_year_text, "1999", false},
+        {"editorSeriesField", "Series", &ui::MainWindowState::editor_series_text, "Reader series", false},
+        {"editorDeveloperField", "Developer", &ui::MainWindowState::editor_developer_text, "Reader studio", false},
+        {"editorPublisherField", "Publisher", &ui::MainWindowState::editor_publisher_text, "Reader press", false},
+        {"editorTagsField", "Tags", &ui::MainWindowState::editor_tags_text, "calm, short", false},
+        {"editorDescriptionField", "Description", &ui::MainWindowState::editor_description_text, "Two lines\nby a reader", true},
+        {"editorHoursField", "Hours to beat", &ui::MainWindowState::editor_hours_text, "7.5", false},
+        {"editorNotesField", "Notes", &ui::MainWindowState::editor_notes_text, "Noted by a reader", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         QAccessibleInterface* field = accessible(c.field);
         ASSERT_NE(field, nullptr);
+        EXPECT_EQ(told_of(field), (Told{QAccessible::EditableText, c.name}));
+        EXPECT_EQ(field->state().multiLine, c.multi_line);
+        EXPECT_TRUE(field->state().editable);
         ASSERT_NE(field->editableTextInterface(), nullptr);
-        field->setText(QAccessible::Value, QString::fromUtf8(c.text));
+        ASSERT_NE(field->textInterface(), nullptr);
+        field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(), QString::fromUtf8(c.text));
         EXPECT_EQ((state().*c.value)().toStdString(), c.text);
+        EXPECT_EQ(field->text(QAccessible::Value).toStdString(), c.text);
     }
+    EXPECT_EQ(accessible("editorHoursField")->text(QAccessible::Description).toStdString(), "For example 12 or 7.5")
+        << "a field's placeholder tells what it asks for";
+    // A line added to the description where a bridge puts it: after the text it was told.
+    QAccessibleInterface* description = accessible("editorDescriptionField");
+    description->editableTextInterface()->insertText(description->textInterface()->characterCount(), QStringLiteral("\nand a third"));
+    EXPECT_EQ(state().editor_description_text().toStdString(), "Two lines\nby a reader\nand a third");
     // In part, as a bridge's editable text does it: " again" put after the title.
     QAccessibleInterface* title = accessible("editorTitleField");
     title->editableTextInterface()->insertText(title->textInterface()->characterCount(), QStringLiteral(" again"));
@@ -310,6 +330,76 @@ TEST_F(AccessibilityTest, EditorValuesSetThroughAssistiveTechnologyAreSaved) {
         << state().editor_status().toStdString();
     EXPECT_EQ(stored(id, "title"), "Renamed by a reader again");
     EXPECT_EQ(stored(id, "release_year"), "1999");
+    EXPECT_EQ(stored(id, "description"), "Two lines\nby a reader\nand a third");
+}
+
+// The Status and Your stars boxes say that they expand and whether their list shows, and open it
+// when assistive technology asks them to.
+TEST_F(AccessibilityTest, TheEditorsChoiceBoxesExpand) {
+    const struct {
+        const char* box;
+        const char* name;
+    } boxes[] = {{"editorStatusBox", "Status"}, {"editorStarsBox", "Your stars"}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        QAccessibleInterface* box = accessible(b.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(told_of(box), (Told{QAccessible::ComboBox, b.name}));
+        EXPECT_EQ(box->text(QAccessible::Value), item(b.box)->property("displayText").toString());
+        EXPECT_TRUE(box->state().expandable);
+        EXPECT_FALSE(box->state().expanded);
+        ASSERT_NE(box->actionInterface(), nullptr);
+        EXPECT_EQ(box->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+        box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        auto* list = item(b.box)->property("popup").value<QObject*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(session->settle_until([&] { return list->property("opened").toBool(); }));
+        EXPECT_TRUE(box->state().expanded);
+        EXPECT_TRUE(item(b.box)->hasActiveFocus()) << "the keys pick from the list, as after a click";
+        QMetaObject::invokeMethod(list, "close");
+        ASSERT_TRUE(session->settle_until([&] { return !list->property("visible").toBool(); }));
+        EXPECT_FALSE(box->state().expanded);
+    }
+    // Opened so, the list takes its entry from the keys: the Status box's second is "Unplayed".
+    accessible("editorStatusBox")->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    auto* list = item("editorStatusBox")->property("popup").value<QObject*>();
+    ASSERT_TRUE(session->settle_until([&] { return list->property("opened").toBool(); }));
+    const int chosen = state().editor_status_index();
+    QTest::keyClick(&quick(), Qt::Key_Down);
+    QTest::keyClick(&quick(), Qt::Key_Return);
+    ASSERT_TRUE(session->settle_until([&] { return !list->property("visible").toBool(); }));
+    EXPECT_EQ(state().editor_status_index(), chosen + 1);
+}
+
+// Each menu reaches assistive technology under its own name, also where one menu follows another: a
+// bridge that keeps the names it has read of an element hears of no new name for it, so the element
+// that the menu's focus event names is never one told under another name before.
+TEST_F(AccessibilityTest, EachMenuIsToldUnderItsOwnName) {
+    const std::function<void()> opens[] = {
+        [&] { press("listTitleButton"); },
+        [&] { press("hubButton"); },
+        [&] { state().open_game_menu(0); },
+        [&] { press("listTitleButton"); },
+    };
+    QQuickItem* holder = item("menuOverlayFocus");
+    ASSERT_NE(holder, nullptr);
+    std::map<QAccessible::Id, std::set<std::string>> names;
+    std::set<std::string> titles;
+    for (const auto& open : opens) {
+        open();
+        ASSERT_TRUE(session->settle_until([&] { return state().menu_open() && holder->hasActiveFocus(); }));
+        const std::string title = state().menu_title().toStdString();
+        titles.insert(title);
+        QAccessibleInterface* told = ui::accessible_at_or_under(holder);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told_of(told), (Told{QAccessible::Grouping, title}));
+        names[QAccessible::uniqueId(told)].insert(title);
+        QTest::keyClick(&quick(), Qt::Key_Escape);
+        ASSERT_TRUE(session->settle_until([&] { return !state().menu_open(); }));
+    }
+    EXPECT_EQ(titles.size(), 3u) << "the filters, the main menu and a game's menu";
+    for (const auto& [id, all] : names)
+        EXPECT_EQ(all.size(), 1u) << "one element told as " << *all.begin() << " and as " << *all.rbegin();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The Play details screen and the screenshot viewer as drawn: the panel, cover frame and column at
 // 1920 × 1080, the action buttons from the left, the cells that a news line or a logo moves, the
-// empty action row, and the screenshot fitted into its rectangle.
+// lines that keep a long word whole, the empty action row, and the screenshot fitted into its
+// rectangle.
 #include "window_fixture.hpp"
 
 #include "ui/main_view.hpp"
 
 #include <QImage>
+
+#include <functional>
 
 namespace velto::ui::testing {
 namespace {
@@ -77,6 +80,42 @@ TEST_F(DetailsScreenViewTest, ANewsLinePushesTheCellsBelowItByItsHeightAndTheGap
     ASSERT_GT(news, 0);
     EXPECT_NEAR(y_of("detailsInstallLines"), install + news + 10, 0.5);
     EXPECT_NEAR(scene_rect("detailsDescriptionArea").height(), area_height - news - 10, 0.5);
+}
+
+// The facts, the news and the status break their lines between words only: a word wider than the
+// column stays whole on one line, clipped by the facts and the status and shortened with … by the
+// news, while a phrase of the same letters wraps.
+TEST_F(DetailsScreenViewTest, LongWordsAreNotBrokenInsideTheDetailsLines) {
+    open({QStringLiteral("Close")});
+    MainWindowState& s = state();
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> set;
+        bool elided;
+    } lines[] = {
+        {"detailsFacts", [&](const QString& t) { s.set_details_facts(t); }, false},
+        {"detailsNews", [&](const QString& t) { s.set_details_news(t); }, true},
+        {"detailsStatus", [&](const QString& t) { s.set_details_status(t); }, false},
+    };
+    const QString word = QString(QStringLiteral("Thundercloud")).repeated(20);
+    const QString phrase = QString(QStringLiteral("Thundercloud ")).repeated(20).trimmed();
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name);
+        line.set(phrase);
+        lay_out();
+        QQuickItem* text = item(line.name);
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(text->property("lineCount").toInt(), 1) << "a phrase wider than the column wraps";
+        const qreal phrase_height = text->height();
+
+        line.set(word);
+        lay_out();
+        EXPECT_EQ(text->property("lineCount").toInt(), 1) << "the long word was broken";
+        EXPECT_LT(text->height(), phrase_height);
+        EXPECT_EQ(text->property("truncated").toBool(), line.elided);
+        EXPECT_EQ(text->clip(), !line.elided);
+        line.set(QString());
+    }
 }
 
 TEST_F(DetailsScreenViewTest, TheTitleIs28PixelsOr18WithALogoAbove) {

@@ -1,6 +1,6 @@
 // The settings' Steam page in the real window: the highlight of each row, what clicks and Enter send,
 // the key field's texts by the stored-key state, the focus handshake, Escape, the layout by mode, and
-// what assistive technology learns of the secret key field.
+// what assistive technology learns of the key fields and sets in them.
 #include "window_fixture.hpp"
 
 #include <QAccessible>
@@ -115,7 +115,7 @@ TEST_F(SteamPageTest, FocusRequestsFocusEveryTimeAndEscapeKeepsTheText) {
     EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(SteamPageTest, TheSecretFieldTellsAssistiveTechnologyNoText) {
+TEST_F(SteamPageTest, KeyFieldsTakeTextsFromAssistiveTechnologyAndTheSecretTellsNone) {
     QAccessible::setActive(true);
     state().set_steam_key_field_text(QStringLiteral("0123456789abcdef0123456789abcdef"));
     state().set_steam_profile_field_text(QStringLiteral("robin"));
@@ -127,18 +127,33 @@ TEST_F(SteamPageTest, TheSecretFieldTellsAssistiveTechnologyNoText) {
     EXPECT_TRUE(secret->state().passwordEdit);
     for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
         EXPECT_FALSE(secret->text(kind).contains(QStringLiteral("0123456789abcdef"))) << kind;
-    if (QAccessibleTextInterface* text = secret->textInterface()) {
-        EXPECT_TRUE(text->text(0, text->characterCount()).isEmpty());
-    }
+    // Its text is told as the dots the screen shows.
+    QAccessibleTextInterface* text = secret->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QString(32, QChar(0x25CF)));
     ASSERT_NE(secret->parent(), nullptr);
-    // Setting the value still types a key.
+    // Setting the value, or replacing the text as a bridge does, still types a key.
     secret->setText(QAccessible::Value, QStringLiteral("fedcba9876543210fedcba9876543210"));
     settle();
     EXPECT_EQ(state().steam_key_field_text(), QStringLiteral("fedcba9876543210fedcba9876543210"));
+    ASSERT_NE(secret->editableTextInterface(), nullptr);
+    secret->editableTextInterface()->replaceText(0, text->characterCount(), QStringLiteral("00112233"));
+    settle();
+    EXPECT_EQ(state().steam_key_field_text(), QStringLiteral("00112233"));
+    EXPECT_EQ(text->text(0, text->characterCount()), QString(8, QChar(0x25CF)));
 
+    // The profile is no secret: named by its label, it tells its text and takes a new one.
     QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(input("steamProfileField"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->text(QAccessible::Value), QStringLiteral("robin")) << "the profile is no secret";
+    EXPECT_EQ(plain->role(), QAccessible::EditableText);
+    EXPECT_EQ(plain->text(QAccessible::Name), QStringLiteral("Steam profile"));
+    EXPECT_FALSE(plain->state().passwordEdit);
+    EXPECT_EQ(plain->text(QAccessible::Value), QStringLiteral("robin"));
+    ASSERT_NE(plain->editableTextInterface(), nullptr);
+    ASSERT_NE(plain->textInterface(), nullptr);
+    plain->editableTextInterface()->replaceText(0, plain->textInterface()->characterCount(), QStringLiteral("wren"));
+    settle();
+    EXPECT_EQ(state().steam_profile_field_text(), QStringLiteral("wren"));
 }
 
 TEST_F(SteamPageTest, HeightsFollowTheModeAndTheButtonFollowsItsLabel) {
