@@ -4,10 +4,13 @@
 // selected), thirty pages down, `m`. In every frame drawn after `m`, the focused tile is the hero's game
 // and wears its ring, the list holds no more row items than its view needs, its accessible children are
 // those rows' tiles, and resident memory stays near what it was before `m`.
+// And after the same steps and End, the last row's games without a cover show their titles in its place.
 #include "window_checks.hpp"
 #include "window_pictures.hpp"
 
 #include "screens/dispatcher.hpp"
+#include "storage/library.hpp"
+#include "ui/grid_rows_in_view.hpp"
 #include "ui/rows.hpp"
 #include "ui/ui_state.hpp"
 
@@ -135,6 +138,87 @@ TEST(GridSwitch, ThePlayGridShowsTheSelectedGameFromItsFirstFrameAfterAClearedSe
         auto saved = s.save(fmt::format("grid-switch-cleared-search-{}x{}", size.width(), size.height()), size);
         EXPECT_TRUE(saved.has_value()) << saved.error();
     }
+}
+
+/// The first tile of the rows in view that does not show its game's title in place of a cover, in
+/// words, or nothing when each does. On a library without cover files every tile is one of those.
+std::optional<std::string> untitled_tile(QQuickItem* list) {
+    int tiles = 0;
+    for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (!row->property("row_tiles").isValid() || !ui::GridRowsInView::shows(*list, *row)) continue;
+        std::optional<std::string> wrong;
+        walk_items(row, [&](QQuickItem* item) {
+            if (wrong || !item->property("ring").isValid()) return;
+            ++tiles;
+            const auto tile = item->property("tile").value<ui::GameTile>();
+            QQuickItem* title = descendant(item, QStringLiteral("placeholderTitle"));
+            const QString shown = title != nullptr && title->isVisible() ? title->property("text").toString() : QString();
+            if (!tile.loaded || tile.title.isEmpty() || shown != tile.title)
+                wrong = fmt::format("game {} shows \"{}\" where its title is \"{}\" (its row {})", tile.index + 1,
+                                    shown.toStdString(), tile.title.toStdString(), tile.loaded ? "came" : "never came");
+        });
+        if (wrong) return wrong;
+    }
+    if (tiles == 0) return std::string("no tile in view");
+    return std::nullopt;
+}
+
+// Manage at the start, Play and back through the menu, a search typed into the box, its first game
+// and Escape, Play again and End: the last row's games, none with a cover, each show their title in
+// its place, and so does every game of a search made in Play mode next.
+TEST(GridSwitch, TilesWithoutACoverShowTheirTitlesAfterAClearedSearch) {
+    // Six games more, the last of the title order.
+    const auto add_games = [](const std::filesystem::path& dir) -> std::expected<void, std::string> {
+        auto conn = storage::open_library_db(dir / storage::LIBRARY_FILE_NAME);
+        if (!conn) return std::unexpected(conn.error().message);
+        for (const char* title : {"Ωmega Run", "Ωmega Run II", "Ωmega Tide", "Ωmega Dusk", "Ωmega Lastquill", "Ωmega Zero"})
+            if (auto added = conn->execute("INSERT INTO games (title, sort_title, platform_id) VALUES (?, lower(?), 1)", title, title); !added)
+                return std::unexpected(added.error().message);
+        return {};
+    };
+    auto started = PictureSession::start({.games = 100000, .covers = false, .prepare = add_games});
+    ASSERT_TRUE(started.has_value()) << started.error();
+    PictureSession& s = **started;
+    ASSERT_TRUE(s.wait_for_library());
+    s.resize(QSize(1280, 720));
+    QQuickWindow& window = s.window().quick_window();
+    QQuickItem* list = s.window().find_item("gameGridList");
+    QQuickItem* field = s.window().find_item("searchField");
+    ASSERT_TRUE(list != nullptr && field != nullptr);
+    const std::uint64_t games = ui_state().game_count;
+    ASSERT_FALSE(s.state().play_mode());
+
+    press(window, Qt::Key_M, s);
+    ASSERT_TRUE(s.state().play_mode());
+    press(window, Qt::Key_M, s);
+    press(window, Qt::Key_Return, s, std::chrono::milliseconds(200));
+    ASSERT_FALSE(s.state().play_mode());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    s.settle(std::chrono::milliseconds(50));
+    for (const char letter : std::string("tundra zephyr")) QTest::keyClick(&window, letter);
+    ASSERT_TRUE(s.settle_until([&] { return ui_state().library_query.search == "tundra zephyr" && PictureSession::result_shown(); }));
+    press(window, Qt::Key_Down, s);
+    press(window, Qt::Key_Escape, s);
+    ASSERT_TRUE(s.settle_until([&] { return ui_state().game_count == games && PictureSession::result_shown(); }));
+    press(window, Qt::Key_M, s);
+    ASSERT_TRUE(s.state().play_mode());
+    press(window, Qt::Key_End, s);
+    ASSERT_EQ(ui_state().selection, games - 1);
+
+    std::optional<std::string> wrong;
+    const bool titled = s.settle_until([&] { return !(wrong = untitled_tile(list)); }, std::chrono::seconds(20));
+    auto saved = s.save("grid-cleared-search-last-row", QSize(1280, 720));
+    EXPECT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_TRUE(titled) << "after End: " << wrong.value_or("");
+
+    press(window, Qt::Key_Slash, s, std::chrono::milliseconds(300));
+    for (const char letter : std::string("lastquill")) QTest::keyClick(&window, letter);
+    press(window, Qt::Key_Return, s);
+    ASSERT_TRUE(s.settle_until([&] { return ui_state().library_query.search == "lastquill" && PictureSession::result_shown(); }));
+    const bool found_titled = s.settle_until([&] { return !(wrong = untitled_tile(list)); }, std::chrono::seconds(20));
+    saved = s.save("grid-cleared-search-then-search", QSize(1280, 720));
+    EXPECT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_TRUE(found_titled) << "after a search in Play mode: " << wrong.value_or("");
 }
 
 }  // namespace
