@@ -108,12 +108,6 @@ class Desktop:
         wait_for("openbox to manage the screen", lambda: self.wm.poll() is None and
                  "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), bound=START_BOUND)
 
-    def stop_window_manager(self):
-        stop(self.wm)
-        self.wm = None
-        wait_for("openbox to leave the screen",
-                 lambda: "window id" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
-
     def close(self):
         stop(self.wm)
         stop(self.xvfb)
@@ -227,6 +221,20 @@ def check_full_screen_under_manager(velto, tool, name):
     if "_NET_WM_STATE_FULLSCREEN" not in velto.states() or not covers_screen(velto):
         raise Failure(f"{name}: full screen was lost: {velto.states().strip()} {velto.geometry()}")
     velto.grab(tool, name)
+
+
+def check_bare_full_screen(desktop, args, data_dir, name):
+    velto = Velto(desktop, args.velto, data_dir, ["--fullscreen", "--mode", "play"], name)
+    try:
+        velto.wait_ready()
+        if not covers_screen(velto):
+            raise Failure(f"{name}: with no window manager the window is at {velto.geometry()} when ready")
+        velto.grab(args.tool, name)
+        # The session's end (SIGTERM) closes Velto as its window's close does.
+        velto.process.send_signal(signal.SIGTERM)
+        velto.wait_exit()
+    finally:
+        velto.end()
 
 
 def check_framed_window(velto):
@@ -343,17 +351,7 @@ def main():
 
         # No window manager: the window covers the screen by itself, and "ready" comes from a frame
         # at that size, so the window has it by the time the line is read.
-        velto = Velto(desktop, args.velto, data_dir, ["--fullscreen", "--mode", "play"], "bare-fullscreen")
-        try:
-            velto.wait_ready()
-            if not covers_screen(velto):
-                raise Failure(f"without a window manager the window is at {velto.geometry()} when ready")
-            velto.grab(args.tool, "bare-fullscreen")
-            # The session's end (SIGTERM) closes Velto as its window's close does.
-            velto.process.send_signal(signal.SIGTERM)
-            velto.wait_exit()
-        finally:
-            velto.end()
+        check_bare_full_screen(desktop, args, data_dir, "bare-fullscreen")
         check_log_closed(library)
 
         desktop.start_window_manager()
@@ -376,6 +374,14 @@ def main():
         finally:
             velto.end()
         person_session(desktop, args, data_dir, library)
+
+        # A window manager killed outright leaves its check window's name on the screen, with no
+        # window behind it: nobody keeps the full-screen state, and the window covers the screen itself.
+        desktop.wm.kill()
+        desktop.wm.wait()
+        desktop.wm = None
+        if "window id" in desktop.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]):
+            check_bare_full_screen(desktop, args, data_dir, "stale-manager-fullscreen")
     except Failure as failure:
         print(f"FAILED: {failure}\n(logs in {scratch})")
         desktop.close()
