@@ -13,6 +13,7 @@ VELTO_DESKTOP_GRABS (a folder that receives a picture of each state checked).
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -35,6 +36,12 @@ EXIT_BOUND = 60.0
 
 class Failure(Exception):
     pass
+
+
+def ends_with_the_test():
+    """Run in each child before it starts: the child gets SIGTERM when the test ends in any way, even
+    killed by CTest's timeout, so no X server or Velto outlives it."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def wait_for(what, check, bound=STATE_BOUND, every=0.05):
@@ -83,7 +90,7 @@ class Desktop:
             log = open(os.path.join(self.scratch, f"xvfb-{number}.log"), "w")
             self.xvfb = subprocess.Popen(
                 ["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-                 "-noreset"], stdout=log, stderr=subprocess.STDOUT)
+                 "-noreset"], stdout=log, stderr=subprocess.STDOUT, preexec_fn=ends_with_the_test)
             self.env = dict(os.environ, DISPLAY=f":{number}")
             try:
                 # Another server taking the number first makes this one end at once.
@@ -104,7 +111,8 @@ class Desktop:
         os.makedirs(config, exist_ok=True)
         env = dict(self.env, XDG_CONFIG_HOME=config)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=open(os.path.join(self.scratch, "openbox.log"), "w"))
+                                   stderr=open(os.path.join(self.scratch, "openbox.log"), "w"),
+                                   preexec_fn=ends_with_the_test)
         wait_for("openbox to manage the screen", lambda: self.wm.poll() is None and
                  "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), bound=START_BOUND)
 
@@ -125,7 +133,8 @@ class Velto:
         for offscreen in ("QT_QUICK_BACKEND", "QSG_RHI_BACKEND"):
             env.pop(offscreen, None)
         self.process = subprocess.Popen([binary, "--data-dir", data_dir, "--print-when-ready"] + args, env=env,
-                                        stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True)
+                                        stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True,
+                                        preexec_fn=ends_with_the_test)
         self.ready = threading.Event()
         self.output = []
         threading.Thread(target=self._read_output, daemon=True).start()
@@ -338,6 +347,8 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed (scripts/setup.sh installs them)")
         return 77
     starts = int(os.environ.get("VELTO_DESKTOP_STARTS", "2"))
+    # A stop from outside still runs the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     began = time.monotonic()
     scratch = tempfile.mkdtemp(prefix="velto-desktop-")
@@ -382,11 +393,11 @@ def main():
         desktop.wm = None
         if "window id" in desktop.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]):
             check_bare_full_screen(desktop, args, data_dir, "stale-manager-fullscreen")
-    except Failure as failure:
+    except (Failure, subprocess.SubprocessError, OSError) as failure:
         print(f"FAILED: {failure}\n(logs in {scratch})")
-        desktop.close()
         return 1
-    desktop.close()
+    finally:
+        desktop.close()
     print(f"passed on :{number} in {time.monotonic() - began:.1f} s")
     shutil.rmtree(scratch, ignore_errors=True)
     return 0
