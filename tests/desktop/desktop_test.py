@@ -93,15 +93,24 @@ class Desktop:
                  "-noreset"], stdout=log, stderr=subprocess.STDOUT, preexec_fn=ends_with_the_test)
             self.env = dict(os.environ, DISPLAY=f":{number}")
             try:
-                # Another server taking the number first makes this one end at once.
-                wait_for(f"the X server on :{number}",
-                         lambda: self.xvfb.poll() is None and self.run(["xprop", "-root", "-len", "0"]) is not None,
-                         bound=START_BOUND)
+                # Another server taking the number first makes this one end: the lock names the owner.
+                wait_for(f"the X server on :{number}", lambda: self._serving(number), bound=START_BOUND)
                 return number
             except Failure:
                 if self.xvfb.poll() is None or forced:
                     raise
         raise Failure("no free display number")
+
+    def _serving(self, number):
+        if self.xvfb.poll() is not None:
+            raise Failure(f"the X server on :{number} ended")
+        try:
+            with open(f"/tmp/.X{number}-lock") as lock:
+                if int(lock.read().strip() or 0) != self.xvfb.pid:
+                    return False
+        except (OSError, ValueError):
+            return False
+        return self.run(["xprop", "-root", "-len", "0"]) is not None
 
     def run(self, argv):
         return subprocess.run(argv, env=self.env, check=True, capture_output=True, text=True, timeout=60).stdout
