@@ -13,6 +13,7 @@ VELTO_DESKTOP_GRABS (a folder that receives a picture of each state checked).
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -35,6 +36,12 @@ EXIT_BOUND = 60.0
 
 class Failure(Exception):
     pass
+
+
+def ends_with_the_test():
+    """Run in each child before it starts: the child gets SIGTERM when the test ends in any way, even
+    killed by CTest's timeout, so no X server or Velto outlives it."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def wait_for(what, check, bound=STATE_BOUND, every=0.05):
@@ -83,18 +90,27 @@ class Desktop:
             log = open(os.path.join(self.scratch, f"xvfb-{number}.log"), "w")
             self.xvfb = subprocess.Popen(
                 ["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-                 "-noreset"], stdout=log, stderr=subprocess.STDOUT)
+                 "-noreset"], stdout=log, stderr=subprocess.STDOUT, preexec_fn=ends_with_the_test)
             self.env = dict(os.environ, DISPLAY=f":{number}")
             try:
-                # Another server taking the number first makes this one end at once.
-                wait_for(f"the X server on :{number}",
-                         lambda: self.xvfb.poll() is None and self.run(["xprop", "-root", "-len", "0"]) is not None,
-                         bound=START_BOUND)
+                # Another server taking the number first makes this one end: the lock names the owner.
+                wait_for(f"the X server on :{number}", lambda: self._serving(number), bound=START_BOUND)
                 return number
             except Failure:
                 if self.xvfb.poll() is None or forced:
                     raise
         raise Failure("no free display number")
+
+    def _serving(self, number):
+        if self.xvfb.poll() is not None:
+            raise Failure(f"the X server on :{number} ended")
+        try:
+            with open(f"/tmp/.X{number}-lock") as lock:
+                if int(lock.read().strip() or 0) != self.xvfb.pid:
+                    return False
+        except (OSError, ValueError):
+            return False
+        return self.run(["xprop", "-root", "-len", "0"]) is not None
 
     def run(self, argv):
         return subprocess.run(argv, env=self.env, check=True, capture_output=True, text=True, timeout=60).stdout
@@ -104,15 +120,10 @@ class Desktop:
         os.makedirs(config, exist_ok=True)
         env = dict(self.env, XDG_CONFIG_HOME=config)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=open(os.path.join(self.scratch, "openbox.log"), "w"))
+                                   stderr=open(os.path.join(self.scratch, "openbox.log"), "w"),
+                                   preexec_fn=ends_with_the_test)
         wait_for("openbox to manage the screen", lambda: self.wm.poll() is None and
                  "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), bound=START_BOUND)
-
-    def stop_window_manager(self):
-        stop(self.wm)
-        self.wm = None
-        wait_for("openbox to leave the screen",
-                 lambda: "window id" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
 
     def close(self):
         stop(self.wm)
@@ -131,7 +142,8 @@ class Velto:
         for offscreen in ("QT_QUICK_BACKEND", "QSG_RHI_BACKEND"):
             env.pop(offscreen, None)
         self.process = subprocess.Popen([binary, "--data-dir", data_dir, "--print-when-ready"] + args, env=env,
-                                        stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True)
+                                        stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True,
+                                        preexec_fn=ends_with_the_test)
         self.ready = threading.Event()
         self.output = []
         threading.Thread(target=self._read_output, daemon=True).start()
@@ -227,6 +239,20 @@ def check_full_screen_under_manager(velto, tool, name):
     if "_NET_WM_STATE_FULLSCREEN" not in velto.states() or not covers_screen(velto):
         raise Failure(f"{name}: full screen was lost: {velto.states().strip()} {velto.geometry()}")
     velto.grab(tool, name)
+
+
+def check_bare_full_screen(desktop, args, data_dir, name):
+    velto = Velto(desktop, args.velto, data_dir, ["--fullscreen", "--mode", "play"], name)
+    try:
+        velto.wait_ready()
+        if not covers_screen(velto):
+            raise Failure(f"{name}: with no window manager the window is at {velto.geometry()} when ready")
+        velto.grab(args.tool, name)
+        # The session's end (SIGTERM) closes Velto as its window's close does.
+        velto.process.send_signal(signal.SIGTERM)
+        velto.wait_exit()
+    finally:
+        velto.end()
 
 
 def check_framed_window(velto):
@@ -330,6 +356,8 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed (scripts/setup.sh installs them)")
         return 77
     starts = int(os.environ.get("VELTO_DESKTOP_STARTS", "2"))
+    # A stop from outside still runs the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     began = time.monotonic()
     scratch = tempfile.mkdtemp(prefix="velto-desktop-")
@@ -343,17 +371,7 @@ def main():
 
         # No window manager: the window covers the screen by itself, and "ready" comes from a frame
         # at that size, so the window has it by the time the line is read.
-        velto = Velto(desktop, args.velto, data_dir, ["--fullscreen", "--mode", "play"], "bare-fullscreen")
-        try:
-            velto.wait_ready()
-            if not covers_screen(velto):
-                raise Failure(f"without a window manager the window is at {velto.geometry()} when ready")
-            velto.grab(args.tool, "bare-fullscreen")
-            # The session's end (SIGTERM) closes Velto as its window's close does.
-            velto.process.send_signal(signal.SIGTERM)
-            velto.wait_exit()
-        finally:
-            velto.end()
+        check_bare_full_screen(desktop, args, data_dir, "bare-fullscreen")
         check_log_closed(library)
 
         desktop.start_window_manager()
@@ -376,11 +394,19 @@ def main():
         finally:
             velto.end()
         person_session(desktop, args, data_dir, library)
-    except Failure as failure:
+
+        # A window manager killed outright leaves its check window's name on the screen, with no
+        # window behind it: nobody keeps the full-screen state, and the window covers the screen itself.
+        desktop.wm.kill()
+        desktop.wm.wait()
+        desktop.wm = None
+        if "window id" in desktop.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]):
+            check_bare_full_screen(desktop, args, data_dir, "stale-manager-fullscreen")
+    except (Failure, subprocess.SubprocessError, OSError) as failure:
         print(f"FAILED: {failure}\n(logs in {scratch})")
-        desktop.close()
         return 1
-    desktop.close()
+    finally:
+        desktop.close()
     print(f"passed on :{number} in {time.monotonic() - began:.1f} s")
     shutil.rmtree(scratch, ignore_errors=True)
     return 0

@@ -420,6 +420,31 @@ TEST(LibraryFile, PlatformsAndSourcesInUseCannotBeDeleted) {
     }
 }
 
+TEST(LibraryFile, TheClosingCheckpointEmptiesTheLogOrSaysWhoHoldsIt) {
+    TempDir dir;
+    const auto path = dir / "library.db";
+    const auto log = std::filesystem::path(path.string() + "-wal");
+    {
+        auto writer = value_of(open_library_db(path));
+        auto reader = value_of(open_library_read_only(path));
+        // A reader elsewhere keeps the snapshot from before the write.
+        ASSERT_TRUE(reader.execute_batch("BEGIN; SELECT count(*) FROM games;"));
+        ASSERT_TRUE(writer.execute("INSERT INTO platforms (name) VALUES ('Kept in the file')"));
+        const auto held = checkpoint_library(path);
+        ASSERT_FALSE(held);
+        EXPECT_EQ(held.error().code, SQLITE_BUSY);
+        EXPECT_GT(std::filesystem::file_size(log), 0U);
+        ASSERT_TRUE(reader.execute_batch("COMMIT;"));
+    }
+    ASSERT_TRUE(checkpoint_library(path));
+    std::error_code ec;
+    EXPECT_TRUE(!std::filesystem::exists(log, ec) || std::filesystem::file_size(log, ec) == 0);
+    TempDir elsewhere;
+    std::filesystem::copy_file(path, elsewhere / "library.db");
+    auto copy = value_of(open_library_read_only(elsewhere / "library.db"));
+    EXPECT_EQ(count(copy, "SELECT count(*) FROM platforms WHERE name = 'Kept in the file'"), 1);
+}
+
 TEST(Statements, CachedStatementComesBackWithoutItsBindings) {
     TempDir dir;
     Connection conn = value_of(open_library_db(dir / "library.db"));
