@@ -331,7 +331,15 @@ Result<Statement> prepare_bound(Connection& conn, const Assembled& assembled, in
 Result<std::vector<std::int64_t>> read_ids(Connection& conn, const Assembled& assembled) {
     auto stmt = prepare_bound(conn, assembled);
     if (!stmt) return std::unexpected(stmt.error());
-    return collect_rows<std::int64_t>(*stmt, [](const Statement& row) { return row.get<std::int64_t>(0); });
+    // Every statement here reads an integer key that is never NULL: a row id or a foreign key. A
+    // set can hold a large part of the library, so each row costs one call.
+    std::vector<std::int64_t> ids;
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return ids;
+        ids.push_back(sqlite3_column_int64(stmt->raw(), 0));
+    }
 }
 
 // The state of the full-text index: its structure record, which every change to the index rewrites.
