@@ -1,6 +1,7 @@
 // Builds and runs the library query: each filter read once as a set of game ids, then one scan of
 // every game in the sort order through the index that holds that order, keeping the games that
-// pass. At 100,000 games this stays close to a bare ordered scan whatever the filters are.
+// pass. A search or a tag whose columns that index holds is tested in the scan instead of read as a
+// set. At 100,000 games this stays close to a bare ordered scan whatever the filters are.
 #include "storage/query.hpp"
 
 #include "storage/library.hpp"
