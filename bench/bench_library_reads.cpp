@@ -31,13 +31,15 @@ using storage::DbError;
 using storage::LibraryQuery;
 using storage::SortOrder;
 
-constexpr int SIZES[] = {10000, 100000};
+// The million-game cases show what grows faster than the library; they take minutes to set up (the
+// library and its indexes), so the smoke test's filter leaves them out.
+constexpr int SIZES[] = {10000, 100000, 1000000};
 
-std::string size_name(int games) { return fmt::format("{}k", games / 1000); }
+std::string size_name(int games) { return games >= 1000000 ? fmt::format("{}m", games / 1000000) : fmt::format("{}k", games / 1000); }
 
 // The same connection settings and open flags as the library's own connections, so a floor differs
 // only in the work Velto adds on top of SQLite.
-constexpr const char* PRAGMAS = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
+constexpr const char* PRAGMAS = "PRAGMA mmap_size = 67108864; PRAGMA cache_size = -32768;";
 
 /// One read-only connection per generated library, shared by that library's benchmarks. The
 /// library is first opened as the program opens it, and given the indexes the queries read.
@@ -265,8 +267,8 @@ public:
 
     bool ReportContext(const Context& context) override {
         if (!ConsoleReporter::ReportContext(context)) return false;
-        fmt::print("{:<34} {:>10} {:>10} {:>8}  {:>10} {:>10} {:>8}  floor\n", "read (fastest run)", "time",
-                   "floor", "× floor", "cpu", "floor cpu", "× floor");
+        fmt::print("{:<34} {:>10} {:>10} {:>8}  {:>10} {:>10} {:>8}  {:>8}  floor\n", "read (fastest run)", "time",
+                   "floor", "× floor", "cpu", "floor cpu", "× floor", "cpu×100k");
         return true;
     }
 
@@ -280,10 +282,17 @@ public:
             std::string name = run.benchmark_name();
             if (name.ends_with(MANUAL_TIME)) name.resize(name.size() - MANUAL_TIME.size());
             const auto floor = floors_.find(name);
-            fmt::print("{:<34} {:>7.3f} ms {:>7.3f} ms {:>7.2f}×  {:>7.3f} ms {:>7.3f} ms {:>7.2f}×  {}\n", name,
+            read_cpu_ms_[name] = counter("read_cpu_ms");
+            // A million-game read beside the same read at 100,000 games, when that ran before it.
+            std::string growth;
+            if (name.ends_with("/1m")) {
+                const auto smaller = read_cpu_ms_.find(name.substr(0, name.size() - 2) + "100k");
+                if (smaller != read_cpu_ms_.end()) growth = fmt::format("{:.1f}×", counter("read_cpu_ms") / smaller->second);
+            }
+            fmt::print("{:<34} {:>7.3f} ms {:>7.3f} ms {:>7.2f}×  {:>7.3f} ms {:>7.3f} ms {:>7.2f}×  {:>8}  {}\n", name,
                        counter("read_ms"), counter("floor_ms"), counter("read_ms") / counter("floor_ms"),
                        counter("read_cpu_ms"), counter("floor_cpu_ms"), counter("read_cpu_ms") / counter("floor_cpu_ms"),
-                       floor == floors_.end() ? "" : floor->second);
+                       growth, floor == floors_.end() ? "" : floor->second);
             std::fflush(stdout);
         }
     }
@@ -292,6 +301,7 @@ private:
     static constexpr std::string_view MANUAL_TIME = "/manual_time";  // added to every name by the library
 
     std::map<std::string, std::string> floors_;
+    std::map<std::string, double> read_cpu_ms_;  ///< by name, of the reads reported so far
 };
 
 std::map<std::string, std::string> register_benchmarks() {

@@ -54,7 +54,7 @@ storage::Result<std::filesystem::path> fresh_copy(const std::filesystem::path& f
 /// The library's own connection settings, for a floor's raw connection: it then differs from Velto
 /// only in the work Velto adds on top of SQLite.
 inline constexpr const char* LIBRARY_PRAGMAS =
-    "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768;";
+    "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 67108864; PRAGMA cache_size = -32768;";
 
 /// A raw connection, closed on every way out.
 class RawDb {

@@ -15,10 +15,13 @@ namespace velto::storage {
 
 namespace {
 
+// The file is mapped up to 64 MiB, whatever its size: the pages a scan touches stay in the process
+// while the map holds them, so a larger library would otherwise keep more of itself resident. Reads
+// past the map go through each connection's page cache of 32 MiB.
 constexpr const char* CONNECTION_SETTINGS =
     "PRAGMA foreign_keys = ON;"
     "PRAGMA synchronous = NORMAL;"
-    "PRAGMA mmap_size = 268435456;"
+    "PRAGMA mmap_size = 67108864;"
     "PRAGMA cache_size = -32768;";
 
 // Copies the library as it is to "<file>.before-v<next>", once: a backup that exists is kept.

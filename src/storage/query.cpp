@@ -1,6 +1,7 @@
 // Builds and runs the library query: each filter read once as a set of game ids, then one scan of
 // every game in the sort order through the index that holds that order, keeping the games that
-// pass. At 100,000 games this stays close to a bare ordered scan whatever the filters are.
+// pass. A search or a tag whose columns that index holds is tested in the scan instead of read as a
+// set. At 100,000 games this stays close to a bare ordered scan whatever the filters are.
 #include "storage/query.hpp"
 
 #include "storage/library.hpp"
@@ -43,13 +44,19 @@ constexpr std::size_t SEARCH_CHARACTERS = 200;
 // installed launch targets and the profiles' hidden games (each of the last two holds the column its
 // condition names, so that reading it needs no table row either). The title order's second index and
 // the last-played one also hold the columns that a search or a tag reads, so that the scan in the
-// order tests them itself: one pass over the games instead of a narrowing and a pass.
+// order tests them itself: one pass over the games instead of a narrowing and a pass. The title and
+// year orders get packed copies of the file's own indexes: those grew a row at a time as games came
+// in and lie scattered over the file, so a scan of one that is not in memory (the first query after
+// a start) reads it page by page from all over the disk; an index made at once lies in one run.
+// SQLite picks the later of two equal indexes.
 constexpr const char* QUERY_INDEXES = R"(
 CREATE INDEX IF NOT EXISTS games_by_newest ON games (release_year DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_last_played_tags ON games (last_played DESC, sort_title, id, tags);
 CREATE INDEX IF NOT EXISTS games_by_play_minutes ON games (play_minutes DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_review ON games (review_percent DESC, review_count DESC, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_by_added ON games (id, sort_title);
+CREATE INDEX IF NOT EXISTS games_by_title_packed ON games (sort_title, id);
+CREATE INDEX IF NOT EXISTS games_by_year_packed ON games (release_year, sort_title, id);
 CREATE INDEX IF NOT EXISTS games_for_filters
     ON games (platform_id, release_year, controller, deck, play_minutes, developer, tags, title);
 CREATE INDEX IF NOT EXISTS games_by_tags ON games (tags) WHERE tags IS NOT NULL;
@@ -325,7 +332,15 @@ Result<Statement> prepare_bound(Connection& conn, const Assembled& assembled, in
 Result<std::vector<std::int64_t>> read_ids(Connection& conn, const Assembled& assembled) {
     auto stmt = prepare_bound(conn, assembled);
     if (!stmt) return std::unexpected(stmt.error());
-    return collect_rows<std::int64_t>(*stmt, [](const Statement& row) { return row.get<std::int64_t>(0); });
+    // Every statement here reads an integer key that is never NULL: a row id or a foreign key. A
+    // set can hold a large part of the library, so each row costs one call.
+    std::vector<std::int64_t> ids;
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return ids;
+        ids.push_back(sqlite3_column_int64(stmt->raw(), 0));
+    }
 }
 
 // The state of the full-text index: its structure record, which every change to the index rewrites.

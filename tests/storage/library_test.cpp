@@ -118,7 +118,7 @@ TEST(LibraryFile, EveryConnectionGetsTheSameSettings) {
     for (Connection* conn : {&writer, &reader}) {
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA foreign_keys"), 1);
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA synchronous"), 1);  // NORMAL
-        EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA mmap_size"), 268435456);
+        EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA mmap_size"), 67108864);
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA cache_size"), -32768);
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA busy_timeout"), 5000);
     }

@@ -394,8 +394,10 @@ TEST(QueryIndexesTest, EachQueryReadsTheIndexesMadeForIt) {
         EXPECT_EQ(scan.plan.find("TEMP B-TREE"), std::string::npos) << sort_order_label(order) << ":\n" << scan.plan;
     }
     EXPECT_EQ(scan_of(statements_run(conn, {}, SortOrder::TitleAscending)).plan,
-              "SCAN g USING COVERING INDEX games_by_title\n")
-        << "the narrowest index with the title order";
+              "SCAN g USING COVERING INDEX games_by_title_packed\n")
+        << "the packed copy of the narrowest index with the title order";
+    EXPECT_EQ(scan_of(statements_run(conn, {}, SortOrder::Oldest)).plan,
+              "SCAN g USING COVERING INDEX games_by_year_packed\n");
 
     LibraryQuery tag;
     tag.rules.tag = "RPG";
