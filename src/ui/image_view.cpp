@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace velto::ui {
 
@@ -31,14 +33,19 @@ struct TextureKey {
     bool operator==(const TextureKey&) const = default;
 };
 
+/// How many textures no view draws any more each window keeps for a view that takes one up again
+/// (a cover that scrolls out of view and back, or from one row to the next). Few: each keeps its
+/// picture's pixels, which the grid's cover cache no longer counts once it has let the cover go.
+constexpr std::size_t MOST_IDLE_TEXTURES = 8;
+
 /// The textures of the pictures being shown, by what each was made from, so that views showing one
 /// picture (games whose covers are one file, each with a picture of its own over the same decoded
 /// pixels) draw from one texture of it: a row that scrolls into view with covers already shown
 /// elsewhere converts and uploads nothing. A texture is counted by the nodes that draw it; one that
-/// none draws is deleted once the window's scene has been synchronised, on the renderer's thread, so
-/// that a view taking it up in the same frame (a row handed the covers another row let go) keeps it.
-/// It holds its source, so that no other picture can take the address of those pixels while it
-/// lives; so it lives no longer than that frame, and a cover the grid let go leaves memory with it.
+/// none draws is deleted once the window's scene has been synchronised, on the renderer's thread,
+/// unless it is among the few last let go, so that a view taking it up in the same or a later frame
+/// keeps it. It holds its source, so that no other picture can take the address of those pixels
+/// while it lives.
 class SharedTextures {
 public:
     QSGTexture* take(const TextureKey& key, const QImage& picture, const std::function<QImage()>& form) {
@@ -56,7 +63,8 @@ public:
 
     void give_back(const TextureKey& key) {
         const std::scoped_lock hold(lock_);
-        if (const auto found = textures_.find(key); found != textures_.end()) --found->second.users;
+        const auto found = textures_.find(key);
+        if (found != textures_.end() && --found->second.users == 0) found->second.idle_since = ++let_go_;
     }
 
     std::size_t in_use() {
@@ -74,6 +82,7 @@ private:
         QImage source;
         std::unique_ptr<QSGTexture> texture;
         int users = 0;
+        std::uint64_t idle_since = 0;
     };
     struct Hash {
         std::size_t operator()(const TextureKey& key) const {
@@ -81,24 +90,32 @@ private:
         }
     };
 
-    /// Deletes the textures of `window` that no view draws (all of them once its scene graph goes).
-    void prune(QQuickWindow* window, bool all) {
+    /// Deletes the textures of `window` that no view draws, but for the `keep` last let go.
+    void prune(QQuickWindow* window, std::size_t keep) {
         const std::scoped_lock hold(lock_);
-        std::erase_if(textures_, [&](const auto& entry) { return entry.first.window == window && (all || entry.second.users <= 0); });
+        std::vector<std::uint64_t> idle;
+        for (const auto& [key, texture] : textures_)
+            if (key.window == window && texture.users == 0) idle.push_back(texture.idle_since);
+        if (idle.size() <= keep) return;
+        std::ranges::sort(idle, std::greater<>());
+        const std::uint64_t oldest_kept = keep > 0 ? idle[keep - 1] : std::numeric_limits<std::uint64_t>::max();
+        std::erase_if(textures_, [&](const auto& entry) {
+            return entry.first.window == window && entry.second.users == 0 && entry.second.idle_since < oldest_kept;
+        });
     }
 
-    /// Prunes the textures of `window` after each synchronisation of its scene, on the renderer's
-    /// thread, and lets go of them all when its scene graph or the window goes.
+    /// Prunes the textures of `window` after each synchronisation of its scene, on the renderer's thread,
+    /// and lets go of all of them when its scene graph goes.
     void follow(QQuickWindow* window) {
         if (!followed_.insert(window).second) return;
-        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this, window] { prune(window, false); },
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this, window] { prune(window, MOST_IDLE_TEXTURES); },
                          Qt::DirectConnection);
-        QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [this, window] { prune(window, true); },
+        QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [this, window] { prune(window, 0); },
                          Qt::DirectConnection);
         QObject::connect(window, &QObject::destroyed, [this, window] {
-            prune(window, true);
             const std::scoped_lock hold(lock_);
             followed_.erase(window);
+            std::erase_if(textures_, [&](const auto& entry) { return entry.first.window == window; });
         });
     }
 
@@ -106,6 +123,7 @@ private:
     std::unordered_map<TextureKey, Texture, Hash> textures_;
     std::unordered_set<QQuickWindow*> followed_;
     std::uint64_t made_ = 0;
+    std::uint64_t let_go_ = 0;
 };
 
 SharedTextures& shared_textures() {
