@@ -7,6 +7,9 @@
 //   window on an empty library and a bare Qt Quick window (the floors). It reports the most the cover
 //   cache and the page cache held at any turn of the event loop, and fails when the cover cache went
 //   over its budget. 2,000 games by default; 100,000 with --memory-long, which takes several minutes.
+// - Play mode full screen on 1,000 games sharing a few cover pictures, 10 s of held Down and then 10 s
+//   of held Page Down, with each of Qt Quick's render loops: the growth of resident memory over the
+//   scroll (the median of three starts), against a goal of 24 MiB.
 // - A switch to Play mode thirty pages down a search's first game on 100,000 covered games, the search
 //   cleared first, beside the same switch thirty pages down from the top without a search: the time
 //   from `m` to the first frame that shows the selected game's tile with its ring under the hero, and
@@ -222,6 +225,51 @@ int run_held_down(const fs::path& folder, bool play) {
     return 0;
 }
 
+/// Velto's window full screen in Play mode on the library in `folder`: the resident memory at its
+/// first screen, then after Down held for 10 s and Page Down held for 10 s more, and a second later.
+/// The render loop is the one the environment names (QSG_RENDER_LOOP), as a desktop's driver picks it.
+int run_play_scroll(const fs::path& folder) {
+    app::StartOptions options;
+    options.data_dir = folder;
+    options.play = true;
+    auto started = app::start_app(options);
+    if (!started) return std::fputs((started.error() + "\n").c_str(), stderr), 1;
+    started->window->show();
+    started->window->set_full_screen(true);
+    QQuickWindow& window = started->window->quick_window();
+    const ui::UiState& state = started->state->state;
+    const auto settled = [&] { return rows_in_view_loaded(state) && covers_in_view_loaded(state); };
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    if (!run_until([&] { return !state.profiles.empty(); })) return std::fputs("the household was never read\n", stderr), 1;
+    ui::with_ui_state([](ui::UiState& s) {
+        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
+    });
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    std::map<std::string, double> figures;
+    figures["rss_first"] = status_bytes("VmRSS");
+    ui::MainWindowState& props = started->window->state();
+    int presses = 0;
+    for (const QString& key : {QStringLiteral("\uF701"), QStringLiteral("\uF72D")}) {
+        QElapsedTimer held;
+        held.start();
+        for (int repeats = 1; held.elapsed() < HELD_DOWN_MS; ++repeats, ++presses) {
+            QMetaObject::invokeMethod(&props, [&props, key] { props.key_pressed(key); }, Qt::QueuedConnection);
+            run_until([&] { return held.elapsed() >= static_cast<qint64>(repeats) * DOWN_REPEAT_MS; });
+        }
+    }
+    if (!run_until(settled) || !next_frame(window)) return std::fputs("the grid stopped loading\n", stderr), 1;
+    figures["rss_scrolled"] = status_bytes("VmRSS");
+    run_until([] { return false; }, 1000);
+    figures["rss_later"] = status_bytes("VmRSS");
+    figures["presses"] = presses;
+    figures["selection"] = static_cast<double>(state.selection);
+    figures["games"] = static_cast<double>(state.game_count);
+    figures["width"] = window.width();
+    report(figures);
+    app::stop_app(*started);
+    return 0;
+}
+
 /// The selected game's tile in the grid, shown under the hero with its ring, in view of the list.
 bool selected_tile_shows(QQuickItem* list, const ui::UiState& state, const ui::MainWindowState& props) {
     const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
@@ -309,6 +357,7 @@ int run_measured_case(int argc, char** argv) {
     if (which == "velto" && argc > 3) return run_velto_window(argv[3]);
     if (which == "held" && argc > 4) return run_held_down(argv[3], std::string_view(argv[4]) == "play");
     if (which == "switch" && argc > 4) return run_switch(argv[3], std::string_view(argv[4]) == "search");
+    if (which == "scroll" && argc > 3) return run_play_scroll(argv[3]);
     std::fputs("unknown memory case\n", stderr);
     return 2;
 }
@@ -431,6 +480,48 @@ void BM_HeldDownRss(benchmark::State& state, int games, bool play, Covers covers
     }
 }
 
+/// How many times each scroll case starts Velto, and the most its resident memory may grow (the median).
+constexpr int SCROLL_RUNS = 3;
+constexpr double SCROLL_GROWTH_GOAL_MIB = 24;
+
+/// Play mode full screen on 1,000 games whose covers are a few shared pictures, held Down and then
+/// held Page Down, with Qt Quick's render loop `loop` ("basic": everything on the interface thread,
+/// as where the driver cannot render on a thread of its own; "threaded"). What a frame allocates and
+/// frees again is given back or reused, so resident memory grows by the covers in view and little
+/// more. Meant for a real window on a display (under the offscreen platform it measures the
+/// software renderer instead).
+void BM_PlayScrollGrowth(benchmark::State& state, const char* loop) {
+    auto folder = covered_folder(1000);
+    if (!folder) return skip(state, folder.error());
+    const QByteArray before = qgetenv("QSG_RENDER_LOOP");
+    qputenv("QSG_RENDER_LOOP", loop);
+    for (auto _ : state) {
+        std::vector<double> grown;
+        std::vector<double> later;
+        for (int run = 0; run < SCROLL_RUNS; ++run) {
+            std::map<std::string, double> figures;
+            if (!measure(state, {CASE_ARGUMENT, "scroll", folder->string()}, figures)) break;
+            if (figures["selection"] < 100) {
+                skip(state, DbError{SQLITE_ERROR, "the held keys never moved far through the grid"});
+                break;
+            }
+            grown.push_back((figures["rss_scrolled"] - figures["rss_first"]) / MIB);
+            later.push_back((figures["rss_later"] - figures["rss_first"]) / MIB);
+            state.counters["width"] = figures["width"];
+        }
+        if (grown.size() < SCROLL_RUNS) break;
+        std::ranges::sort(grown);
+        std::ranges::sort(later);
+        state.counters["grown_MiB"] = grown[grown.size() / 2];
+        state.counters["grown_min_MiB"] = grown.front();
+        state.counters["grown_max_MiB"] = grown.back();
+        state.counters["later_MiB"] = later[later.size() / 2];
+        state.counters["goal_MiB"] = SCROLL_GROWTH_GOAL_MIB;
+    }
+    if (before.isNull()) qunsetenv("QSG_RENDER_LOOP");
+    else qputenv("QSG_RENDER_LOOP", before);
+}
+
 /// How many times each switch case starts Velto: one switch takes about a tenth of a second, and a
 /// single one moves by a fifth between runs on a shared machine.
 constexpr int SWITCH_RUNS = 5;
@@ -489,6 +580,8 @@ BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k, 1000, true, Covers::Linked)->Unit(ben
 // The same with every cover a file of its own, so that no two games share a decoded picture, against
 // the same Manage floor (the table shows no covers).
 BENCHMARK_CAPTURE(BM_HeldDownRss, play_1k_distinct, 1000, true, Covers::Distinct)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_PlayScrollGrowth, basic_loop_1k, "basic")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_PlayScrollGrowth, threaded_loop_1k, "threaded")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_SwitchToPlay, no_search_100k, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_SwitchToPlay, cleared_search_100k, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -1,4 +1,4 @@
-// ImageView: uploads its picture as a texture when the picture changes and draws it by its fill mode.
+// ImageView: draws its picture by its fill mode from a texture that every view of the same pixels shares.
 #include "ui/image_view.hpp"
 
 #include <QPainter>
@@ -11,56 +11,137 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace velto::ui {
 
 namespace {
 
-/// The drawn forms of the pictures being shown, by the pixels each was made from, so that views
-/// showing one picture (games whose covers are one file, each with a picture of its own over the
-/// same decoded pixels) draw from one copy of it. A form is counted by the views that use it and
-/// let go with the last of them; it holds its source, so that no other picture can take the
-/// address of those pixels while it lives.
-class SharedDrawnForms {
+/// What a view's texture is made from: the pixels of its picture and, for a rounded picture, what it
+/// was rounded for; in one window, whose renderer alone may draw the texture.
+struct TextureKey {
+    QQuickWindow* window = nullptr;
+    ImageView::DrawnFrom from;
+    std::optional<ImageView::RoundedFor> rounded;
+    bool operator==(const TextureKey&) const = default;
+};
+
+/// How many textures no view draws any more each window keeps for a view that takes one up again
+/// (a cover that scrolls out of view and back, or from one row to the next). Few: each keeps its
+/// picture's pixels, which the grid's cover cache no longer counts once it has let the cover go.
+constexpr std::size_t MOST_IDLE_TEXTURES = 8;
+
+/// The textures of the pictures being shown, by what each was made from, so that views showing one
+/// picture (games whose covers are one file, each with a picture of its own over the same decoded
+/// pixels) draw from one texture of it: a row that scrolls into view with covers already shown
+/// elsewhere converts and uploads nothing. A texture is counted by the nodes that draw it; one that
+/// none draws is deleted once the window's scene has been synchronised, on the renderer's thread,
+/// unless it is among the few last let go, so that a view taking it up in the same or a later frame
+/// keeps it. It holds its source, so that no other picture can take the address of those pixels
+/// while it lives.
+class SharedTextures {
 public:
-    QImage take(const QImage& picture) {
+    QSGTexture* take(const TextureKey& key, const QImage& picture, const std::function<QImage()>& form) {
         const std::scoped_lock hold(lock_);
-        Form& form = forms_[ImageView::DrawnFrom::of(picture)];
-        if (form.users++ == 0) form = {picture, ImageView::drawn_form(picture, true), 1};
-        return form.drawn;
+        follow(key.window);
+        Texture& texture = textures_[key];
+        if (!texture.texture) {
+            texture.source = picture;
+            texture.texture.reset(key.window->createTextureFromImage(form()));
+            ++made_;
+        }
+        ++texture.users;
+        return texture.texture.get();
     }
 
-    void give_back(const ImageView::DrawnFrom& from) {
+    void give_back(const TextureKey& key) {
         const std::scoped_lock hold(lock_);
-        const auto found = forms_.find(from);
-        if (found != forms_.end() && --found->second.users == 0) forms_.erase(found);
+        const auto found = textures_.find(key);
+        if (found != textures_.end() && --found->second.users == 0) found->second.idle_since = ++let_go_;
     }
 
-    std::size_t held() {
+    std::size_t in_use() {
         const std::scoped_lock hold(lock_);
-        return forms_.size();
+        return static_cast<std::size_t>(std::ranges::count_if(textures_, [](const auto& entry) { return entry.second.users > 0; }));
+    }
+
+    std::uint64_t made() {
+        const std::scoped_lock hold(lock_);
+        return made_;
     }
 
 private:
-    struct Form {
+    struct Texture {
         QImage source;
-        QImage drawn;
+        std::unique_ptr<QSGTexture> texture;
         int users = 0;
+        std::uint64_t idle_since = 0;
     };
     struct Hash {
-        std::size_t operator()(const ImageView::DrawnFrom& from) const { return std::hash<const uchar*>()(from.pixels); }
+        std::size_t operator()(const TextureKey& key) const {
+            return std::hash<const uchar*>()(key.from.pixels) ^ (std::hash<QQuickWindow*>()(key.window) << 1);
+        }
     };
+
+    /// Deletes the textures of `window` that no view draws, but for the `keep` last let go.
+    void prune(QQuickWindow* window, std::size_t keep) {
+        const std::scoped_lock hold(lock_);
+        std::vector<std::uint64_t> idle;
+        for (const auto& [key, texture] : textures_)
+            if (key.window == window && texture.users == 0) idle.push_back(texture.idle_since);
+        if (idle.size() <= keep) return;
+        std::ranges::sort(idle, std::greater<>());
+        const std::uint64_t oldest_kept = keep > 0 ? idle[keep - 1] : std::numeric_limits<std::uint64_t>::max();
+        std::erase_if(textures_, [&](const auto& entry) {
+            return entry.first.window == window && entry.second.users == 0 && entry.second.idle_since < oldest_kept;
+        });
+    }
+
+    /// Prunes the textures of `window` after each synchronisation of its scene, on the renderer's thread,
+    /// and lets go of all of them when its scene graph goes.
+    void follow(QQuickWindow* window) {
+        if (!followed_.insert(window).second) return;
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this, window] { prune(window, MOST_IDLE_TEXTURES); },
+                         Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [this, window] { prune(window, 0); },
+                         Qt::DirectConnection);
+        QObject::connect(window, &QObject::destroyed, [this, window] {
+            const std::scoped_lock hold(lock_);
+            followed_.erase(window);
+            std::erase_if(textures_, [&](const auto& entry) { return entry.first.window == window; });
+        });
+    }
+
     std::mutex lock_;
-    std::unordered_map<ImageView::DrawnFrom, Form, Hash> forms_;
+    std::unordered_map<TextureKey, Texture, Hash> textures_;
+    std::unordered_set<QQuickWindow*> followed_;
+    std::uint64_t made_ = 0;
+    std::uint64_t let_go_ = 0;
 };
 
-SharedDrawnForms& shared_drawn_forms() {
-    static SharedDrawnForms forms;
-    return forms;
+SharedTextures& shared_textures() {
+    static SharedTextures textures;
+    return textures;
 }
+
+/// A child of a view's image node that holds the node's share of its texture, and gives it back when
+/// the scene graph deletes the node (with its children), wherever and whenever that happens.
+class TextureShare : public QSGNode {
+public:
+    explicit TextureShare(TextureKey key) : key_(std::move(key)) {}
+    ~TextureShare() override { shared_textures().give_back(key_); }
+    const TextureKey& key() const { return key_; }
+
+private:
+    TextureKey key_;
+};
 
 /// Whether the software renderer would draw `picture` from a converted copy.
 bool needs_conversion(const QImage& picture, bool software) {
@@ -71,7 +152,7 @@ bool needs_conversion(const QImage& picture, bool software) {
 
 ImageView::ImageView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
-ImageView::~ImageView() { let_go_of_drawn_form(); }
+ImageView::~ImageView() = default;
 
 bool ImageView::software_renderer() {
     // The scene graph's backend is not among the graphics interfaces QQuickWindow::graphicsApi()
@@ -91,32 +172,17 @@ QImage ImageView::drawn_form(const QImage& picture, bool software) {
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-std::size_t ImageView::shared_drawn_forms_held() { return shared_drawn_forms().held(); }
+std::size_t ImageView::shared_textures_in_use() { return shared_textures().in_use(); }
+
+std::uint64_t ImageView::shared_textures_made() { return shared_textures().made(); }
 
 ImageView::DrawnFrom ImageView::DrawnFrom::of(const QImage& picture) {
     return {picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(), picture.format()};
 }
 
-QImage ImageView::take_drawn_form(bool software) {
-    // Taken before the old one is given back, so that a view drawing the same picture again keeps its copy.
-    const std::optional<DrawnFrom> before = std::exchange(drawn_from_, std::nullopt);
-    QImage form = image_;
-    if (needs_conversion(image_, software)) {
-        drawn_from_ = DrawnFrom::of(image_);
-        form = shared_drawn_forms().take(image_);
-    }
-    if (before) shared_drawn_forms().give_back(*before);
-    return form;
-}
-
-void ImageView::let_go_of_drawn_form() {
-    if (const std::optional<DrawnFrom> from = std::exchange(drawn_from_, std::nullopt)) shared_drawn_forms().give_back(*from);
-}
-
 void ImageView::set_image(const QImage& image) {
     if (image.cacheKey() == image_.cacheKey()) return;
     image_ = image;
-    upload_ = true;
     Q_EMIT image_changed();
     update();
 }
@@ -132,7 +198,6 @@ void ImageView::set_corner_radius(qreal radius) {
     radius = std::max(radius, qreal(0));
     if (radius == corner_radius_) return;
     corner_radius_ = radius;
-    upload_ = true;
     Q_EMIT corner_radius_changed();
     update();
 }
@@ -183,14 +248,11 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old_node);
     if (image_.isNull() || width() <= 0 || height() <= 0) {
         delete node;
-        let_go_of_drawn_form();
-        upload_ = true;
         return nullptr;
     }
     if (node == nullptr) {
         node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        upload_ = true;
+        node->setOwnsTexture(false);
     }
 
     const QSizeF picture = image_.size();
@@ -206,22 +268,26 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
         source = QRectF(QPointF((picture.width() - cut.width()) / 2, (picture.height() - cut.height()) / 2), cut);
     }
 
-    // A rounded picture holds the part in view at the item's size, so it is made again when the size,
-    // the fill mode or the radius changes, besides when the picture does.
+    // A rounded picture holds the part in view at the item's size, so it is another texture when the
+    // size, the fill mode or the radius changes, besides when the picture does. A new picture of the
+    // same pixels (another game's tile showing the same cover) is the same texture.
     std::optional<RoundedFor> rounded;
     if (corner_radius_ > 0) rounded = RoundedFor{item.size(), fill_mode_, corner_radius_, window()->effectiveDevicePixelRatio()};
-    if (rounded != rounded_for_) upload_ = true;
-    if (upload_) {
-        if (rounded) {
-            let_go_of_drawn_form();
-            node->setTexture(window()->createTextureFromImage(
-                rounded_form(image_, source, target, item.size(), rounded->radius, rounded->scale)));
-        } else {
-            const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-            node->setTexture(window()->createTextureFromImage(take_drawn_form(software)));
+    TextureKey key{window(), DrawnFrom::of(image_), rounded};
+    auto* share = dynamic_cast<TextureShare*>(node->firstChild());
+    if (share == nullptr || share->key() != key) {
+        const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        QSGTexture* texture = shared_textures().take(key, image_, [&] {
+            if (rounded) return rounded_form(image_, source, target, item.size(), rounded->radius, rounded->scale);
+            return drawn_form(image_, software);
+        });
+        node->setTexture(texture);
+        // Taken before the old share goes, so that a node drawing the same texture again keeps it.
+        node->appendChildNode(new TextureShare(std::move(key)));
+        if (share != nullptr) {
+            node->removeChildNode(share);
+            delete share;
         }
-        rounded_for_ = rounded;
-        upload_ = false;
     }
     if (rounded) {
         // The rounded picture has a pixel to each device pixel; the item ends where its last one does.

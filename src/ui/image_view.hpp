@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace velto::ui {
@@ -40,8 +41,10 @@ public:
     /// picture as 32-bit RGB, otherwise the picture as it is. A picture made off the UI thread can
     /// be given in this form there, so that showing it converts nothing on the UI thread.
     static QImage drawn_form(const QImage& picture, bool software);
-    /// How many drawn forms the views share at the moment (each made once for all views of its pixels).
-    static std::size_t shared_drawn_forms_held();
+    /// How many textures the views draw at the moment (each made once for all views of its pixels in
+    /// a window, at one size where it is rounded), and how many were made since the process began.
+    static std::size_t shared_textures_in_use();
+    static std::uint64_t shared_textures_made();
 
     /// The pixels a drawn form was made from, and how they are laid out.
     struct DrawnFrom {
@@ -52,6 +55,16 @@ public:
         QImage::Format format = QImage::Format_Invalid;
         static DrawnFrom of(const QImage& picture);
         bool operator==(const DrawnFrom&) const = default;
+    };
+
+    /// What a rounded picture was made for: the item's size, the fill mode, the radius and the device
+    /// pixels to a logical pixel.
+    struct RoundedFor {
+        QSizeF size;
+        FillMode fill_mode = Stretch;
+        qreal radius = 0;
+        qreal scale = 1;
+        bool operator==(const RoundedFor&) const = default;
     };
 
     const QImage& image() const { return image_; }
@@ -79,27 +92,9 @@ private:
     /// arcs blended over one device pixel.
     static QImage rounded_form(const QImage& picture, const QRectF& source, const QRectF& target, const QSizeF& item,
                                qreal radius, qreal scale);
-    /// The drawn form of the picture for a new texture, shared with other views of the same picture.
-    QImage take_drawn_form(bool software);
-    void let_go_of_drawn_form();
-
     QImage image_;
-    // The pixels whose shared drawn form this view's texture holds; none when it draws its picture.
-    std::optional<DrawnFrom> drawn_from_;
     FillMode fill_mode_ = Stretch;
     qreal corner_radius_ = 0;
-    // What the texture's rounded picture was made for: the item's size, the fill mode, the radius
-    // and the device pixels to a logical pixel.
-    struct RoundedFor {
-        QSizeF size;
-        FillMode fill_mode = Stretch;
-        qreal radius = 0;
-        qreal scale = 1;
-        bool operator==(const RoundedFor&) const = default;
-    };
-    std::optional<RoundedFor> rounded_for_;
-    // The picture goes to the graphics card only when it is another picture, not on every frame.
-    bool upload_ = false;
 };
 
 }  // namespace velto::ui

@@ -152,6 +152,24 @@ PreparedStore& prepared_store() {
     return store;
 }
 
+/// The box of the letters of `run` from its line's start, as the font gives each glyph's box at the
+/// run's size: where a text element's drawing of the run is cut.
+QRectF letters_box(const QGlyphRun& run) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> places = run.positions();
+    // Every glyph counts, an empty one (a space) by its place alone.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    for (qsizetype i = 0; i < std::min(glyphs.size(), places.size()); ++i) {
+        const QRectF glyph = font.boundingRect(glyphs[i]).translated(places[i]);
+        left = i == 0 ? glyph.left() : std::min(left, glyph.left());
+        top = i == 0 ? glyph.top() : std::min(top, glyph.top());
+        right = i == 0 ? glyph.right() : std::max(right, glyph.right());
+        bottom = i == 0 ? glyph.bottom() : std::max(bottom, glyph.bottom());
+    }
+    return {QPointF(left, top), QPointF(right, bottom)};
+}
+
 std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const QFont& font, qreal width, qreal height,
                                                     bool centred) {
     auto shaped = std::make_shared<TableCellTexts::Shaped>();
@@ -189,7 +207,16 @@ std::shared_ptr<const TableCellTexts::Shaped> shape(const QString& text, const Q
     }
     // A run's bounding rectangle is its logical extent on the line, which a glyph may overreach by
     // the margin.
-    for (const QGlyphRun& run : std::as_const(out.runs)) out.ink |= run.boundingRect();
+    QList<QRectF> own_boxes;
+    for (const QGlyphRun& run : std::as_const(out.runs)) {
+        out.ink |= run.boundingRect();
+        own_boxes.push_back(letters_box(run));
+    }
+    // A text element draws the runs of one font as one, cut to their boxes together.
+    out.boxes = own_boxes;
+    for (qsizetype i = 0; i < out.runs.size(); ++i)
+        for (qsizetype j = 0; j < out.runs.size(); ++j)
+            if (i != j && out.runs[i].rawFont() == out.runs[j].rawFont()) out.boxes[i] |= own_boxes[j];
     if (!out.ink.isEmpty())
         out.ink.adjust(-TableCellTexts::GLYPH_MARGIN, -TableCellTexts::GLYPH_MARGIN, TableCellTexts::GLYPH_MARGIN,
                        TableCellTexts::GLYPH_MARGIN);
@@ -547,6 +574,10 @@ public:
                             painter->device() != nullptr && painter->device()->devType() == QInternal::Image &&
                             painter->deviceTransform() == transform;
         if (copies) return draw_cells_over(painter, transform);
+        if (painter->deviceTransform().type() > QTransform::TxTranslate) {
+            for (const Cell& cell : cells_) draw_glyphs_in_boxes(painter, cell, transform);
+            return;
+        }
         for (const Cell& cell : cells_) draw_glyphs(painter, cell);
     }
 
@@ -563,6 +594,27 @@ private:
         painter->setPen(pen);
         for (const QGlyphRun& run : cell.shaped->runs) painter->drawGlyphRun(cell.origin, run);
         return pen;
+    }
+
+    /// Draws `cell` as a text element draws it where the window's pixels are not the logical ones
+    /// (a scale factor): each run only inside its letters' box widened to whole logical pixels, the
+    /// clip the renderer gives a text element's glyphs. The painter draws the letters from the font at
+    /// the scaled size, whose pictures may reach a fraction of a pixel past that box; the box's edge at
+    /// a fractional scale lies inside a pixel of the window, whose share outside it stays undrawn.
+    void draw_glyphs_in_boxes(QPainter* painter, const Cell& cell, const QTransform& transform) {
+        painter->setPen(pen_for(cell.color));
+        const TableCellTexts::Shaped& shaped = *cell.shaped;
+        for (qsizetype i = 0; i < shaped.runs.size(); ++i) {
+            const QRectF box = transform.mapRect(shaped.boxes.value(i).translated(cell.origin));
+            painter->save();
+            // The clip is in logical coordinates of the window, as the transform maps to.
+            painter->resetTransform();
+            painter->setClipRect(QRect(QPoint(qFloor(box.left()), qFloor(box.top())), QPoint(qCeil(box.right()) - 1, qCeil(box.bottom()) - 1)),
+                                 Qt::IntersectClip);
+            painter->setTransform(transform);
+            painter->drawGlyphRun(cell.origin, shaped.runs[i]);
+            painter->restore();
+        }
     }
 
     /// Draws the cells over the one colour under them, into a picture at a whole-pixel scale without

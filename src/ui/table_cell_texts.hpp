@@ -159,10 +159,12 @@ protected:
 public:
     /// One cell as drawn: its text cut to its width, shaped, and where its line starts; a number
     /// that no other shaped cell of the process has, and the area its glyphs may ink, from the line's
-    /// start (its runs' logical extent widened by the glyph margin; empty for no runs).
+    /// start (its runs' logical extent widened by the glyph margin; empty for no runs), and each run's
+    /// letters' box from the line's start.
     struct Shaped {
         QString text;
         QList<QGlyphRun> runs;
+        QList<QRectF> boxes;
         QPointF origin;
         bool elided = false;
         std::uint64_t serial = 0;

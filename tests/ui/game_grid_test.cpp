@@ -12,6 +12,7 @@
 #include "ui/table_cell_texts.hpp"
 
 #include <QAccessible>
+#include <QtMath>
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -56,6 +57,20 @@ bool record_key(const QString& key) {
 void record_click(int index) { calls().push_back("clicked(" + std::to_string(index) + ")"); }
 void record_menu(int index) { calls().push_back("menu(" + std::to_string(index) + ")"); }
 
+/// Whether two drawings are the same pixel for pixel; where not, how many pixels differ and the first of them.
+::testing::AssertionResult same_pixels(const QImage& drawn, const QImage& expected) {
+    if (drawn.size() != expected.size()) return ::testing::AssertionFailure() << "the drawings differ in size";
+    int differing = 0;
+    QString first;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                first = QStringLiteral("%1,%2: %3 where %4").arg(x).arg(y).arg(drawn.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16);
+        }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at " << first.toStdString();
+}
+
 GameRow game_row(std::int64_t id, std::string title) {
     GameRow row;
     row.id = id;
@@ -92,7 +107,9 @@ protected:
     QImage draw_cells(QQuickItem* cells, int height) {
         find(cells, "cellsLayout")->update();
         QCoreApplication::processEvents();
-        return host->grabWindow().copy(0, 0, 1000, height);
+        // In the window's pixels, which a scale factor makes more than the logical ones.
+        const qreal scale = host->devicePixelRatio();
+        return host->grabWindow().copy(0, 0, qCeil(1000 * scale), qCeil(height * scale));
     }
 
     /// A grid filling the window, drawn with these inputs.
@@ -801,7 +818,7 @@ TEST_F(GameGridTest, PaintedTableCellsDrawExactlyWhatTextElementsDraw) {
             cells->setProperty("selected", c.selected);
             cells->setProperty("tile", QVariant::fromValue(build_game_tile(place.index, c.row, {})));
             const QImage texts = draw(false);
-            for (int time = 1; time <= 3; ++time) EXPECT_EQ(draw(true), texts) << "drawn " << time << " times";
+            for (int time = 1; time <= 3; ++time) EXPECT_TRUE(same_pixels(draw(true), texts)) << "drawn " << time << " times";
             find(cells, "cellsLayout")->setVisible(false);
             EXPECT_NE(draw(true), texts) << "the cells drew no text";
             find(cells, "cellsLayout")->setVisible(true);
@@ -848,7 +865,7 @@ TEST_F(GameGridTest, TitlesLaidOutOnAnotherThreadDrawExactlyWhatTextElementsDraw
             SCOPED_TRACE(row.title);
             cells->setProperty("tile", QVariant::fromValue(build_game_tile(place.index, row, {})));
             const QImage painted = draw(true);
-            EXPECT_EQ(painted, draw(false));
+            EXPECT_TRUE(same_pixels(painted, draw(false)));
         }
     }
 }

@@ -1,6 +1,6 @@
 // The picture view with the software renderer: views of one decoded picture (games whose covers are
-// one file) draw from one copy of it in the renderer's form, each view draws its own picture, and the
-// copy goes with the last view that drew it; rounded corners cut the picture.
+// one file) draw from one texture of it in the renderer's form, each view draws its own picture, and
+// the texture goes with the last view that drew it; rounded corners cut the picture.
 #include "media/image_decode.hpp"
 #include "ui/image_view.hpp"
 
@@ -23,7 +23,7 @@ media::RgbPixelBuffer solid(std::array<std::uint8_t, 3> rgb) {
     return {SIDE, SIDE, std::move(bytes)};
 }
 
-TEST(ImageViewTest, ViewsOfOnePictureShareOneDrawnCopyThatGoesWithTheLastOfThem) {
+TEST(ImageViewTest, ViewsOfOnePictureShareOneTextureThatGoesWithTheLastOfThem) {
     QQuickWindow window;
     window.resize(3 * SIDE, SIDE);
     window.show();
@@ -44,28 +44,50 @@ TEST(ImageViewTest, ViewsOfOnePictureShareOneDrawnCopyThatGoesWithTheLastOfThem)
         return colours;
     };
     using Colours = std::array<QRgb, 3>;
+    const std::uint64_t made_before = ImageView::shared_textures_made();
+    const auto made = [&] { return ImageView::shared_textures_made() - made_before; };
 
     // Each view gets a picture of its own over the decoded pixels, as each game's tile does.
     views[0]->set_image(red.to_image());
     views[1]->set_image(red.to_image());
     views[2]->set_image(blue.to_image());
     EXPECT_EQ(drawn(), (Colours{0xff0000, 0xff0000, 0x0000ff}));
-    EXPECT_EQ(ImageView::shared_drawn_forms_held(), 2u);
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 2u);
+    EXPECT_EQ(made(), 2u);
+
+    // A scroll hands the tiles other games with the same covers: nothing is converted or uploaded.
+    for (int turn = 0; turn < 4; ++turn) {
+        views[0]->set_image((turn % 2 == 0 ? blue : red).to_image());
+        views[2]->set_image((turn % 2 == 0 ? red : blue).to_image());
+        EXPECT_EQ(drawn()[0], turn % 2 == 0 ? 0x0000ffu : 0xff0000u);
+    }
+    EXPECT_EQ(made(), 2u) << "a view shown another picture of the same pixels made a texture of its own";
 
     views[1]->set_image(blue.to_image());
     EXPECT_EQ(drawn(), (Colours{0xff0000, 0x0000ff, 0x0000ff}));
-    EXPECT_EQ(ImageView::shared_drawn_forms_held(), 2u);
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 2u);
 
     views[0]->set_image(blue.to_image());
     EXPECT_EQ(drawn(), (Colours{0x0000ff, 0x0000ff, 0x0000ff}));
-    EXPECT_EQ(ImageView::shared_drawn_forms_held(), 1u) << "red's copy stays after its last view let go";
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 1u) << "red's texture is drawn no more once its last view let go";
+
+    // Rounded views of one picture at one size share their rounded texture, apart from the plain one.
+    for (const auto& view : views) view->set_corner_radius(3);
+    EXPECT_EQ(drawn(), (Colours{0x0000ff, 0x0000ff, 0x0000ff}));
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 1u);
+    EXPECT_EQ(made(), 3u);
+    views[2]->setSize(QSizeF(SIDE - 10, SIDE));
+    drawn();
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 2u) << "a view of another size has its own rounded texture";
+    for (const auto& view : views) view->set_corner_radius(0);
 
     views[0]->set_image(QImage());
     views[1].reset();
     EXPECT_EQ(drawn()[2], 0x0000ffu);
-    EXPECT_EQ(ImageView::shared_drawn_forms_held(), 1u);
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 1u);
     views[2].reset();
-    EXPECT_EQ(ImageView::shared_drawn_forms_held(), 0u);
+    drawn();
+    EXPECT_EQ(ImageView::shared_textures_in_use(), 0u);
 }
 
 // A view with rounded corners cuts its picture to them: what lies under the view shows in each corner,

@@ -361,9 +361,12 @@ double frame_share(QColor pixel, QColor cover, QColor frame) {
 }
 
 // The Cartridge style's covers have rounded corners that blend into the cartridge: at the three sizes
-// people use most, the 4 × 4 window pixels on each corner of a cover in view hold the cartridge's
-// colour over more than a square corner would leave them, as its two edges are drawn (a 3 px arc cuts
-// about 1.9 px², of which a renderer that puts the edges on whole pixels shows a little less).
+// people use most, the 4 × 4 pixels on each corner of a cover in view hold the cartridge's colour over
+// more than a square corner would leave them, as its two edges are drawn (a 3 px arc cuts about
+// 1.9 px², of which a renderer that puts the edges on whole pixels shows a little less). At a scale
+// factor (its own process) the pixels are logical ones, each of several of the window's; the arc then
+// cuts more of the window's pixels, but a corner whose edges fall inside a window pixel loses a strip
+// along each edge to that renderer, so the least it must show grows with the scale, not its square.
 // Pictures of each go to the picture folder.
 TEST_F(PlayFit, CartridgeCoversAreCutToTheirRoundedCorners) {
     ui::with_ui_state([&](ui::UiState& s) {
@@ -381,33 +384,36 @@ TEST_F(PlayFit, CartridgeCoversAreCutToTheirRoundedCorners) {
         session->settle();
         save(fmt::format("fit-play-cartridge-{}x{}", size.width(), size.height()), size);
         const QImage shot = window().grabWindow();
-        ASSERT_EQ(window().devicePixelRatio(), 1.0);
+        // The window's pixels to a logical one, across and down; the corners are measured in the window's.
+        const qreal scale = window().devicePixelRatio();
+        const int side = qRound(4 * scale);
         int corners = 0;
         walk_items(window().contentItem(), [&](QQuickItem* item) {
             if (item->objectName() != QLatin1String("coverImage") || !on_screen(item)) return;
             if (item->property("image").value<QImage>().isNull()) return;
             QQuickItem* tile = item->parentItem()->parentItem()->parentItem()->parentItem();  // box, frame, body, tile
             if (tile->property("zoom").toDouble() != 1.0) return;
-            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            if (!shown(item).visible.contains(box)) return;
+            const QRectF logical_box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!shown(item).visible.contains(logical_box)) return;
+            const QRectF box(logical_box.topLeft() * scale, logical_box.size() * scale);
             const QColor cover = shot.pixelColor(box.center().toPoint());
             for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
                 const bool left = corner.x() == box.left(), top = corner.y() == box.top();
-                // The 4 × 4 pixels from the one the corner lies in, towards the cover's middle.
-                const int x0 = left ? static_cast<int>(std::floor(corner.x())) : static_cast<int>(std::ceil(corner.x())) - 4;
-                const int y0 = top ? static_cast<int>(std::floor(corner.y())) : static_cast<int>(std::ceil(corner.y())) - 4;
+                // The 4 × 4 logical pixels from the one the corner lies in, towards the cover's middle.
+                const int x0 = left ? static_cast<int>(std::floor(corner.x())) : static_cast<int>(std::ceil(corner.x())) - side;
+                const int y0 = top ? static_cast<int>(std::floor(corner.y())) : static_cast<int>(std::ceil(corner.y())) - side;
                 // A square corner leaves the frame what the two edges leave it, as they are drawn
                 // halfway along the cover's sides.
                 const auto share = [&](int x, int y) { return frame_share(shot.pixelColor(x, y), cover, frame); };
                 double framed = 0, inside_x = 0, inside_y = 0;
-                for (int i = 0; i < 4; ++i) {
+                for (int i = 0; i < side; ++i) {
                     inside_x += 1 - share(x0 + i, static_cast<int>(box.center().y()));
                     inside_y += 1 - share(static_cast<int>(box.center().x()), y0 + i);
-                    for (int j = 0; j < 4; ++j) framed += share(x0 + i, y0 + j);
+                    for (int j = 0; j < side; ++j) framed += share(x0 + i, y0 + j);
                 }
-                const double square = 16 - inside_x * inside_y;
+                const double square = side * side - inside_x * inside_y;
                 ++corners;
-                EXPECT_GT(framed - square, 0.6) << "the corner of a cover at " << text(box) << " at " << corner.x() << ","
+                EXPECT_GT(framed - square, 0.6 * scale) << "the corner of a cover at " << text(box) << " at " << corner.x() << ","
                                                 << corner.y() << ": " << framed << " px² of the cartridge's colour, a square corner " << square
                                                 << " (" << inside_x << " × " << inside_y << " of the cover)";
             }
