@@ -11,7 +11,8 @@
 // in the same round.
 //
 // By default there are a few rounds, so that the whole program stays within two minutes;
-// --startup-long runs more, for steadier medians on a busy machine.
+// --startup-long runs more, for steadier medians on a busy machine, and --startup-smoke one of each,
+// which only proves that every case still runs.
 #include "bench_support.hpp"
 #include "bench_window.hpp"
 #include "support/run_process.hpp"
@@ -206,7 +207,9 @@ struct Repetitions {
 };
 constexpr Repetitions SHORT_RUN{5, 7};
 constexpr Repetitions LONG_RUN{10, 15};
+constexpr Repetitions SMOKE_RUN{1, 1};
 constexpr std::string_view LONG_ARGUMENT = "--startup-long";
+constexpr std::string_view SMOKE_ARGUMENT = "--startup-smoke";
 
 Repetitions& repetitions() {
     static Repetitions chosen = SHORT_RUN;
@@ -375,10 +378,12 @@ int main(int argc, char** argv) {
     velto::bench::choose_window_platform();
     if (argc > 2 && std::string_view(argv[1]) == velto::bench::CASE_ARGUMENT) return velto::bench::run_started_case(argc, argv);
     QGuiApplication app(argc, argv);
-    const auto end = std::remove_if(argv + 1, argv + argc, [](const char* arg) { return arg == velto::bench::LONG_ARGUMENT; });
-    if (end != argv + argc) {
+    for (const auto& [argument, chosen] : {std::pair{velto::bench::LONG_ARGUMENT, velto::bench::LONG_RUN},
+                                           std::pair{velto::bench::SMOKE_ARGUMENT, velto::bench::SMOKE_RUN}}) {
+        const auto end = std::remove_if(argv + 1, argv + argc, [&](const char* arg) { return arg == argument; });
+        if (end == argv + argc) continue;
         argc = static_cast<int>(end - argv);
-        velto::bench::repetitions() = velto::bench::LONG_RUN;
+        velto::bench::repetitions() = chosen;
     }
     velto::bench::choose_reported_cases(argc, argv);
     velto::bench::register_cases();

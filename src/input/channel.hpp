@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@ class Channel {
         std::mutex lock;
         std::condition_variable ready;
         std::deque<T> queue;
+        std::function<void()> on_send;  // for a receiver that waits on something other than `ready`
         int senders = 1;
         bool receiver_gone = false;
     };
@@ -43,6 +45,7 @@ public:
             if (shared_->receiver_gone) return false;
             shared_->queue.push_back(std::move(value));
             shared_->ready.notify_one();
+            if (shared_->on_send) shared_->on_send();
             return true;
         }
 
@@ -66,6 +69,12 @@ public:
             std::lock_guard guard(shared_->lock);
             shared_->receiver_gone = true;
             shared_->queue.clear();
+        }
+        /// Calls `wake` (under the channel's lock, so it must be quick) on every value sent from now
+        /// on, for a receiver that sleeps elsewhere; an empty function stops it.
+        void on_send(std::function<void()> wake) {
+            std::lock_guard guard(shared_->lock);
+            shared_->on_send = std::move(wake);
         }
         /// The next value without waiting, if one is queued.
         std::optional<T> try_receive() {

@@ -33,10 +33,13 @@ struct GamepadShared {
 };
 
 /// Starts SDL's controller and event subsystems and runs the controller loop, sending every
-/// controller event to `sink`, until `stop` is requested (a normal run never asks). Returns SDL's
-/// error text when SDL cannot be started, else empty.
+/// controller event to `sink`, until `stop` is requested (a normal run never asks). The loop sleeps
+/// until something happens: a device's input or hot-plug, a rumble request, an event another thread
+/// pushes into SDL (which is how a change of SDL's virtual controller is told), a stop, or a repeat
+/// that is due. Each pass adds one to `wakes`, when given. Returns SDL's error text when SDL cannot be
+/// started, else empty.
 std::string gamepad_loop(const GamepadState::Sink& sink, const GamepadShared& shared, RumbleChannel::Receiver& rumble,
-                         std::stop_token stop = {});
+                         std::stop_token stop = {}, std::atomic<std::uint64_t>* wakes = nullptr);
 
 /// The running "velto-gamepad" thread. It runs for as long as the program does; dropping it at
 /// shut-down stops the loop within one wait and joins it, so that nothing runs while the process's

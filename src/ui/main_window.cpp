@@ -30,6 +30,23 @@ std::string error_text(const QList<QQmlError>& errors) {
     return text;
 }
 
+/// A slot that has `report` run once after the handler that called it has returned, however often
+/// it is called before then.
+std::function<void()> report_once_after(QObject* context, std::function<void()> report) {
+    auto pending = std::make_shared<bool>(false);
+    return [context, pending, report = std::move(report)] {
+        if (*pending) return;
+        *pending = true;
+        QMetaObject::invokeMethod(
+            context,
+            [pending, report] {
+                *pending = false;
+                report();
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 }  // namespace
 
 MainWindowWeak::MainWindowWeak(MainWindow* window) : owner_(std::this_thread::get_id()), window_(window) {}
@@ -125,25 +142,18 @@ void MainWindow::install_change_handlers() {
     watch(
         &MainWindowState::grid_viewport_y_changed, [state] { return state->grid_viewport_y(); },
         [state] { state->grid_scrolled(static_cast<float>(-state->grid_viewport_y())); });
-    watch(
-        &MainWindowState::grid_viewport_width_changed, [state] { return state->grid_viewport_width(); },
-        [state] { state->grid_geometry_changed(); });
-    watch(
-        &MainWindowState::grid_viewport_height_changed, [state] { return state->grid_viewport_height(); },
-        [state] { state->grid_geometry_changed(); });
+    // The grid is laid out from its size and its tiles' metrics, all read when it is laid out. They
+    // change one after another (the width at once, the height in the layout pass after it), and other
+    // steps lay the grid out in between (a result shown, a style chosen), reading them on their way.
+    // So every change is followed by a layout, even where the values came back to those of the last
+    // report: the layout since may have read one of them in passing.
+    const auto relayout = report_once_after(state, [state] { state->grid_geometry_changed(); });
+    for (const auto changed : {&MainWindowState::grid_viewport_width_changed, &MainWindowState::grid_viewport_height_changed,
+                               &MainWindowState::grid_row_height_changed, &MainWindowState::grid_tile_width_changed,
+                               &MainWindowState::grid_tile_gap_changed, &MainWindowState::grid_margin_changed})
+        connect(state, changed, state, relayout);
     // A resize changes the width and the height one after the other; the handler hears of both at once.
-    auto resized = std::make_shared<bool>(false);
-    auto report_resize = [state, resized] {
-        if (*resized) return;
-        *resized = true;
-        QMetaObject::invokeMethod(
-            state,
-            [state, resized] {
-                *resized = false;
-                state->window_resized();
-            },
-            Qt::QueuedConnection);
-    };
+    const auto report_resize = report_once_after(state, [state] { state->window_resized(); });
     connect(window_.get(), &QWindow::widthChanged, state, report_resize);
     connect(window_.get(), &QWindow::heightChanged, state, report_resize);
 }

@@ -131,20 +131,22 @@ TEST_F(LibraryProcessTest, AControllerDpadMovesTheSelectionInPlayMode) {
     // The controller thread opens the pad when it hears of it; a press before that is not seen.
     ASSERT_TRUE(wait_until([&] { return ui().controller_type != NO_PAD; }));
 
-    const auto press = [&](SDL_GameControllerButton button) {
-        ASSERT_EQ(pad.set_button(button, true), "");
-        QTest::qWait(30);
-        ASSERT_EQ(pad.set_button(button, false), "");
+    // A button is let go once the controller thread has seen it down: SDL sees the pad's state only
+    // when the thread next looks, and a press released before that is never seen. It is let go at
+    // once after, before a held direction repeats.
+    const auto press = [&](SDL_GameControllerButton button, const std::function<bool()>& shown) {
+        EXPECT_EQ(pad.set_button(button, true), "");
+        EXPECT_TRUE(wait_until([&] { return pad.seen_down(button); }));
+        EXPECT_EQ(pad.set_button(button, false), "");
+        EXPECT_TRUE(wait_until([&] { return !pad.seen_down(button); }));
+        return wait_until(shown);
     };
     // The generated household has two people, so Play mode opens by asking who is playing; B skips it.
     ASSERT_TRUE(wait_until([&] { return props().menu_open(); }));
-    press(SDL_CONTROLLER_BUTTON_B);
-    ASSERT_TRUE(wait_until([&] { return !props().menu_open(); }));
+    ASSERT_TRUE(press(SDL_CONTROLLER_BUTTON_B, [&] { return !props().menu_open(); }));
     const auto columns = ui().columns;
-    press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    EXPECT_TRUE(wait_until([&] { return ui().selection == 1; })) << ui().selection;
-    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_TRUE(wait_until([&] { return ui().selection == 1 + columns; })) << ui().selection;
+    EXPECT_TRUE(press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, [&] { return ui().selection == 1; })) << ui().selection;
+    EXPECT_TRUE(press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, [&] { return ui().selection == 1 + columns; })) << ui().selection;
     EXPECT_EQ(props().footer_text(), QStringLiteral("%1 of %2").arg(columns + 2).arg(ui().game_count));
     EXPECT_TRUE(ui().input_from_controller);
 }

@@ -32,11 +32,12 @@ void set_play(bool play) {
 
 std::string at(QSize size) { return fmt::format("{}x{}", size.width(), size.height()); }
 
-/// Lets the window follow what was done, for as long as the focus takes to show: never longer than
-/// a glide, so a focus that never shows fails the check after it.
+/// Lets the window follow what was done, for as long as the focus takes to show; a focus that never
+/// shows fails the check after the wait. A resize reaches the grid's layout only through a frame or
+/// two at the new size, which take seconds each on a loaded machine under the software renderer.
 ::testing::AssertionResult focus_shows(PictureSession& s) {
     QQuickWindow& window = s.window().quick_window();
-    s.settle_until([&] { return static_cast<bool>(focus_inside(window)); }, std::chrono::seconds(5));
+    s.settle_until([&] { return static_cast<bool>(focus_inside(window)); }, std::chrono::seconds(60));
     s.settle();
     return focus_inside(window);
 }

@@ -149,6 +149,7 @@ struct GridCalls {
     int scrolled = 0;
     float last_y = 0;
     int geometry = 0;
+    QSizeF geometry_seen;
     bool during_handler = false;
 };
 GridCalls& grid_calls() {
@@ -162,7 +163,10 @@ TEST_F(WindowTest, GridChangesReachTheirCallbacksAfterTheHandlerReturned) {
         ++grid_calls().scrolled;
         grid_calls().last_y = y;
     });
-    main_window_on_grid_geometry_changed(*window, [] { ++grid_calls().geometry; });
+    main_window_on_grid_geometry_changed(*window, [] {
+        ++grid_calls().geometry;
+        grid_calls().geometry_seen = {current()->state().grid_viewport_width(), current()->state().grid_viewport_height()};
+    });
     settle();
     EXPECT_EQ(grid_calls().scrolled, 0) << "no change handler runs for an initial value";
     EXPECT_EQ(grid_calls().geometry, 0);
@@ -186,7 +190,8 @@ TEST_F(WindowTest, GridChangesReachTheirCallbacksAfterTheHandlerReturned) {
     EXPECT_EQ(grid_calls().scrolled, 2);
     EXPECT_EQ(grid_calls().last_y, 96);
 
-    // A mode switch inside a handler resizes the grid: reported once per changed side, afterwards.
+    // A mode switch inside a handler resizes the grid and changes its tiles: reported afterwards, the
+    // last report seeing the grid's new size.
     QQuickItem* list = item("gameGridList");
     const QSizeF before(list->width(), list->height());
     main_window_on_command(*window, [](WindowCommand) {
@@ -195,13 +200,22 @@ TEST_F(WindowTest, GridChangesReachTheirCallbacksAfterTheHandlerReturned) {
     });
     qml(QStringLiteral("MainWindow.command(WindowCommand.Menu)"));
     const QSizeF after(list->width(), list->height());
-    const int sides_changed = int(before.width() != after.width()) + int(before.height() != after.height());
-    ASSERT_GT(sides_changed, 0);
+    ASSERT_NE(before, after);
     EXPECT_FALSE(grid_calls().during_handler);
     EXPECT_EQ(grid_calls().geometry, 0);
     settle();
-    EXPECT_EQ(grid_calls().geometry, sides_changed);
+    EXPECT_GE(grid_calls().geometry, 1);
+    EXPECT_EQ(grid_calls().geometry_seen, after);
     EXPECT_EQ(state().grid_viewport_width(), after.width());
+
+    // The height passes through another value and comes back before the report: a layout made in
+    // between (a result shown, say) read the passing value, so a report still follows.
+    const int reports = grid_calls().geometry;
+    state().set_grid_view_size(after.width(), after.height() + 100);
+    state().set_grid_view_size(after.width(), after.height());
+    settle();
+    EXPECT_EQ(grid_calls().geometry, reports + 1);
+    EXPECT_EQ(grid_calls().geometry_seen, after);
 }
 
 QAccessibleInterface* accessible(QQuickItem* item) { return QAccessible::queryAccessibleInterface(item); }
