@@ -151,9 +151,12 @@ Item {
                 color: tile_item.style === 4 ? "#33363d" : ControlPalette.color_text_muted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                // A word wider than the tile breaks inside itself rather than losing both its ends.
+                // A word wider than the tile breaks inside itself rather than losing both its ends, and
+                // lines past the box are dropped, the last one kept ending in "…". Not clipped: a tile's
+                // clip rectangle is set once, and a row item handed another row far down a long list
+                // can keep the empty one it had before its tile was sized, hiding the title for good.
                 wrapMode: Text.Wrap
-                clip: true
+                elide: Text.ElideRight
                 Accessible.ignored: true
             }
             Rectangle {

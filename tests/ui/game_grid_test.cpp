@@ -1215,6 +1215,20 @@ TEST_F(GameGridTest, APlaceholderTitleWithAWordWiderThanItsTileShowsWhole) {
     EXPECT_LE(title->property("contentWidth").toReal(), title->width());
 }
 
+TEST_F(GameGridTest, APlaceholderTitleLongerThanItsTileStaysInsideIt) {
+    // Game 1 has no cover, and a title of more lines than its tile holds.
+    fill(2, 2, [](std::uint64_t i, GameRow& row) {
+        if (i == 1)
+            for (int word = 0; word < 40; ++word) row.title += word == 0 ? "Long" : " Long";
+    });
+    QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 100; cover_height: 150; row_height: 166"));
+    QQuickItem* title = find(tiles_of(rows_of(grid).at(0)).at(1), "placeholderTitle");
+    ASSERT_TRUE(title->isVisible());
+    EXPECT_TRUE(title->property("truncated").toBool());
+    EXPECT_LE(title->property("contentHeight").toReal(), title->height());
+    EXPECT_LE(title->property("contentWidth").toReal(), title->width());
+}
+
 TEST_F(GameGridTest, TheSelectedTileIsRingedAndGlidesToItsZoom) {
     fill(3, 3);
     QQuickItem* grid = make_grid(QStringLiteral("table_mode: false; tile_width: 200; cover_height: 300; row_height: 316; selected_index: -1"));

@@ -4,7 +4,8 @@
 // selected), thirty pages down, `m`. In every frame drawn after `m`, the focused tile is the hero's game
 // and wears its ring, the list holds no more row items than its view needs, its accessible children are
 // those rows' tiles, and resident memory stays near what it was before `m`.
-// And after the same steps and End, the last row's games without a cover show their titles in its place.
+// And at 640 × 420 and 1280 × 720, after the same steps at a person's pace and End, the last row's games
+// without a cover show their titles in its place, in what the window draws.
 #include "window_checks.hpp"
 #include "window_pictures.hpp"
 
@@ -140,9 +141,31 @@ TEST(GridSwitch, ThePlayGridShowsTheSelectedGameFromItsFirstFrameAfterAClearedSe
     }
 }
 
+/// How many device pixels of `area` (in the window's coordinates) in the window's picture stand out
+/// from the colour of its top left corner: the ink drawn over a plain fill.
+int ink_in(const QImage& picture, const QRectF& area, qreal ratio) {
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().intersected(picture.rect());
+    if (pixels.isEmpty()) return 0;
+    const QColor fill = picture.pixelColor(pixels.topLeft());
+    int ink = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 60) ++ink;
+        }
+    return ink;
+}
+
+/// Fewer pixels than one short word's letters at the placeholder's size.
+constexpr int MIN_TITLE_INK = 40;
+
 /// The first tile of the rows in view that does not show its game's title in place of a cover, in
-/// words, or nothing when each does. On a library without cover files every tile is one of those.
-std::optional<std::string> untitled_tile(QQuickItem* list) {
+/// words, or nothing when each does: the title is the placeholder's text, and the window's picture
+/// has the text's ink where the placeholder stands. On a library without cover files every tile is
+/// one of those.
+std::optional<std::string> untitled_tile(QQuickWindow& window, QQuickItem* list) {
+    const QImage picture = window.grabWindow();
+    if (picture.isNull()) return std::string("the window gave no picture");
     int tiles = 0;
     for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems()) {
         if (!row->property("row_tiles").isValid() || !ui::GridRowsInView::shows(*list, *row)) continue;
@@ -156,6 +179,10 @@ std::optional<std::string> untitled_tile(QQuickItem* list) {
             if (!tile.loaded || tile.title.isEmpty() || shown != tile.title)
                 wrong = fmt::format("game {} shows \"{}\" where its title is \"{}\" (its row {})", tile.index + 1,
                                     shown.toStdString(), tile.title.toStdString(), tile.loaded ? "came" : "never came");
+            else if (const QRectF area = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+                     ink_in(picture, area, window.devicePixelRatio()) < MIN_TITLE_INK)
+                wrong = fmt::format("game {} holds its title \"{}\" but the window draws no text on its tile", tile.index + 1,
+                                    tile.title.toStdString());
         });
         if (wrong) return wrong;
     }
@@ -176,50 +203,61 @@ TEST(GridSwitch, TilesWithoutACoverShowTheirTitlesAfterAClearedSearch) {
                 return std::unexpected(added.error().message);
         return {};
     };
-    auto started = PictureSession::start({.games = 100000, .covers = false, .prepare = add_games});
-    ASSERT_TRUE(started.has_value()) << started.error();
-    PictureSession& s = **started;
-    ASSERT_TRUE(s.wait_for_library());
-    s.resize(QSize(1280, 720));
-    QQuickWindow& window = s.window().quick_window();
-    QQuickItem* list = s.window().find_item("gameGridList");
-    QQuickItem* field = s.window().find_item("searchField");
-    ASSERT_TRUE(list != nullptr && field != nullptr);
-    const std::uint64_t games = ui_state().game_count;
-    ASSERT_FALSE(s.state().play_mode());
+    // Each on a library copied anew: its pages are read from the disk for the first time, as a first
+    // run reads them.
+    for (const QSize size : {QSize(640, 420), QSize(1280, 720)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.width(), size.height()));
+        auto started = PictureSession::start({.games = 100000, .covers = false, .prepare = add_games});
+        ASSERT_TRUE(started.has_value()) << started.error();
+        PictureSession& s = **started;
+        ASSERT_TRUE(s.wait_for_library());
+        s.resize(size);
+        QQuickWindow& window = s.window().quick_window();
+        QQuickItem* list = s.window().find_item("gameGridList");
+        QQuickItem* field = s.window().find_item("searchField");
+        ASSERT_TRUE(list != nullptr && field != nullptr);
+        const std::uint64_t games = ui_state().game_count;
+        ASSERT_FALSE(s.state().play_mode());
 
-    press(window, Qt::Key_M, s);
-    ASSERT_TRUE(s.state().play_mode());
-    press(window, Qt::Key_M, s);
-    press(window, Qt::Key_Return, s, std::chrono::milliseconds(200));
-    ASSERT_FALSE(s.state().play_mode());
-    QTest::mouseClick(&window, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
-    s.settle(std::chrono::milliseconds(50));
-    for (const char letter : std::string("tundra zephyr")) QTest::keyClick(&window, letter);
-    ASSERT_TRUE(s.settle_until([&] { return ui_state().library_query.search == "tundra zephyr" && PictureSession::result_shown(); }));
-    press(window, Qt::Key_Down, s);
-    press(window, Qt::Key_Escape, s);
-    ASSERT_TRUE(s.settle_until([&] { return ui_state().game_count == games && PictureSession::result_shown(); }));
-    press(window, Qt::Key_M, s);
-    ASSERT_TRUE(s.state().play_mode());
-    press(window, Qt::Key_End, s);
-    ASSERT_EQ(ui_state().selection, games - 1);
+        // At a person's pace: each letter's search is asked for, and each step drawn, before the next.
+        const std::chrono::milliseconds pause(300);
+        press(window, Qt::Key_M, s, pause);
+        ASSERT_TRUE(s.state().play_mode());
+        press(window, Qt::Key_M, s, pause);
+        press(window, Qt::Key_Return, s, pause);
+        ASSERT_FALSE(s.state().play_mode());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        s.settle(pause);
+        for (const char letter : std::string("tundra zephyr")) {
+            QTest::keyClick(&window, letter);
+            s.settle(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(s.settle_until([&] { return ui_state().library_query.search == "tundra zephyr" && PictureSession::result_shown(); }));
+        press(window, Qt::Key_Down, s, pause);
+        press(window, Qt::Key_Escape, s, pause);
+        ASSERT_TRUE(s.settle_until([&] { return ui_state().game_count == games && PictureSession::result_shown(); }));
+        press(window, Qt::Key_M, s, pause);
+        ASSERT_TRUE(s.state().play_mode());
+        press(window, Qt::Key_End, s);
+        ASSERT_EQ(ui_state().selection, games - 1);
 
-    std::optional<std::string> wrong;
-    const bool titled = s.settle_until([&] { return !(wrong = untitled_tile(list)); }, std::chrono::seconds(20));
-    auto saved = s.save("grid-cleared-search-last-row", QSize(1280, 720));
-    EXPECT_TRUE(saved.has_value()) << saved.error();
-    EXPECT_TRUE(titled) << "after End: " << wrong.value_or("");
+        std::optional<std::string> wrong;
+        const bool titled = s.settle_until([&] { return !(wrong = untitled_tile(window, list)); }, std::chrono::seconds(20));
+        auto saved = s.save(fmt::format("grid-cleared-search-last-row-{}x{}", size.width(), size.height()), size);
+        EXPECT_TRUE(saved.has_value()) << saved.error();
+        EXPECT_TRUE(titled) << "after End: " << wrong.value_or("");
 
-    press(window, Qt::Key_Slash, s, std::chrono::milliseconds(300));
-    for (const char letter : std::string("lastquill")) QTest::keyClick(&window, letter);
-    press(window, Qt::Key_Return, s);
-    ASSERT_TRUE(s.settle_until([&] { return ui_state().library_query.search == "lastquill" && PictureSession::result_shown(); }));
-    const bool found_titled = s.settle_until([&] { return !(wrong = untitled_tile(list)); }, std::chrono::seconds(20));
-    saved = s.save("grid-cleared-search-then-search", QSize(1280, 720));
-    EXPECT_TRUE(saved.has_value()) << saved.error();
-    EXPECT_TRUE(found_titled) << "after a search in Play mode: " << wrong.value_or("");
+        press(window, Qt::Key_Slash, s, std::chrono::milliseconds(300));
+        for (const char letter : std::string("lastquill")) QTest::keyClick(&window, letter);
+        press(window, Qt::Key_Return, s);
+        ASSERT_TRUE(s.settle_until([&] { return ui_state().library_query.search == "lastquill" && PictureSession::result_shown(); }));
+        const bool found_titled = s.settle_until([&] { return !(wrong = untitled_tile(window, list)); }, std::chrono::seconds(20));
+        saved = s.save(fmt::format("grid-cleared-search-then-search-{}x{}", size.width(), size.height()), size);
+        EXPECT_TRUE(saved.has_value()) << saved.error();
+        EXPECT_TRUE(found_titled) << "after a search in Play mode: " << wrong.value_or("");
+    }
 }
+
 
 }  // namespace
 }  // namespace velto::testing
