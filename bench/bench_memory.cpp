@@ -180,6 +180,20 @@ int run_velto_window(const fs::path& folder) {
 constexpr auto HELD_DOWN_MS = 10000;
 constexpr auto DOWN_REPEAT_MS = 33;
 
+/// Waits for the first screen with its rows and covers. With two or more people, Play mode asks
+/// who is playing once the household is read: passed over, as a person would pick, so that the
+/// keys move through the grid.
+template <typename Settled>
+std::expected<void, const char*> first_screen_shown(QQuickWindow& window, const ui::UiState& state, const Settled& settled) {
+    if (!run_until(settled) || !next_frame(window)) return std::unexpected("the library never showed\n");
+    if (!run_until([&] { return !state.profiles.empty(); })) return std::unexpected("the household was never read\n");
+    ui::with_ui_state([](ui::UiState& s) {
+        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
+    });
+    if (!run_until(settled) || !next_frame(window)) return std::unexpected("the library never showed\n");
+    return {};
+}
+
 /// Velto's window in Play or Manage mode on the library in `folder`: the resident memory at its
 /// first screen (the rows in view with their games and covers), then after Down held for 10 s.
 int run_held_down(const fs::path& folder, bool play) {
@@ -188,14 +202,7 @@ int run_held_down(const fs::path& folder, bool play) {
     QQuickWindow& window = started->window->quick_window();
     const ui::UiState& state = started->state->state;
     const auto settled = [&] { return rows_in_view_loaded(state) && covers_in_view_loaded(state); };
-    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
-    // With two or more people, Play mode asks who is playing once the household is read: passed
-    // over, as a person would pick, so that Down moves through the grid.
-    if (!run_until([&] { return !state.profiles.empty(); })) return std::fputs("the household was never read\n", stderr), 1;
-    ui::with_ui_state([](ui::UiState& s) {
-        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
-    });
-    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    if (auto shown = first_screen_shown(window, state, settled); !shown) return std::fputs(shown.error(), stderr), 1;
     std::map<std::string, double> figures;
     figures["rss_first"] = status_bytes("VmRSS");
     figures["peak_first"] = status_bytes("VmHWM");
@@ -239,12 +246,7 @@ int run_play_scroll(const fs::path& folder) {
     QQuickWindow& window = started->window->quick_window();
     const ui::UiState& state = started->state->state;
     const auto settled = [&] { return rows_in_view_loaded(state) && covers_in_view_loaded(state); };
-    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
-    if (!run_until([&] { return !state.profiles.empty(); })) return std::fputs("the household was never read\n", stderr), 1;
-    ui::with_ui_state([](ui::UiState& s) {
-        if (s.overlay.tag == ui::OverlayKind::Menu) screens::dispatch_input_action(s, input::Action::Back);
-    });
-    if (!run_until(settled) || !next_frame(window)) return std::fputs("the library never showed\n", stderr), 1;
+    if (auto shown = first_screen_shown(window, state, settled); !shown) return std::fputs(shown.error(), stderr), 1;
     std::map<std::string, double> figures;
     figures["rss_first"] = status_bytes("VmRSS");
     ui::MainWindowState& props = started->window->state();
