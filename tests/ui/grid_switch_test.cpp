@@ -6,6 +6,7 @@
 // those rows' tiles, and resident memory stays near what it was before `m`.
 // And at 640 × 420 and 1280 × 720, after the same steps at a person's pace and End, the last row's games
 // without a cover show their titles in its place, in what the window draws.
+// And a switch either way leaves the grid's metrics following the size the switch lays the grid out at.
 #include "window_checks.hpp"
 #include "window_pictures.hpp"
 
@@ -258,6 +259,29 @@ TEST(GridSwitch, TilesWithoutACoverShowTheirTitlesAfterAClearedSearch) {
     }
 }
 
+// Either way, at the sizes people use most: right after the switch, before another event or frame, the
+// grid's metrics are those of the size the layout gives the grid, so the first frame lays out the rows
+// for the view it shows.
+TEST(GridSwitch, TheGridsMetricsFollowItsNewSizeAtOnce) {
+    auto started = PictureSession::start({.games = 300, .covers = false});
+    ASSERT_TRUE(started.has_value()) << started.error();
+    PictureSession& s = **started;
+    ASSERT_TRUE(s.wait_for_library());
+    QQuickItem* body = s.window().find_item("bodyColumn");
+    QQuickItem* list = s.window().find_item("gameGridList");
+    ASSERT_TRUE(body != nullptr && list != nullptr);
+    for (const QSize size : {QSize(640, 420), QSize(1280, 720), QSize(1920, 1080)})
+        for (const bool play : {true, false}) {
+            SCOPED_TRACE(fmt::format("to {} at {}x{}", play ? "Play" : "Manage", size.width(), size.height()));
+            ui::with_ui_state([&](ui::UiState& state) { screens::set_play_mode(state, !play); });
+            s.resize(size);
+            ui::with_ui_state([&](ui::UiState& state) { screens::set_play_mode(state, play); });
+            // What the next frame's layout gives the grid.
+            body->ensurePolished();
+            const auto text = [](qreal width, qreal height) { return fmt::format("{} x {}", width, height); };
+            EXPECT_EQ(text(s.state().grid_viewport_width(), s.state().grid_viewport_height()), text(list->width(), list->height()));
+        }
+}
 
 }  // namespace
 }  // namespace velto::testing
