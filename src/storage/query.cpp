@@ -329,18 +329,34 @@ Result<Statement> prepare_bound(Connection& conn, const Assembled& assembled, in
     return stmt;
 }
 
+Status ensure_query_functions(Connection& conn);
+
+constexpr const char* COLLECT_FUNCTION = "velto_collect";
+constexpr const char* IDS_POINTER = "velto_ids";
+
+// velto_collect(id, ids): adds the id to the bound list. A set can hold a large part of the library,
+// and an id gathered inside the statement costs no step out of SQLite.
+void collect_function(sqlite3_context* context, int, sqlite3_value** args) {
+    auto* ids = static_cast<std::vector<std::int64_t>*>(sqlite3_value_pointer(args[1], IDS_POINTER));
+    if (ids != nullptr) ids->push_back(sqlite3_value_int64(args[0]));
+    sqlite3_result_null(context);
+}
+
 Result<std::vector<std::int64_t>> read_ids(Connection& conn, const Assembled& assembled) {
-    auto stmt = prepare_bound(conn, assembled);
+    if (auto made = ensure_query_functions(conn); !made) return std::unexpected(made.error());
+    // Every statement here reads an integer key that is never NULL: a row id or a foreign key. The
+    // whole set comes back in one step.
+    const Assembled gathering{fmt::format("WITH n(id) AS ({}) SELECT count({}(id, ?)) FROM n", assembled.sql, COLLECT_FUNCTION),
+                              assembled.values};
+    auto stmt = prepare_bound(conn, gathering, 1);
     if (!stmt) return std::unexpected(stmt.error());
-    // Every statement here reads an integer key that is never NULL: a row id or a foreign key. A
-    // set can hold a large part of the library, so each row costs one call.
     std::vector<std::int64_t> ids;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(row.error());
-        if (!*row) return ids;
-        ids.push_back(sqlite3_column_int64(stmt->raw(), 0));
-    }
+    const int index = static_cast<int>(assembled.values.size()) + 1;
+    if (int rc = sqlite3_bind_pointer(stmt->raw(), index, &ids, IDS_POINTER, nullptr); rc != SQLITE_OK)
+        return std::unexpected(DbError{rc, sqlite3_errmsg(conn.raw())});
+    auto row = stmt->step();
+    if (!row) return std::unexpected(row.error());
+    return ids;
 }
 
 // The state of the full-text index: its structure record, which every change to the index rewrites.
@@ -415,13 +431,17 @@ void kept_function(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, narrowings != nullptr && passes(*narrowings, sqlite3_value_int64(args[0])));
 }
 
-// Registers the function once per connection: registering it again would expire every prepared
-// statement. A connection that has it prepares the probe from its statement cache.
-Status ensure_kept_function(Connection& conn) {
-    if (conn.prepare(fmt::format("SELECT {}(0, NULL)", KEPT_FUNCTION))) return {};
-    const int rc = sqlite3_create_function_v2(conn.raw(), KEPT_FUNCTION, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                              kept_function, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return std::unexpected(DbError{rc, sqlite3_errmsg(conn.raw())});
+// Registers the functions once per connection: registering one again would expire every prepared
+// statement. A connection that has them prepares the probe from its statement cache.
+Status ensure_query_functions(Connection& conn) {
+    if (conn.prepare(fmt::format("SELECT {}(0, NULL), {}(0, NULL)", KEPT_FUNCTION, COLLECT_FUNCTION))) return {};
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    for (const auto& [name, function] : {std::pair<const char*, Function>{KEPT_FUNCTION, kept_function},
+                                         std::pair<const char*, Function>{COLLECT_FUNCTION, collect_function}}) {
+        const int rc = sqlite3_create_function_v2(conn.raw(), name, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                                  function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return std::unexpected(DbError{rc, sqlite3_errmsg(conn.raw())});
+    }
     return {};
 }
 
@@ -438,7 +458,7 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* ca
     // Held on its row until the plan ends, so that a statement of the connection is running all the
     // while. Every statement of the plan then reads the snapshot this one started, and an interrupt
     // that comes between two of them stops the next one instead of being forgotten.
-    if (auto made = ensure_kept_function(conn); !made) return std::unexpected(made.error());
+    if (auto made = ensure_query_functions(conn); !made) return std::unexpected(made.error());
     auto anchor = conn.prepare("SELECT max(id) FROM games");
     if (!anchor) return std::unexpected(anchor.error());
     if (auto row = anchor->step(); !row) return std::unexpected(row.error());

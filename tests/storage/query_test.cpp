@@ -363,7 +363,7 @@ std::vector<RunStatement> statements_run(Connection& conn, const LibraryQuery& q
     EXPECT_TRUE(ran);
     std::vector<RunStatement> run;
     for (const std::string& sql : texts) {
-        if (!sql.starts_with("SELECT") || sql.find("sqlite_schema") != std::string::npos) continue;
+        if (!(sql.starts_with("SELECT") || sql.starts_with("WITH")) || sql.find("sqlite_schema") != std::string::npos) continue;
         auto explain = conn.prepare("EXPLAIN QUERY PLAN " + sql);
         EXPECT_TRUE(explain) << sql;
         std::string plan;
@@ -428,6 +428,17 @@ TEST(QueryIndexesTest, EachQueryReadsTheIndexesMadeForIt) {
     EXPECT_NE(scan_of(statements_run(conn, favourites, SortOrder::MostPlayed)).sql.find("velto_kept(g.id, NULL)"),
               std::string::npos);
     EXPECT_EQ(ids_of(conn, favourites), (Ids{1, 4, 8}));
+
+    // A set comes back in one step, gathered inside SQLite from the index that holds its ids.
+    LibraryQuery installed;
+    installed.installed_only = true;
+    const auto run = statements_run(conn, installed, SortOrder::MostPlayed);
+    const auto read = std::ranges::find_if(run, [](const RunStatement& s) { return s.sql.find("install_state") != std::string::npos; });
+    ASSERT_NE(read, run.end());
+    EXPECT_TRUE(read->sql.starts_with("WITH n(id) AS (SELECT game_id FROM launch_targets") &&
+                read->sql.find("SELECT count(velto_collect(id, NULL)) FROM n") != std::string::npos)
+        << read->sql;
+    EXPECT_EQ(read->plan, "SCAN launch_targets USING COVERING INDEX launch_targets_installed\n");
 }
 
 // A library opened for the first time has no query indexes yet: the search and the tag are then read
@@ -437,7 +448,7 @@ TEST(QueryIndexesTest, WithoutTheIndexesTextsAreReadAsNarrowings) {
     auto made = testing::make_fixture_library(dir.path() / LIBRARY_FILE_NAME);
     ASSERT_TRUE(made);
     const auto run = statements_run(*made, searching("&"), SortOrder::TitleAscending);
-    EXPECT_TRUE(std::ranges::any_of(run, [](const RunStatement& s) { return s.sql.find("SELECT id FROM games g WHERE 1 AND g.title LIKE") == 0; }));
+    EXPECT_TRUE(std::ranges::any_of(run, [](const RunStatement& s) { return s.sql.find("SELECT id FROM games g WHERE 1 AND g.title LIKE") != std::string::npos; }));
     for (const RunStatement& s : run) EXPECT_EQ(s.plan.find("TEMP B-TREE"), std::string::npos) << s.sql << "\n" << s.plan;
 }
 
