@@ -81,6 +81,13 @@ public:
             std::lock_guard guard(shared_->lock);
             return pop_locked();
         }
+        /// Waits for a value for as long as it takes; values still queued are delivered before Closed.
+        Wait receive(std::optional<T>& out) {
+            std::unique_lock guard(shared_->lock);
+            shared_->ready.wait(guard, [&] { return !shared_->queue.empty() || shared_->senders == 0; });
+            out = pop_locked();
+            return out ? Wait::Value : Wait::Closed;
+        }
         /// Waits up to `timeout` for a value; values still queued are delivered before Closed.
         Wait receive_for(std::chrono::milliseconds timeout, std::optional<T>& out) {
             std::unique_lock guard(shared_->lock);

@@ -100,11 +100,14 @@ void SoundEngine::music_step() {
     sound_log().debug("playing {}", path.string());
 }
 
-void sound_thread_main(SoundChannel::Receiver receiver, OutputOpener open_output) {
+void sound_thread_main(SoundChannel::Receiver receiver, OutputOpener open_output, std::atomic<std::uint64_t>* wakes) {
     SoundEngine engine(std::move(open_output), [] { return std::chrono::steady_clock::now(); });
     while (true) {
         std::optional<SoundCommand> command;
-        switch (receiver.receive_for(COMMAND_WAIT, command)) {
+        // Without music nothing is due between commands: the thread sleeps until one comes.
+        const auto waited = engine.music_wanted() ? receiver.receive_for(COMMAND_WAIT, command) : receiver.receive(command);
+        if (wakes != nullptr) wakes->fetch_add(1);
+        switch (waited) {
         case SoundChannel::Wait::Closed: return;
         case SoundChannel::Wait::TimedOut: engine.music_step(); break;
         case SoundChannel::Wait::Value: engine.handle(*command); break;

@@ -7,7 +7,9 @@
 #include "sound/mixer.hpp"
 #include "sound/output.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,7 +41,8 @@ using SoundChannel = input::Channel<SoundCommand>;
 inline constexpr float MUSIC_GAIN = 0.5F;
 /// The shortest gap between two Move sounds.
 inline constexpr auto MOVE_GAP = std::chrono::milliseconds(40);
-/// How long the thread waits for a command before it looks at the music again.
+/// How long the thread waits for a command before it looks at the music again, while music is on;
+/// with it off the thread sleeps until a command comes.
 inline constexpr auto COMMAND_WAIT = std::chrono::milliseconds(500);
 
 /// The sound thread's state and its answer to each command and each quiet pass.
@@ -53,6 +56,8 @@ public:
     void handle(const SoundCommand& command);
     /// Starts the next track when music is on and nothing is playing.
     void music_step();
+    /// Whether music is on, so that the thread has to look at it between commands.
+    bool music_wanted() const { return folder_.has_value() && music_on_; }
 
     Mixer& mixer() { return mixer_; }
     /// The track queued last, if music has started.
@@ -78,8 +83,10 @@ private:
     Instant last_move_;
 };
 
-/// The thread's body: answers commands until every sender is gone.
-void sound_thread_main(SoundChannel::Receiver receiver, OutputOpener open_output);
+/// The thread's body: answers commands until every sender is gone. `wakes`, when given, counts the
+/// thread's returns from waiting, for tests.
+void sound_thread_main(SoundChannel::Receiver receiver, OutputOpener open_output,
+                       std::atomic<std::uint64_t>* wakes = nullptr);
 
 /// The running sound thread and the sending end of its channel. Dropping it closes the channel and
 /// waits for the thread, which stops the music and closes the output.

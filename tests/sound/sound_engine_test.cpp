@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace velto::sound {
 namespace {
@@ -156,6 +158,41 @@ TEST_F(EngineFixture, MusicStopsOnAFolderChangeButNotForTheSameFolder) {
     // Music on without a folder scans nothing.
     engine.handle(Configure{std::nullopt, 0.5F, true, true});
     EXPECT_EQ(render(0.1), 0.0F);
+}
+
+// The thread itself: with music off it sleeps until a command comes; with music on it looks at the
+// music between commands, to start the next track when one ends.
+TEST(SoundThread, SleepsBetweenCommandsUnlessMusicIsOn) {
+    auto [sender, receiver] = SoundChannel::open();
+    std::optional<SoundChannel::Sender> commands(std::move(sender));
+    std::atomic<std::uint64_t> wakes = 0;
+    std::thread thread([&wakes, receiver = std::move(receiver)]() mutable {
+        sound_thread_main(
+            std::move(receiver), [](Mixer&) -> std::expected<std::unique_ptr<AudioOutput>, std::string> { return std::make_unique<NoDevice>(); },
+            &wakes);
+    });
+    const auto wakes_reach = [&](std::uint64_t count) {
+        for (int n = 0; n < 6000 && wakes.load() < count; ++n) std::this_thread::sleep_for(milliseconds(10));
+        return wakes.load() >= count;
+    };
+    const auto quiet_wakes = [&] {
+        const std::uint64_t before = wakes.load();
+        std::this_thread::sleep_for(milliseconds(1200));
+        return wakes.load() - before;
+    };
+
+    commands->send(Configure{std::nullopt, 0.5F, true, false});
+    ASSERT_TRUE(wakes_reach(1));
+    EXPECT_EQ(quiet_wakes(), 0U) << "with music off";
+
+    TempDir music;
+    commands->send(Configure{music.path(), 0.5F, true, true});
+    const std::uint64_t on = wakes.load();
+    EXPECT_TRUE(wakes_reach(on + 3)) << "with music on";
+
+    commands->send(Configure{music.path(), 0.5F, true, false});
+    commands.reset();  // the last sender gone ends the thread
+    thread.join();
 }
 
 TEST(MusicFiles, ExtensionTable) {
