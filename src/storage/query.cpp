@@ -13,7 +13,9 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <variant>
 
 namespace velto::storage {
@@ -651,17 +653,74 @@ std::vector<IndexStatement> query_index_statements() {
 
 }  // namespace
 
+namespace {
+
+// What the index build asks SQLite, every so many steps of a statement, whether to stop.
+struct BuildWatch {
+    const std::function<bool()>* cancelled;
+    bool yielded = false;  ///< it stopped for a writer that waits
+};
+
+constexpr int WATCH_STEPS = 100;
+
+int watch_build(void* arg) {
+    auto* watch = static_cast<BuildWatch*>(arg);
+    if (lock_waits::recent(WRITERS_QUIET)) {
+        watch->yielded = true;
+        return 1;
+    }
+    return *watch->cancelled && (*watch->cancelled)() ? 1 : 0;
+}
+
+// Waits until no writer has waited for a lock for `WRITERS_QUIET`; false when cancelled meanwhile.
+bool wait_for_quiet_writers(const std::function<bool()>& cancelled) {
+    constexpr auto PAUSE = std::chrono::milliseconds(10);
+    while (lock_waits::recent(WRITERS_QUIET)) {
+        if (cancelled && cancelled()) return false;
+        std::this_thread::sleep_for(PAUSE);
+    }
+    return !(cancelled && cancelled());
+}
+
+enum class Made { Made, Again, Cancelled };
+
+// Makes one index in a transaction of its own; `Again` when it gave way to another writer.
+Result<Made> make_index(Connection& conn, std::string_view sql, const std::function<bool()>& cancelled) {
+    auto tx = Transaction::begin(conn);
+    if (!tx) {
+        // Another writer held the lock for all of this connection's wait: tried again once it is done.
+        if (is_busy(tx.error())) return Made::Again;
+        return std::unexpected(tx.error());
+    }
+    BuildWatch watch{&cancelled};
+    sqlite3_progress_handler(conn.raw(), WATCH_STEPS, watch_build, &watch);
+    auto done = conn.execute_batch(std::string(sql));
+    sqlite3_progress_handler(conn.raw(), 0, nullptr, nullptr);
+    if (!done) {
+        if (!is_interrupt(done.error())) return std::unexpected(done.error());
+        return watch.yielded ? Made::Again : Made::Cancelled;  // the transaction rolls back
+    }
+    if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+    return Made::Made;
+}
+
+}  // namespace
+
 Status make_missing_query_indexes(Connection& conn, const std::function<bool()>& cancelled) {
+    // Its own waits for a writer must not make it give way to itself.
+    conn.set_notes_lock_waits(false);
     for (const IndexStatement& index : query_index_statements()) {
-        if (cancelled && cancelled()) return {};
-        // Looked up first: an index that exists costs no write lock.
-        auto present = index_present(conn, index.name);
-        if (!present) return std::unexpected(present.error());
-        if (*present) continue;
-        auto tx = Transaction::begin(conn);
-        if (!tx) return std::unexpected(tx.error());
-        if (auto done = conn.execute_batch(std::string(index.sql)); !done) return done;
-        if (auto done = tx->commit(); !done) return done;
+        for (;;) {
+            if (!wait_for_quiet_writers(cancelled)) return {};
+            // Looked up first: an index that exists costs no write lock.
+            auto present = index_present(conn, index.name);
+            if (!present) return std::unexpected(present.error());
+            if (*present) break;
+            auto made = make_index(conn, index.sql, cancelled);
+            if (!made) return std::unexpected(made.error());
+            if (*made == Made::Cancelled) return {};
+            if (*made == Made::Made) break;
+        }
     }
     for (const std::string_view retired : RETIRED_QUERY_INDEXES) {
         auto present = index_present(conn, retired);

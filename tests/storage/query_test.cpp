@@ -1,6 +1,7 @@
 // The library query over the fixture library: filters, search, sort orders and initials.
 #include "storage/query.hpp"
 
+#include "library_generator.hpp"
 #include "storage/library.hpp"
 #include "storage/settings.hpp"
 #include "support/fixture_library.hpp"
@@ -11,6 +12,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace velto::storage {
 namespace {
@@ -339,6 +344,84 @@ TEST(QueryIndexesTest, IndexesThatExistAreMadeWithoutTheWriteLock) {
     sqlite3_busy_timeout(conn->raw(), 0);
     const auto made = make_missing_query_indexes(*conn);
     EXPECT_TRUE(made) << made.error().message;
+}
+
+// A library whose indexes take SQLite many steps to make, so that the build is asked whether to stop
+// while it makes one.
+Connection generated_library(const testing::TempDir& dir) {
+    const auto path = dir.path() / LIBRARY_FILE_NAME;
+    EXPECT_TRUE(bench::generate_library(path, {.games = 3000, .version = LIBRARY_VERSION, .seed = 5}));
+    auto conn = open_library_db(path);
+    EXPECT_TRUE(conn) << conn.error().message;
+    return std::move(*conn);
+}
+
+// Stopped inside an index, the build leaves that index out (its transaction rolled back), makes no
+// other and answers a success.
+TEST(QueryIndexesTest, CancelledInsideAnIndexLeavesItOut) {
+    testing::TempDir dir;
+    Connection conn = generated_library(dir);
+    int asked_inside = 0;
+    const auto made = make_missing_query_indexes(conn, [&] {
+        if (!conn.in_transaction()) return false;
+        ++asked_inside;
+        return true;
+    });
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_EQ(asked_inside, 1);
+    EXPECT_FALSE(conn.in_transaction());
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_newest'")
+                  ->value_or(-1),
+              0);
+    ASSERT_TRUE(make_missing_query_indexes(conn));
+    EXPECT_TRUE(*query_indexes_exist(conn));
+}
+
+// A writer that finds the build holding the write lock gets it at once: the build stops the index it
+// is making, and makes it again once the writer is through. The build is held inside its first index
+// until the writer waits, and then (were it to go on) until the writer is through, so a build that
+// did not give way would keep the writer waiting past its lock wait, and its write would fail.
+TEST(QueryIndexesTest, TheBuildGivesWayToAWriterThatWaits) {
+    testing::TempDir dir;
+    Connection builder = generated_library(dir);
+    constexpr auto PATIENCE = std::chrono::seconds(20);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool writer_through = false;
+    const auto cancelled = [&] {
+        if (!builder.in_transaction()) return false;
+        std::unique_lock lock(mutex);
+        if (!inside) {
+            inside = true;
+            changed.notify_all();
+            const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+            while (!lock_waits::recent(WRITERS_QUIET) && std::chrono::steady_clock::now() < deadline)
+                changed.wait_for(lock, std::chrono::milliseconds(5));
+            return false;
+        }
+        changed.wait_for(lock, PATIENCE, [&] { return writer_through; });
+        return false;
+    };
+    Status built;
+    std::thread building([&] { built = make_missing_query_indexes(builder, cancelled); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, PATIENCE, [&] { return inside; }));
+    }
+    auto writer = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(writer);
+    const Status written = put_setting(*writer, "volume", "75");
+    {
+        std::lock_guard lock(mutex);
+        writer_through = true;
+        changed.notify_all();
+    }
+    building.join();
+    EXPECT_TRUE(written) << written.error().message;
+    ASSERT_TRUE(built) << built.error().message;
+    EXPECT_TRUE(*query_indexes_exist(*writer)) << "the index given up was made again";
+    EXPECT_EQ(*get_setting(*writer, "volume"), "75");
 }
 
 // The statements a query runs, as SQLite read them: each with its values and its plan.
