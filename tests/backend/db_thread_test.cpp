@@ -544,60 +544,64 @@ TEST_F(DbThreadTest, SettingsMeetingAHeldWriteLockAreKeptWhileReadsGoOn) {
 }
 
 // Closing while the index thread makes an index: it stops inside that index, even when the stop comes
-// between its statements (where an interrupt reaches nothing), both threads are joined, and the
-// settings queued before the close are written.
+// between its statements (where an interrupt reaches nothing), both threads are joined, and a setting
+// queued before the close is written (its wait for the lock alone would also stop the index, so the
+// case without one shows the stop by itself).
 TEST_F(DbThreadTest, ClosingDuringTheIndexBuildStopsItInsideAnIndex) {
-    RecordingSink sink;
-    auto db = start_now(sink.sink());
-    sink.wait_for(1);
-    auto builder = storage::open_library_db(path_);
-    ASSERT_TRUE(builder);
-    // Holds the index thread right after it took the write lock for its first index, until the close.
-    struct Hold {
-        DbQueue* queue = nullptr;
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool holding = false;
-    } hold;
-    hold.queue = db->queue.get();
-    sqlite3_trace_v2(
-        builder->raw(), SQLITE_TRACE_PROFILE,
-        [](unsigned, void* arg, void* stmt, void*) {
-            auto* h = static_cast<Hold*>(arg);
-            if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) != "BEGIN IMMEDIATE") return 0;
-            {
-                std::lock_guard lock(h->mutex);
-                if (h->holding) return 0;
-                h->holding = true;
-            }
-            h->changed.notify_all();
-            const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-            for (;;) {
+    for (const bool with_setting : {false, true}) {
+        SCOPED_TRACE(with_setting ? "a setting queued" : "nothing queued");
+        RecordingSink sink;
+        auto db = start_now(sink.sink());
+        sink.wait_for(1);
+        auto builder = storage::open_library_db(path_);
+        ASSERT_TRUE(builder);
+        // Holds the index thread right after it took the write lock for its first index, until the close.
+        struct Hold {
+            DbQueue* queue = nullptr;
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool holding = false;
+        } hold;
+        hold.queue = db->queue.get();
+        sqlite3_trace_v2(
+            builder->raw(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void* arg, void* stmt, void*) {
+                auto* h = static_cast<Hold*>(arg);
+                if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) != "BEGIN IMMEDIATE") return 0;
                 {
-                    std::lock_guard lock(h->queue->lock);
-                    if (h->queue->stop || std::chrono::steady_clock::now() > deadline) return 0;
+                    std::lock_guard lock(h->mutex);
+                    if (h->holding) return 0;
+                    h->holding = true;
                 }
-                std::this_thread::sleep_for(1ms);
-            }
-        },
-        &hold);
-    ASSERT_TRUE(db_start_indexer(*db, std::move(*builder), 0ms));
-    {
-        std::unique_lock lock(hold.mutex);
-        ASSERT_TRUE(hold.changed.wait_for(lock, PATIENCE, [&] { return hold.holding; }));
+                h->changed.notify_all();
+                const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+                for (;;) {
+                    {
+                        std::lock_guard lock(h->queue->lock);
+                        if (h->queue->stop || std::chrono::steady_clock::now() > deadline) return 0;
+                    }
+                    std::this_thread::sleep_for(1ms);
+                }
+            },
+            &hold);
+        ASSERT_TRUE(db_start_indexer(*db, std::move(*builder), 0ms));
+        {
+            std::unique_lock lock(hold.mutex);
+            ASSERT_TRUE(hold.changed.wait_for(lock, PATIENCE, [&] { return hold.holding; }));
+        }
+        if (with_setting) db_queue_setting(*db, "sounds", "false");
+        db_thread_stop(*db);
+        EXPECT_FALSE(db->indexer.joinable());
+        EXPECT_FALSE(db->thread.joinable());
+        auto conn = storage::open_library_db(path_);
+        ASSERT_TRUE(conn);
+        if (with_setting) EXPECT_EQ(*storage::get_setting(*conn, "sounds"), "false");
+        EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_newest'")
+                      ->value_or(-1),
+                  0)
+            << "the first index was made after the close";
+        EXPECT_EQ(conn->query_value<std::string>("PRAGMA integrity_check")->value_or(""), "ok");
     }
-    db_queue_setting(*db, "sounds", "false");
-    db_thread_stop(*db);
-    EXPECT_FALSE(db->indexer.joinable());
-    EXPECT_FALSE(db->thread.joinable());
-    auto conn = storage::open_library_db(path_);
-    ASSERT_TRUE(conn);
-    EXPECT_EQ(*storage::get_setting(*conn, "sounds"), "false");
-    EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_newest'")
-                  ->value_or(-1),
-              0)
-        << "the first index was made after the close";
-    EXPECT_EQ(conn->query_value<std::string>("PRAGMA integrity_check")->value_or(""), "ok");
 }
 
 }  // namespace
