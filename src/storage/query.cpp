@@ -185,7 +185,13 @@ struct Plan {
     std::vector<Narrowing> narrowings;
     std::optional<InPass> in_pass;
     std::string_view order_sql;
+    bool order_by_title_or_id = false;  ///< the order reads no column but the sort title and the id
 };
+
+// The narrow index of every game's id and sort title: the few games that one set keeps are looked up
+// in it, in an order that reads nothing else, instead of in their table rows. Those are scattered over
+// the whole file, so in a large library each lookup would read a page of its own from the disk.
+constexpr std::string_view IDS_AND_TITLES_INDEX = "games_by_added";
 
 // The index that the scan in `order` reads when it also holds the columns that a search (`title`) or
 // a tag reads, or none.
@@ -239,6 +245,8 @@ std::string profile_ids_sql(std::string_view condition) {
 // conditions on the games' own columns form one statement, served by the filter index.
 Plan plan(const LibraryQuery& query, SortOrder order) {
     Plan p;
+    p.order_by_title_or_id = order == SortOrder::TitleAscending || order == SortOrder::TitleDescending ||
+                             order == SortOrder::RecentlyAdded;
     auto narrow = [&](std::string sql, bool keep = true, std::optional<Value> value = std::nullopt) {
         Narrowing n{{std::move(sql), {}}, keep};
         if (value) n.ids.values.push_back(std::move(*value));
@@ -497,6 +505,13 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* ca
     if (fewest) {
         const auto kept = static_cast<std::int64_t>(fewest->size());
         if (kept * FEW_GAMES < last_id->value_or(0)) {
+            // A condition tested in the pass reads the table's row all the same.
+            if (p.order_by_title_or_id && !in_pass) {
+                auto present = index_present(conn, IDS_AND_TITLES_INDEX);
+                if (!present) return std::unexpected(present.error());
+                if (*present) scan.sql = fmt::format("SELECT g.id, g.sort_title FROM games g INDEXED BY {} WHERE 1",
+                                                     IDS_AND_TITLES_INDEX);
+            }
             scan.values.emplace_back(fmt::format("[{}]", fmt::join(*fewest, ",")));
             scan.sql += " AND g.id IN (SELECT value FROM json_each(?))";
         } else if (kept * SOME_GAMES < last_id->value_or(0)) {

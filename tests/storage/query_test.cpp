@@ -524,6 +524,37 @@ TEST(QueryIndexesTest, EachQueryReadsTheIndexesMadeForIt) {
     EXPECT_EQ(read->plan, "SCAN launch_targets USING COVERING INDEX launch_targets_installed\n");
 }
 
+// The few games that one set keeps are looked up in the narrow index of ids and titles, not in their
+// table rows, when the order reads nothing else: at a million games those rows lie all over the file.
+TEST(QueryIndexesTest, FewGamesAreLookedUpInTheNarrowIndex) {
+    testing::TempDir dir;
+    Connection conn = generated_library(dir);
+    const auto scan_plan = [&](const LibraryQuery& query, SortOrder order) {
+        const auto run = statements_run(conn, query, order);
+        const auto found = std::ranges::find_if(run, [](const RunStatement& s) { return s.sql.find("json_each") != std::string::npos; });
+        return found == run.end() ? std::string("no lookup of few games") : found->plan;
+    };
+    LibraryQuery hidden;
+    hidden.hidden_view = true;
+    EXPECT_NE(scan_plan(hidden, SortOrder::TitleAscending).find("PRIMARY KEY"), std::string::npos)
+        << "without the index, the rows";
+    ASSERT_TRUE(create_query_indexes(conn));
+    for (const auto& [query, order] : {std::pair{hidden, SortOrder::TitleAscending}, std::pair{hidden, SortOrder::TitleDescending},
+                                       std::pair{hidden, SortOrder::RecentlyAdded}}) {
+        SCOPED_TRACE(sort_order_label(order));
+        const std::string plan = scan_plan(query, order);
+        EXPECT_NE(plan.find("SEARCH g USING COVERING INDEX games_by_added (id=?)"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("PRIMARY KEY"), std::string::npos) << plan;
+    }
+    EXPECT_EQ(ids_of(conn, hidden), [&] {
+        Ids by_rows;
+        auto stmt = conn.prepare("SELECT g.id FROM games g JOIN profile_game pg ON pg.game_id = g.id AND pg.profile_id = 1 "
+                                 "AND pg.hidden = 1 ORDER BY g.sort_title, g.id");
+        while (stmt && stmt->step().value_or(false)) by_rows.push_back(*stmt->get<std::int64_t>(0));
+        return by_rows;
+    }());
+}
+
 // A library opened for the first time has no query indexes yet: the search and the tag are then read
 // once each as a narrowing rather than tested against every game's table row.
 TEST(QueryIndexesTest, WithoutTheIndexesTextsAreReadAsNarrowings) {
