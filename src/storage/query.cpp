@@ -50,6 +50,9 @@ constexpr std::size_t SEARCH_CHARACTERS = 200;
 // year orders get packed copies of the file's own indexes: those grew a row at a time as games came
 // in and lie scattered over the file, so a scan of one that is not in memory (the first query after
 // a start) reads it page by page from all over the disk; an index made at once lies in one run.
+// A grid page reads each game's oldest launch target's store: one more index holds the targets of a
+// game in the order they came with their stores, so that the lookup needs neither a table row nor a
+// sort of its own.
 // SQLite picks the later of two equal indexes.
 constexpr const char* QUERY_INDEXES = R"(
 CREATE INDEX IF NOT EXISTS games_by_newest ON games (release_year DESC, sort_title, id);
@@ -67,6 +70,7 @@ CREATE INDEX IF NOT EXISTS games_by_title_filters ON games (sort_title, id, titl
 CREATE INDEX IF NOT EXISTS launch_targets_installed
     ON launch_targets (game_id, install_state) WHERE install_state = 'installed';
 CREATE INDEX IF NOT EXISTS profile_game_hidden ON profile_game (profile_id, game_id, hidden) WHERE hidden = 1;
+CREATE INDEX IF NOT EXISTS launch_targets_by_game_store ON launch_targets (game_id, id, source_id);
 )";
 
 // Query indexes of earlier builds that a wider one replaced.

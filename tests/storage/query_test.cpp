@@ -2,6 +2,7 @@
 #include "storage/query.hpp"
 
 #include "library_generator.hpp"
+#include "storage/games.hpp"
 #include "storage/library.hpp"
 #include "storage/settings.hpp"
 #include "support/fixture_library.hpp"
@@ -553,6 +554,35 @@ TEST(QueryIndexesTest, FewGamesAreLookedUpInTheNarrowIndex) {
         while (stmt && stmt->step().value_or(false)) by_rows.push_back(*stmt->get<std::int64_t>(0));
         return by_rows;
     }());
+}
+
+// A grid page's statement, with the query indexes made, sorts nothing and reads each game's oldest
+// store from the index of its launch targets in order.
+TEST(QueryIndexesTest, APageSortsNothing) {
+    testing::TempDir dir;
+    Connection conn = generated_library(dir);
+    ASSERT_TRUE(create_query_indexes(conn));
+    std::vector<std::string> texts;
+    sqlite3_trace_v2(
+        conn.raw(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* stmt, void*) {
+            static_cast<std::vector<std::string>*>(into)->emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+        },
+        &texts);
+    const std::int64_t ids[] = {3, 1, 2};
+    const auto rows = load_game_rows(conn, ids, 0);
+    sqlite3_trace_v2(conn.raw(), 0, nullptr, nullptr);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ(rows->front().id, 3);
+    ASSERT_EQ(texts.size(), 1u);
+    auto explain = conn.prepare("EXPLAIN QUERY PLAN " + texts.front());
+    ASSERT_TRUE(explain) << explain.error().message;
+    std::string plan;
+    while (explain->step().value_or(false)) plan += explain->get<std::string>(3).value_or("") + "\n";
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("COVERING INDEX launch_targets_by_game_store"), std::string::npos) << plan;
 }
 
 // A library opened for the first time has no query indexes yet: the search and the tag are then read
