@@ -595,7 +595,9 @@ TEST_F(DbThreadTest, ClosingDuringTheIndexBuildStopsItInsideAnIndex) {
         EXPECT_FALSE(db->thread.joinable());
         auto conn = storage::open_library_db(path_);
         ASSERT_TRUE(conn);
-        if (with_setting) EXPECT_EQ(*storage::get_setting(*conn, "sounds"), "false");
+        if (with_setting) {
+            EXPECT_EQ(*storage::get_setting(*conn, "sounds"), "false");
+        }
         EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_newest'")
                       ->value_or(-1),
                   0)
