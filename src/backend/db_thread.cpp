@@ -43,12 +43,19 @@ bool has_work(const DbQueue& q) {
            !q.setting_writes.empty();
 }
 
-// With `warm_wanted`, an empty queue after the first screen's reads gives a read-ahead step.
-Work take_work(DbQueue& q, bool warm_wanted) {
+// How often settings that met a busy library are tried again, while the thread has nothing else to
+// do. Shorter than the index build's `WRITERS_QUIET`, so that the build gives way until they are in.
+constexpr auto SETTINGS_RETRY = std::chrono::milliseconds(20);
+
+// With `warm_wanted`, an empty queue after the first screen's reads gives a read-ahead step. With
+// `retry`, a pass comes after `SETTINGS_RETRY` at the latest, with or without work.
+Work take_work(DbQueue& q, bool warm_wanted, bool retry) {
     std::unique_lock lock(q.lock);
-    q.wake.wait(lock, [&] { return has_work(q) || (warm_wanted && q.first_screen_read); });
+    const auto ready = [&] { return has_work(q) || (warm_wanted && q.first_screen_read); };
+    if (retry) q.wake.wait_for(lock, SETTINGS_RETRY, ready);
+    else q.wake.wait(lock, ready);
     Work work;
-    work.warm = !has_work(q);
+    work.warm = !has_work(q) && warm_wanted && q.first_screen_read;
     work.settings = std::exchange(q.setting_writes, {});
     work.lists = std::exchange(q.reload_lists, false);
     work.stop = q.stop;
@@ -210,6 +217,8 @@ void indexer_main(storage::Connection conn, std::shared_ptr<DbQueue> queue,
         if (auto made = storage::make_missing_query_indexes(conn, stopping); !made) {
             if (!storage::is_interrupt(made.error()))
                 logging::target("velto::db").warn("couldn't make the library's query indexes: {}", made.error().message);
+        } else if (stopping()) {
+            logging::target("velto::db").info("making the query indexes stopped with the program; the next start goes on");
         } else {
             logging::target("velto::db").info(
                 "query indexes made in {} ms",
@@ -218,6 +227,28 @@ void indexer_main(storage::Connection conn, std::shared_ptr<DbQueue> queue,
     }
     // The stopping thread may still hold the interrupt handle: it must not reach the closing connection.
     interrupt->clear();
+}
+
+// Writes the kept settings in order. One that meets a busy library stays, with those after it, to be
+// tried again on a later pass, unless this is the last; any other failure is reported and dropped.
+void write_settings(DbThreadContext& context, std::vector<std::pair<std::string, std::string>>& kept, bool last) {
+    std::size_t done = 0;
+    for (; done < kept.size(); ++done) {
+        const auto& [key, value] = kept[done];
+        auto written = storage::put_setting(context.write, key, value);
+        if (written) continue;
+        if (!last && storage::is_busy(written.error())) break;
+        db_result::SettingWriteFailed failed;
+        failed.key = key;
+        failed.message = written.error().message;
+        // The interface shows what is kept, so it is told what that is.
+        if (auto stored = storage::get_setting(context.write, key)) {
+            failed.stored = std::move(*stored);
+            failed.stored_known = true;
+        }
+        send(context, std::move(failed));
+    }
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 // Changes the queue under its lock and wakes the thread once.
@@ -237,21 +268,19 @@ void change_queue(DbHandle& db, Change change) {
 void db_thread_loop(DbThreadContext& context, DbQueue& q) {
     storage::SearchWordCache words;
     bool warm_wanted = context.read_ahead;
+    // Settings that met a busy library, the newest value of each key, in the order of their last writes.
+    std::vector<std::pair<std::string, std::string>> kept;
+    // The thread never waits for the write lock while it runs: the grid's reads would wait with it.
+    context.write.set_lock_wait(std::chrono::milliseconds(0));
     for (;;) {
-        Work work = take_work(q, warm_wanted);
-        for (auto& [key, value] : work.settings) {
-            if (auto written = storage::put_setting(context.write, key, value); !written) {
-                db_result::SettingWriteFailed failed;
-                failed.key = key;
-                failed.message = written.error().message;
-                // The interface shows what is kept, so it is told what that is.
-                if (auto stored = storage::get_setting(context.write, key)) {
-                    failed.stored = std::move(*stored);
-                    failed.stored_known = true;
-                }
-                send(context, std::move(failed));
-            }
+        Work work = take_work(q, warm_wanted, !kept.empty());
+        for (auto& setting : work.settings) {
+            std::erase_if(kept, [&](const auto& older) { return older.first == setting.first; });
+            kept.push_back(std::move(setting));
         }
+        // The last writes wait for the lock as any other writer does (the index thread stops first).
+        if (work.stop) context.write.set_lock_wait(storage::LOCK_WAIT);
+        write_settings(context, kept, work.stop);
         if (work.stop) return;
         if (work.lists) {
             run_lists(context, q);

@@ -197,6 +197,9 @@ void db_request_lists(DbHandle& db);
 /// Sets the grid art style the pages are loaded for and drops the pending pages.
 void db_set_thumb_kind(DbHandle& db, std::uint8_t style);
 /// Queues a settings write; writes happen in queue order and are all done before the thread ends.
+/// The thread never waits for the write lock: a write that finds the library busy (another writer
+/// holds it) is kept, only the newest value of its key, and tried again every few milliseconds while
+/// the grid's reads go on; the last pass before the thread ends waits for the lock.
 void db_queue_setting(DbHandle& db, std::string key, std::string value);
 /// How long the index thread waits for the first screen's reads at most.
 inline constexpr std::chrono::milliseconds INDEXER_PATIENCE{3000};
@@ -220,7 +223,8 @@ void db_thread_main(DbThreadContext context, std::shared_ptr<DbQueue> queue,
 std::optional<db_result::DriveSpace> drive_space_of(const std::filesystem::path& path);
 
 /// Runs passes until the queue says stop: settings writes, then the lists when asked, then one of
-/// the newest query, the newest details request or the first page load.
+/// the newest query, the newest details request or the first page load. `context.write` no longer
+/// waits for locks (see `db_queue_setting`).
 void db_thread_loop(DbThreadContext& context, DbQueue& queue);
 
 }  // namespace velto::backend

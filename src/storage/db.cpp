@@ -3,14 +3,24 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <list>
+#include <thread>
 
 namespace velto::storage {
 
 namespace {
 
-constexpr int busy_timeout_ms = 5000;
 constexpr std::size_t cached_statements = 16;
+
+// When a connection that waits for a lock last noted it, in steady-clock nanoseconds; 0 for never.
+std::atomic<std::int64_t> last_lock_wait{0};
+
+std::int64_t steady_nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string_view type_name(int type) {
     switch (type) {
@@ -20,6 +30,48 @@ std::string_view type_name(int type) {
     case SQLITE_BLOB: return "a blob";
     default: return "NULL";
     }
+}
+
+}  // namespace
+
+namespace lock_waits {
+
+void note() { last_lock_wait.store(steady_nanoseconds(), std::memory_order_relaxed); }
+
+bool recent(std::chrono::milliseconds window) {
+    const std::int64_t last = last_lock_wait.load(std::memory_order_relaxed);
+    return last != 0 && steady_nanoseconds() - last < std::chrono::nanoseconds(window).count();
+}
+
+}  // namespace lock_waits
+
+/// What a connection's busy handler goes by.
+struct BusyWait {
+    std::atomic<std::int64_t> wait_ms{LOCK_WAIT.count()};
+    std::atomic<bool> notes{true};
+};
+
+namespace {
+
+// SQLite's own busy timeout, with its pauses held short: a waiting connection notes its wait at
+// least every 25 ms, so that the index build sees it waiting for as long as it waits.
+int on_busy(void* arg, int count) {
+    auto* wait = static_cast<BusyWait*>(arg);
+    if (wait->notes.load(std::memory_order_relaxed)) lock_waits::note();
+    constexpr int PAUSES_MS[] = {1, 2, 5, 10, 15, 20, 25};
+    constexpr int STEPS = static_cast<int>(std::size(PAUSES_MS));
+    const int pause = PAUSES_MS[std::min(count, STEPS - 1)];
+    std::int64_t waited = 0;
+    for (int i = 0; i < std::min(count, STEPS); ++i) waited += PAUSES_MS[i];
+    if (count > STEPS) waited += static_cast<std::int64_t>(count - STEPS) * PAUSES_MS[STEPS - 1];
+    const std::int64_t limit = wait->wait_ms.load(std::memory_order_relaxed);
+    if (waited + pause > limit) {
+        if (waited >= limit) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(limit - waited));
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    return 1;
 }
 
 }  // namespace
@@ -166,16 +218,20 @@ Result<std::string> Statement::get_text(int column) const {
 
 // --- Connection --------------------------------------------------------------------------------
 
-Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>(db)) {}
+Connection::Connection(sqlite3* db)
+    : db_(db), cache_(std::make_unique<StatementCache>(db)), busy_(std::make_unique<BusyWait>()) {
+    sqlite3_busy_handler(db_, on_busy, busy_.get());
+}
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)), busy_(std::move(other.busy_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         Connection gone(std::move(*this));
         db_ = std::exchange(other.db_, nullptr);
         cache_ = std::move(other.cache_);
+        busy_ = std::move(other.busy_);
     }
     return *this;
 }
@@ -184,6 +240,12 @@ Connection::~Connection() {
     cache_.reset();  // statements first: the close below must find none open
     if (db_ != nullptr) sqlite3_close_v2(db_);
 }
+
+void Connection::set_lock_wait(std::chrono::milliseconds wait) {
+    busy_->wait_ms.store(std::max<std::int64_t>(0, wait.count()), std::memory_order_relaxed);
+}
+
+void Connection::set_notes_lock_waits(bool notes) { busy_->notes.store(notes, std::memory_order_relaxed); }
 
 Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
     sqlite3* db = nullptr;
@@ -194,7 +256,6 @@ Result<Connection> Connection::open(const std::filesystem::path& path, int flags
         return std::unexpected(std::move(err));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busy_timeout_ms);
     return Connection(db);
 }
 
@@ -251,6 +312,11 @@ Status Transaction::commit() {
     auto committed = conn->execute_batch("COMMIT");
     if (!committed) roll_back(*conn);
     return committed;
+}
+
+bool is_busy(const DbError& error) {
+    const int primary = error.code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // --- InterruptHandle ---------------------------------------------------------------------------

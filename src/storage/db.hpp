@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <expected>
@@ -92,10 +93,26 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+/// How long a connection waits for a lock that another connection holds, unless told otherwise.
+inline constexpr std::chrono::milliseconds LOCK_WAIT{5000};
+
+/// The waits for the library's locks, as every connection of the program notes them while it waits.
+/// The index build watches them: a writer that waits makes it stop the index it is making (which it
+/// starts again later), so that nothing a person does waits behind it.
+namespace lock_waits {
+/// Notes that a connection waits for a lock now.
+void note();
+/// Whether a connection noted a wait within the last `window`.
+bool recent(std::chrono::milliseconds window);
+}  // namespace lock_waits
+
+struct BusyWait;
+
 /// One connection to a database file, used by the one thread that opened it.
 class Connection {
 public:
-    /// Opens `path` with the given sqlite3_open_v2 flags and a 5000 ms busy timeout.
+    /// Opens `path` with the given sqlite3_open_v2 flags. Finding a lock taken, the connection waits
+    /// for it up to `LOCK_WAIT`, noting its wait in `lock_waits` all the while.
     static Result<Connection> open(const std::filesystem::path& path, int flags);
 
     Connection(Connection&& other) noexcept;
@@ -133,6 +150,12 @@ public:
         return std::optional<T>(std::move(*value));
     }
 
+    /// How long the connection waits for a lock from now on; zero tries once (and still notes it).
+    void set_lock_wait(std::chrono::milliseconds wait);
+    /// Whether this connection's own waits are noted in `lock_waits` (true unless set otherwise): the
+    /// index build's are not, so that it never gives way to itself.
+    void set_notes_lock_waits(bool notes);
+
     std::int64_t last_insert_rowid() const;
     bool in_transaction() const;
     /// The error SQLite holds for this connection after a failed call.
@@ -143,7 +166,11 @@ private:
     Connection(sqlite3* db);
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> cache_;
+    std::unique_ptr<BusyWait> busy_;  ///< the busy handler's state: its address stays as the connection moves
 };
+
+/// Whether an error means that a lock another connection holds stopped the statement.
+bool is_busy(const DbError& error);
 
 /// Lets another thread stop whatever statement one connection is running. The connection's owner
 /// clears the handle before closing the connection; from then on `interrupt` does nothing, so the

@@ -13,7 +13,9 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <variant>
 
 namespace velto::storage {
@@ -48,6 +50,9 @@ constexpr std::size_t SEARCH_CHARACTERS = 200;
 // year orders get packed copies of the file's own indexes: those grew a row at a time as games came
 // in and lie scattered over the file, so a scan of one that is not in memory (the first query after
 // a start) reads it page by page from all over the disk; an index made at once lies in one run.
+// A grid page reads each game's oldest launch target's store: one more index holds the targets of a
+// game in the order they came with their stores, so that the lookup needs neither a table row nor a
+// sort of its own.
 // SQLite picks the later of two equal indexes.
 constexpr const char* QUERY_INDEXES = R"(
 CREATE INDEX IF NOT EXISTS games_by_newest ON games (release_year DESC, sort_title, id);
@@ -65,6 +70,7 @@ CREATE INDEX IF NOT EXISTS games_by_title_filters ON games (sort_title, id, titl
 CREATE INDEX IF NOT EXISTS launch_targets_installed
     ON launch_targets (game_id, install_state) WHERE install_state = 'installed';
 CREATE INDEX IF NOT EXISTS profile_game_hidden ON profile_game (profile_id, game_id, hidden) WHERE hidden = 1;
+CREATE INDEX IF NOT EXISTS launch_targets_by_game_store ON launch_targets (game_id, id, source_id);
 )";
 
 // Query indexes of earlier builds that a wider one replaced.
@@ -183,7 +189,13 @@ struct Plan {
     std::vector<Narrowing> narrowings;
     std::optional<InPass> in_pass;
     std::string_view order_sql;
+    bool order_by_title_or_id = false;  ///< the order reads no column but the sort title and the id
 };
+
+// The narrow index of every game's id and sort title: the few games that one set keeps are looked up
+// in it, in an order that reads nothing else, instead of in their table rows. Those are scattered over
+// the whole file, so in a large library each lookup would read a page of its own from the disk.
+constexpr std::string_view IDS_AND_TITLES_INDEX = "games_by_added";
 
 // The index that the scan in `order` reads when it also holds the columns that a search (`title`) or
 // a tag reads, or none.
@@ -237,6 +249,8 @@ std::string profile_ids_sql(std::string_view condition) {
 // conditions on the games' own columns form one statement, served by the filter index.
 Plan plan(const LibraryQuery& query, SortOrder order) {
     Plan p;
+    p.order_by_title_or_id = order == SortOrder::TitleAscending || order == SortOrder::TitleDescending ||
+                             order == SortOrder::RecentlyAdded;
     auto narrow = [&](std::string sql, bool keep = true, std::optional<Value> value = std::nullopt) {
         Narrowing n{{std::move(sql), {}}, keep};
         if (value) n.ids.values.push_back(std::move(*value));
@@ -495,6 +509,13 @@ Result<LibraryIds> run_plan(Connection& conn, const Plan& p, SearchWordCache* ca
     if (fewest) {
         const auto kept = static_cast<std::int64_t>(fewest->size());
         if (kept * FEW_GAMES < last_id->value_or(0)) {
+            // A condition tested in the pass reads the table's row all the same.
+            if (p.order_by_title_or_id && !in_pass) {
+                auto present = index_present(conn, IDS_AND_TITLES_INDEX);
+                if (!present) return std::unexpected(present.error());
+                if (*present) scan.sql = fmt::format("SELECT g.id, g.sort_title FROM games g INDEXED BY {} WHERE 1",
+                                                     IDS_AND_TITLES_INDEX);
+            }
             scan.values.emplace_back(fmt::format("[{}]", fmt::join(*fewest, ",")));
             scan.sql += " AND g.id IN (SELECT value FROM json_each(?))";
         } else if (kept * SOME_GAMES < last_id->value_or(0)) {
@@ -651,17 +672,74 @@ std::vector<IndexStatement> query_index_statements() {
 
 }  // namespace
 
+namespace {
+
+// What the index build asks SQLite, every so many steps of a statement, whether to stop.
+struct BuildWatch {
+    const std::function<bool()>* cancelled;
+    bool yielded = false;  ///< it stopped for a writer that waits
+};
+
+constexpr int WATCH_STEPS = 100;
+
+int watch_build(void* arg) {
+    auto* watch = static_cast<BuildWatch*>(arg);
+    if (lock_waits::recent(WRITERS_QUIET)) {
+        watch->yielded = true;
+        return 1;
+    }
+    return *watch->cancelled && (*watch->cancelled)() ? 1 : 0;
+}
+
+// Waits until no writer has waited for a lock for `WRITERS_QUIET`; false when cancelled meanwhile.
+bool wait_for_quiet_writers(const std::function<bool()>& cancelled) {
+    constexpr auto PAUSE = std::chrono::milliseconds(10);
+    while (lock_waits::recent(WRITERS_QUIET)) {
+        if (cancelled && cancelled()) return false;
+        std::this_thread::sleep_for(PAUSE);
+    }
+    return !(cancelled && cancelled());
+}
+
+enum class Made { Made, Again, Cancelled };
+
+// Makes one index in a transaction of its own; `Again` when it gave way to another writer.
+Result<Made> make_index(Connection& conn, std::string_view sql, const std::function<bool()>& cancelled) {
+    auto tx = Transaction::begin(conn);
+    if (!tx) {
+        // Another writer held the lock for all of this connection's wait: tried again once it is done.
+        if (is_busy(tx.error())) return Made::Again;
+        return std::unexpected(tx.error());
+    }
+    BuildWatch watch{&cancelled};
+    sqlite3_progress_handler(conn.raw(), WATCH_STEPS, watch_build, &watch);
+    auto done = conn.execute_batch(std::string(sql));
+    sqlite3_progress_handler(conn.raw(), 0, nullptr, nullptr);
+    if (!done) {
+        if (!is_interrupt(done.error())) return std::unexpected(done.error());
+        return watch.yielded ? Made::Again : Made::Cancelled;  // the transaction rolls back
+    }
+    if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+    return Made::Made;
+}
+
+}  // namespace
+
 Status make_missing_query_indexes(Connection& conn, const std::function<bool()>& cancelled) {
+    // Its own waits for a writer must not make it give way to itself.
+    conn.set_notes_lock_waits(false);
     for (const IndexStatement& index : query_index_statements()) {
-        if (cancelled && cancelled()) return {};
-        // Looked up first: an index that exists costs no write lock.
-        auto present = index_present(conn, index.name);
-        if (!present) return std::unexpected(present.error());
-        if (*present) continue;
-        auto tx = Transaction::begin(conn);
-        if (!tx) return std::unexpected(tx.error());
-        if (auto done = conn.execute_batch(std::string(index.sql)); !done) return done;
-        if (auto done = tx->commit(); !done) return done;
+        for (;;) {
+            if (!wait_for_quiet_writers(cancelled)) return {};
+            // Looked up first: an index that exists costs no write lock.
+            auto present = index_present(conn, index.name);
+            if (!present) return std::unexpected(present.error());
+            if (*present) break;
+            auto made = make_index(conn, index.sql, cancelled);
+            if (!made) return std::unexpected(made.error());
+            if (*made == Made::Cancelled) return {};
+            if (*made == Made::Made) break;
+        }
     }
     for (const std::string_view retired : RETIRED_QUERY_INDEXES) {
         auto present = index_present(conn, retired);

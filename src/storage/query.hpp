@@ -6,6 +6,7 @@
 #include "storage/rules.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -110,8 +111,16 @@ Result<bool> fill_search_word_cache(Connection& conn, SearchWordCache& cache);
 /// with `make_missing_query_indexes`.
 Status create_query_indexes(Connection& conn);
 
-/// As `create_query_indexes`, but each index in a transaction of its own, so that no other writer
-/// waits for more than one; when `cancelled` says so before an index, the ones left are not made.
+/// How long no connection of the program may have waited for a lock before the index build starts
+/// (or starts again) an index.
+inline constexpr std::chrono::milliseconds WRITERS_QUIET{200};
+
+/// As `create_query_indexes`, but each index in a transaction of its own, and giving way to every
+/// other writer: an index is started only once no connection has waited for a lock (`lock_waits`)
+/// for `WRITERS_QUIET`, and a wait noted while it is being made stops it, to be made again from the
+/// start once the writers are quiet. `cancelled` is asked before each index and often while one is
+/// made; once it says so, the index being made is dropped, the ones left are not made, and the
+/// answer is a success. `conn` no longer notes its own waits.
 Status make_missing_query_indexes(Connection& conn, const std::function<bool()>& cancelled = {});
 
 /// Whether every query index is in the file: a read, with no lock taken.

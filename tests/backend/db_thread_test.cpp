@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -499,6 +500,110 @@ TEST_F(DbThreadTest, StoppingBeforeTheFirstScreenEndsTheIndexThreadWithoutItsWri
     db_thread_stop(*db);
     EXPECT_FALSE(db->indexer.joinable());
     EXPECT_FALSE(query_indexes_made(path_));
+}
+
+// A write lock that another connection holds keeps no read waiting: the settings written meanwhile are
+// kept, each key's newest value, and written once the lock is free, and none is reported lost.
+TEST_F(DbThreadTest, SettingsMeetingAHeldWriteLockAreKeptWhileReadsGoOn) {
+    RecordingSink sink;
+    auto db = start_now(sink.sink());
+    sink.wait_for(1);
+    auto holder = storage::open_library_db(path_);
+    ASSERT_TRUE(holder);
+    const auto volume_before = *storage::get_setting(*holder, "volume");
+    ASSERT_NE(volume_before, "40");
+    auto held = storage::Transaction::begin(*holder);
+    ASSERT_TRUE(held);
+    db_queue_setting(*db, "volume", "20");
+    // The thread has met the lock once it notes a wait.
+    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    while (!storage::lock_waits::recent(storage::WRITERS_QUIET) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    db_queue_setting(*db, "volume", "40");
+    db_queue_setting(*db, "sounds", "false");
+    const std::uint64_t generation = db_submit_query(*db, {}, SortOrder::TitleAscending);
+    db_request_details(*db, first_game_ + 2);
+    const auto answered = sink.wait_for(3);
+    ASSERT_EQ(answered.size(), 3u) << "an answer besides the query's and the details'";
+    EXPECT_EQ(as<db_result::QueryDone>(answered[1]).generation, generation);
+    EXPECT_EQ(as<db_result::Details>(answered[2]).game_id, first_game_ + 2);
+    EXPECT_EQ(*storage::get_setting(*holder, "volume"), volume_before) << "written through the held lock";
+
+    ASSERT_TRUE(held->commit());
+    const auto stored = [&] {
+        auto reader = storage::open_library_read_only(path_);
+        return reader && storage::get_setting(*reader, "volume").value_or(std::nullopt) == "40" &&
+               storage::get_setting(*reader, "sounds").value_or(std::nullopt) == "false";
+    };
+    const auto written_by = std::chrono::steady_clock::now() + PATIENCE;
+    while (!stored() && std::chrono::steady_clock::now() < written_by) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(stored());
+    db_thread_stop(*db);
+    EXPECT_EQ(sink.count(), 3u) << "a setting was reported lost";
+    EXPECT_TRUE(stored()) << "an older value was written over the newest";
+}
+
+// Closing while the index thread makes an index: it stops inside that index, even when the stop comes
+// between its statements (where an interrupt reaches nothing), both threads are joined, and a setting
+// queued before the close is written (its wait for the lock alone would also stop the index, so the
+// case without one shows the stop by itself).
+TEST_F(DbThreadTest, ClosingDuringTheIndexBuildStopsItInsideAnIndex) {
+    for (const bool with_setting : {false, true}) {
+        SCOPED_TRACE(with_setting ? "a setting queued" : "nothing queued");
+        RecordingSink sink;
+        auto db = start_now(sink.sink());
+        sink.wait_for(1);
+        auto builder = storage::open_library_db(path_);
+        ASSERT_TRUE(builder);
+        // Holds the index thread right after it took the write lock for its first index, until the close.
+        struct Hold {
+            DbQueue* queue = nullptr;
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool holding = false;
+        } hold;
+        hold.queue = db->queue.get();
+        sqlite3_trace_v2(
+            builder->raw(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void* arg, void* stmt, void*) {
+                auto* h = static_cast<Hold*>(arg);
+                if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) != "BEGIN IMMEDIATE") return 0;
+                {
+                    std::lock_guard lock(h->mutex);
+                    if (h->holding) return 0;
+                    h->holding = true;
+                }
+                h->changed.notify_all();
+                const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+                for (;;) {
+                    {
+                        std::lock_guard lock(h->queue->lock);
+                        if (h->queue->stop || std::chrono::steady_clock::now() > deadline) return 0;
+                    }
+                    std::this_thread::sleep_for(1ms);
+                }
+            },
+            &hold);
+        ASSERT_TRUE(db_start_indexer(*db, std::move(*builder), 0ms));
+        {
+            std::unique_lock lock(hold.mutex);
+            ASSERT_TRUE(hold.changed.wait_for(lock, PATIENCE, [&] { return hold.holding; }));
+        }
+        if (with_setting) db_queue_setting(*db, "sounds", "false");
+        db_thread_stop(*db);
+        EXPECT_FALSE(db->indexer.joinable());
+        EXPECT_FALSE(db->thread.joinable());
+        auto conn = storage::open_library_db(path_);
+        ASSERT_TRUE(conn);
+        if (with_setting) {
+            EXPECT_EQ(*storage::get_setting(*conn, "sounds"), "false");
+        }
+        EXPECT_EQ(conn->query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_newest'")
+                      ->value_or(-1),
+                  0)
+            << "the first index was made after the close";
+        EXPECT_EQ(conn->query_value<std::string>("PRAGMA integrity_check")->value_or(""), "ok");
+    }
 }
 
 }  // namespace

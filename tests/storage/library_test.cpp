@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -120,9 +121,39 @@ TEST(LibraryFile, EveryConnectionGetsTheSameSettings) {
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA synchronous"), 1);  // NORMAL
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA mmap_size"), 67108864);
         EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA cache_size"), -32768);
-        EXPECT_EQ(scalar<std::int64_t>(*conn, "PRAGMA busy_timeout"), 5000);
     }
     EXPECT_EQ(scalar<std::string>(reader, "PRAGMA journal_mode"), "wal");
+}
+
+// A connection that finds the write lock taken waits for it, noting its wait all the while, so that
+// the index build can give way; told not to wait, it tries once, notes it all the same and is busy.
+TEST(LibraryFile, AConnectionWaitsForATakenLockAndNotesItsWait) {
+    TempDir dir;
+    const auto path = dir / "library.db";
+    Connection holder = value_of(open_library_db(path));
+    ASSERT_TRUE(holder.execute_batch("BEGIN IMMEDIATE"));
+
+    std::atomic<bool> written{false};
+    std::thread waiting([&] {
+        Connection patient = value_of(open_library_db(path));
+        written = patient.execute("INSERT INTO profiles (name) VALUES ('Sam')").has_value();
+    });
+    // Noted again and again while it lasts (the lock is held until the commit below).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!lock_waits::recent(std::chrono::milliseconds(50)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(lock_waits::recent(std::chrono::milliseconds(50)));
+
+    Connection hasty = value_of(open_library_db(path));
+    hasty.set_lock_wait(std::chrono::milliseconds(0));
+    const auto refused = hasty.execute("INSERT INTO profiles (name) VALUES ('Kim')");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(is_busy(refused.error())) << refused.error().message;
+
+    ASSERT_TRUE(holder.execute_batch("COMMIT"));
+    waiting.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(count(holder, "SELECT count(*) FROM profiles WHERE name = 'Sam'"), 1);
 }
 
 class MigrationFrom : public ::testing::TestWithParam<int> {};

@@ -1,6 +1,8 @@
 // The library query over the fixture library: filters, search, sort orders and initials.
 #include "storage/query.hpp"
 
+#include "library_generator.hpp"
+#include "storage/games.hpp"
 #include "storage/library.hpp"
 #include "storage/settings.hpp"
 #include "support/fixture_library.hpp"
@@ -11,6 +13,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace velto::storage {
 namespace {
@@ -341,6 +347,84 @@ TEST(QueryIndexesTest, IndexesThatExistAreMadeWithoutTheWriteLock) {
     EXPECT_TRUE(made) << made.error().message;
 }
 
+// A library whose indexes take SQLite many steps to make, so that the build is asked whether to stop
+// while it makes one.
+Connection generated_library(const testing::TempDir& dir) {
+    const auto path = dir.path() / LIBRARY_FILE_NAME;
+    EXPECT_TRUE(bench::generate_library(path, {.games = 3000, .version = LIBRARY_VERSION, .seed = 5}));
+    auto conn = open_library_db(path);
+    EXPECT_TRUE(conn) << conn.error().message;
+    return std::move(*conn);
+}
+
+// Stopped inside an index, the build leaves that index out (its transaction rolled back), makes no
+// other and answers a success.
+TEST(QueryIndexesTest, CancelledInsideAnIndexLeavesItOut) {
+    testing::TempDir dir;
+    Connection conn = generated_library(dir);
+    int asked_inside = 0;
+    const auto made = make_missing_query_indexes(conn, [&] {
+        if (!conn.in_transaction()) return false;
+        ++asked_inside;
+        return true;
+    });
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_EQ(asked_inside, 1);
+    EXPECT_FALSE(conn.in_transaction());
+    EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'games_by_newest'")
+                  ->value_or(-1),
+              0);
+    ASSERT_TRUE(make_missing_query_indexes(conn));
+    EXPECT_TRUE(*query_indexes_exist(conn));
+}
+
+// A writer that finds the build holding the write lock gets it at once: the build stops the index it
+// is making, and makes it again once the writer is through. The build is held inside its first index
+// until the writer waits, and then (were it to go on) until the writer is through, so a build that
+// did not give way would keep the writer waiting past its lock wait, and its write would fail.
+TEST(QueryIndexesTest, TheBuildGivesWayToAWriterThatWaits) {
+    testing::TempDir dir;
+    Connection builder = generated_library(dir);
+    constexpr auto PATIENCE = std::chrono::seconds(20);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool writer_through = false;
+    const auto cancelled = [&] {
+        if (!builder.in_transaction()) return false;
+        std::unique_lock lock(mutex);
+        if (!inside) {
+            inside = true;
+            changed.notify_all();
+            const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+            while (!lock_waits::recent(WRITERS_QUIET) && std::chrono::steady_clock::now() < deadline)
+                changed.wait_for(lock, std::chrono::milliseconds(5));
+            return false;
+        }
+        changed.wait_for(lock, PATIENCE, [&] { return writer_through; });
+        return false;
+    };
+    Status built;
+    std::thread building([&] { built = make_missing_query_indexes(builder, cancelled); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, PATIENCE, [&] { return inside; }));
+    }
+    auto writer = open_library_db(dir.path() / LIBRARY_FILE_NAME);
+    ASSERT_TRUE(writer);
+    const Status written = put_setting(*writer, "volume", "75");
+    {
+        std::lock_guard lock(mutex);
+        writer_through = true;
+        changed.notify_all();
+    }
+    building.join();
+    EXPECT_TRUE(written) << written.error().message;
+    ASSERT_TRUE(built) << built.error().message;
+    EXPECT_TRUE(*query_indexes_exist(*writer)) << "the index given up was made again";
+    EXPECT_EQ(*get_setting(*writer, "volume"), "75");
+}
+
 // The statements a query runs, as SQLite read them: each with its values and its plan.
 struct RunStatement {
     std::string sql;
@@ -439,6 +523,66 @@ TEST(QueryIndexesTest, EachQueryReadsTheIndexesMadeForIt) {
                 read->sql.find("SELECT count(velto_collect(id, NULL)) FROM n") != std::string::npos)
         << read->sql;
     EXPECT_EQ(read->plan, "SCAN launch_targets USING COVERING INDEX launch_targets_installed\n");
+}
+
+// The few games that one set keeps are looked up in the narrow index of ids and titles, not in their
+// table rows, when the order reads nothing else: at a million games those rows lie all over the file.
+TEST(QueryIndexesTest, FewGamesAreLookedUpInTheNarrowIndex) {
+    testing::TempDir dir;
+    Connection conn = generated_library(dir);
+    const auto scan_plan = [&](const LibraryQuery& query, SortOrder order) {
+        const auto run = statements_run(conn, query, order);
+        const auto found = std::ranges::find_if(run, [](const RunStatement& s) { return s.sql.find("json_each") != std::string::npos; });
+        return found == run.end() ? std::string("no lookup of few games") : found->plan;
+    };
+    LibraryQuery hidden;
+    hidden.hidden_view = true;
+    EXPECT_NE(scan_plan(hidden, SortOrder::TitleAscending).find("PRIMARY KEY"), std::string::npos)
+        << "without the index, the rows";
+    ASSERT_TRUE(create_query_indexes(conn));
+    for (const auto& [query, order] : {std::pair{hidden, SortOrder::TitleAscending}, std::pair{hidden, SortOrder::TitleDescending},
+                                       std::pair{hidden, SortOrder::RecentlyAdded}}) {
+        SCOPED_TRACE(sort_order_label(order));
+        const std::string plan = scan_plan(query, order);
+        EXPECT_NE(plan.find("SEARCH g USING COVERING INDEX games_by_added (id=?)"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("PRIMARY KEY"), std::string::npos) << plan;
+    }
+    EXPECT_EQ(ids_of(conn, hidden), [&] {
+        Ids by_rows;
+        auto stmt = conn.prepare("SELECT g.id FROM games g JOIN profile_game pg ON pg.game_id = g.id AND pg.profile_id = 1 "
+                                 "AND pg.hidden = 1 ORDER BY g.sort_title, g.id");
+        while (stmt && stmt->step().value_or(false)) by_rows.push_back(*stmt->get<std::int64_t>(0));
+        return by_rows;
+    }());
+}
+
+// A grid page's statement, with the query indexes made, sorts nothing and reads each game's oldest
+// store from the index of its launch targets in order.
+TEST(QueryIndexesTest, APageSortsNothing) {
+    testing::TempDir dir;
+    Connection conn = generated_library(dir);
+    ASSERT_TRUE(create_query_indexes(conn));
+    std::vector<std::string> texts;
+    sqlite3_trace_v2(
+        conn.raw(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* stmt, void*) {
+            static_cast<std::vector<std::string>*>(into)->emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+        },
+        &texts);
+    const std::int64_t ids[] = {3, 1, 2};
+    const auto rows = load_game_rows(conn, ids, 0);
+    sqlite3_trace_v2(conn.raw(), 0, nullptr, nullptr);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ(rows->front().id, 3);
+    ASSERT_EQ(texts.size(), 1u);
+    auto explain = conn.prepare("EXPLAIN QUERY PLAN " + texts.front());
+    ASSERT_TRUE(explain) << explain.error().message;
+    std::string plan;
+    while (explain->step().value_or(false)) plan += explain->get<std::string>(3).value_or("") + "\n";
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("COVERING INDEX launch_targets_by_game_store"), std::string::npos) << plan;
 }
 
 // A library opened for the first time has no query indexes yet: the search and the tag are then read
