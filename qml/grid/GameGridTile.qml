@@ -109,7 +109,9 @@ Item {
 
     onClicked: grid.item_clicked(tile_item.tile.index)
     onContext_requested: grid.context_requested(tile_item.tile.index)
-    onSelectedChanged: if (tile_item.selected) AccessibleFocus.moved_to(tile_body)
+    // Told of as focused while selected and the grid holds the keys, as a table row is.
+    readonly property bool takes_focus: tile_item.selected && tile_item.grid.list.activeFocus
+    onTakes_focusChanged: if (tile_item.takes_focus) AccessibleFocus.moved_to(tile_body)
 
     // The tile's body takes its clicks itself: one item fewer in every tile that the scene draws.
     MouseArea {

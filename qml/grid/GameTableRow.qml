@@ -19,5 +19,9 @@ GameTableCells {
 
     onClicked: table_row.row.grid.item_clicked(table_row.game_index)
     onContext_requested: table_row.row.grid.context_requested(table_row.game_index)
-    onSelectedChanged: if (table_row.selected) AccessibleFocus.moved_to(table_row)
+    // Told of as focused while it holds the selection and the table holds the keys: a change behind an
+    // open menu (a status set from a game's menu reloads the rows) says nothing, and the row is told
+    // of again, under its own name, once the menu gives the keys back.
+    readonly property bool takes_focus: table_row.selected && table_row.row.grid.list.activeFocus
+    onTakes_focusChanged: if (table_row.takes_focus) AccessibleFocus.moved_to(table_row)
 }

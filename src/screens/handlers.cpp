@@ -139,7 +139,19 @@ void handle_cover_chosen(int index) {
 void handle_open_game_menu(int index) {
     with_ui_state([index](UiState& state) {
         if (state.overlay.tag != OverlayKind::None) return;
-        if (const auto chosen = index_within(index, state.game_count)) request_game_menu(state, *chosen);
+        const auto chosen = index_within(index, state.game_count);
+        if (!chosen) return;
+        // The game the menu acts on is the selected one, as a click makes it: the keys and the focus
+        // come back to its row or tile when the menu closes, not to the one selected before.
+        if (state.selection != *chosen || state.home_focus) {
+            state.home_focus = false;
+            if (!state.play_mode) take_keyboard_to_table(state);
+            state.selection = *chosen;
+            ui::scroll_selection_into_view(state);
+            ui::update_visible_range(state, false);
+            refresh_library_view(state);
+        }
+        request_game_menu(state, *chosen);
     });
 }
 

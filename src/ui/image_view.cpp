@@ -23,6 +23,11 @@
 namespace velto::ui {
 
 namespace {
+/// The transparent pixels a rounded picture holds around the item's rectangle, on each side.
+constexpr int ROUNDED_MARGIN = 1;
+}  // namespace
+
+namespace {
 
 /// What a view's texture is made from: the pixels of its picture and, for a rounded picture, what it
 /// was rounded for; in one window, whose renderer alone may draw the texture.
@@ -204,39 +209,50 @@ void ImageView::set_corner_radius(qreal radius) {
 
 QImage ImageView::rounded_form(const QImage& picture, const QRectF& source, const QRectF& target, const QSizeF& item,
                                qreal radius, qreal scale) {
+    // The item's rectangle in the picture's pixels, a transparent pixel in from each side: the
+    // renderer puts the picture on whole pixels of the window, and an edge of the item that ends
+    // inside a pixel would lose that pixel at the picture's own edge while its arc stayed put. Inside
+    // the picture, the edges and the arcs move together.
+    const double m = ROUNDED_MARGIN;
     const double w = item.width() * scale, h = item.height() * scale;
-    const QSize size(std::max(1, qCeil(w - 0.01)), std::max(1, qCeil(h - 0.01)));
+    const QSize size(qCeil(w - 0.01) + 2 * ROUNDED_MARGIN, qCeil(h - 0.01) + 2 * ROUNDED_MARGIN);
     QImage form(size, QImage::Format_ARGB32_Premultiplied);
     form.fill(Qt::transparent);
     {
         QPainter painter(&form);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(target.topLeft() * scale, target.size() * scale), picture, source);
+        painter.drawImage(QRectF(target.topLeft() * scale + QPointF(m, m), target.size() * scale), picture, source);
     }
-    // Each corner's square fades out along its arc: a pixel keeps the share of it that lies within
-    // the radius of the arc's centre, measured at the pixel's centre over one pixel's width. The arcs
-    // follow the item's own edges, which may end inside the last pixel of a row or column.
+    const double right = m + w, bottom = m + h;
+    // Each pixel keeps the share of it that lies inside the item: along the last column and row of
+    // an item that ends inside a pixel, and in each corner's square, the share within the radius of
+    // the arc's centre, measured at the pixel's centre over one pixel's width.
     const double r = std::min({radius * scale, w / 2, h / 2});
-    for (const bool right : {false, true}) {
-        for (const bool bottom : {false, true}) {
-            const double cx = right ? w - r : r;
-            const double cy = bottom ? h - r : r;
-            const int x_from = right ? std::max(0, qFloor(cx)) : 0;
-            const int x_to = right ? size.width() : std::min(size.width(), qCeil(cx));
-            const int y_from = bottom ? std::max(0, qFloor(cy)) : 0;
-            const int y_to = bottom ? size.height() : std::min(size.height(), qCeil(cy));
+    const auto fade = [&](int x, int y, double keep) {
+        if (keep >= 1.0) return;
+        auto* line = reinterpret_cast<QRgb*>(form.scanLine(y));
+        const QRgb pixel = line[x];
+        const auto part = [keep](int channel) { return static_cast<int>(channel * keep + 0.5); };
+        line[x] = qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
+    };
+    const int last_x = qCeil(right) - 1, last_y = qCeil(bottom) - 1;
+    for (int y = static_cast<int>(m); y <= last_y; ++y) fade(last_x, y, std::clamp(right - last_x, 0.0, 1.0));
+    for (int x = static_cast<int>(m); x <= last_x; ++x) fade(x, last_y, std::clamp(bottom - last_y, 0.0, 1.0));
+    for (const bool at_right : {false, true}) {
+        for (const bool at_bottom : {false, true}) {
+            const double cx = at_right ? right - r : m + r;
+            const double cy = at_bottom ? bottom - r : m + r;
+            const int x_from = at_right ? std::max(0, qFloor(cx)) : static_cast<int>(m);
+            const int x_to = at_right ? last_x + 1 : std::min(size.width(), qCeil(cx));
+            const int y_from = at_bottom ? std::max(0, qFloor(cy)) : static_cast<int>(m);
+            const int y_to = at_bottom ? last_y + 1 : std::min(size.height(), qCeil(cy));
             for (int y = y_from; y < y_to; ++y) {
                 const double py = y + 0.5;
-                if (bottom ? py <= cy : py >= cy) continue;
-                auto* line = reinterpret_cast<QRgb*>(form.scanLine(y));
+                if (at_bottom ? py <= cy : py >= cy) continue;
                 for (int x = x_from; x < x_to; ++x) {
                     const double px = x + 0.5;
-                    if (right ? px <= cx : px >= cx) continue;
-                    const double keep = std::clamp(r - std::hypot(px - cx, py - cy) + 0.5, 0.0, 1.0);
-                    if (keep >= 1.0) continue;
-                    const QRgb pixel = line[x];
-                    const auto part = [keep](int channel) { return static_cast<int>(channel * keep + 0.5); };
-                    line[x] = qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
+                    if (at_right ? px <= cx : px >= cx) continue;
+                    fade(x, y, std::clamp(r - std::hypot(px - cx, py - cy) + 0.5, 0.0, 1.0));
                 }
             }
         }
@@ -290,9 +306,12 @@ QSGNode* ImageView::updatePaintNode(QSGNode* old_node, UpdatePaintNodeData*) {
         }
     }
     if (rounded) {
-        // The rounded picture has a pixel to each device pixel; the item ends where its last one does.
-        target = item;
-        source = QRectF(QPointF(0, 0), item.size() * rounded->scale);
+        // The rounded picture has a pixel to each device pixel, from a pixel before the item's edges
+        // to a pixel past them.
+        const qreal margin = ROUNDED_MARGIN / rounded->scale;
+        const QSizeF pixels = node->texture()->textureSize();
+        target = QRectF(QPointF(-margin, -margin), pixels / rounded->scale);
+        source = QRectF(QPointF(0, 0), pixels);
     }
     node->setRect(target);
     node->setSourceRect(source);

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -400,6 +402,52 @@ TEST_F(AccessibilityTest, EachMenuIsToldUnderItsOwnName) {
     EXPECT_EQ(titles.size(), 3u) << "the filters, the main menu and a game's menu";
     for (const auto& [id, all] : names)
         EXPECT_EQ(all.size(), 1u) << "one element told as " << *all.begin() << " and as " << *all.rbegin();
+}
+
+// A game's menu opened on a row other than the selected one, its status changed with Right: the rows
+// that reload behind the open menu tell nothing, and once Escape closes it the focus is told on the
+// row it acted on, under that row's name, and on no other row.
+TEST_F(AccessibilityTest, AStatusSetFromAGamesMenuTellsOnlyItsOwnRowOnceTheMenuCloses) {
+    QQuickItem* holder = item("menuOverlayFocus");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(session->settle_until([&] { return state().details_game_index() == 0; }));
+    constexpr int acted_on = 4;
+    state().open_game_menu(acted_on);
+    ASSERT_TRUE(session->settle_until([&] { return state().menu_open() && holder->hasActiveFocus(); }));
+    session->settle();
+    // The rows of the menu of a game: details and play, favourite, status.
+    QTest::keyClick(&quick(), Qt::Key_Down);
+    QTest::keyClick(&quick(), Qt::Key_Down);
+    ASSERT_TRUE(session->settle_until([&] { return state().menu_index() == 2; }));
+    const std::uint64_t asked = queries();
+    focus_events().clear();
+    QTest::keyClick(&quick(), Qt::Key_Right);
+    // The status is written and the rows come back from the library with it.
+    ASSERT_TRUE(session->settle_until([&] { return queries() > asked && result_shown(); }));
+    session->settle(std::chrono::milliseconds(300));
+    ASSERT_TRUE(state().menu_open());
+    const auto rows_told = [&] {
+        std::vector<std::string> rows;
+        for (QQuickItem* told : focus_events())
+            if (told->property("game_index").isValid())
+                rows.push_back(fmt::format("row {} \"{}\"", told->property("game_index").toInt(),
+                                           told_of(QAccessible::queryAccessibleInterface(told)).name));
+        return rows;
+    };
+    EXPECT_EQ(rows_told(), std::vector<std::string>{}) << "told while the menu is open";
+
+    focus_events().clear();
+    QTest::keyClick(&quick(), Qt::Key_Escape);
+    ASSERT_TRUE(session->settle_until([&] { return !state().menu_open() && !focus_events().empty(); }));
+    session->settle();
+    QQuickItem* last = focus_events().back();
+    ASSERT_TRUE(last->property("game_index").isValid()) << "the focus went to " << told_of(QAccessible::queryAccessibleInterface(last)).name;
+    EXPECT_EQ(last->property("game_index").toInt(), acted_on);
+    const std::string name = told_of(QAccessible::queryAccessibleInterface(last)).name;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(last)->role(), QAccessible::ListItem);
+    EXPECT_TRUE(name.starts_with(state().details_title().toStdString())) << name;
+    for (const std::string& row : rows_told())
+        EXPECT_TRUE(row.starts_with(fmt::format("row {} ", acted_on))) << row;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // object: the virtualised list and its scroll position, keys, the Manage table's cells and pointer
 // handling, the Play tiles in every art style with their decorations, captions, and accessibility.
 #include "component_host.hpp"
+#include "window_pictures.hpp"
 #include "ui/accessible_focus.hpp"
 #include "ui/app_globals.hpp"
 #include "ui/css_gradient.hpp"
@@ -1213,6 +1214,69 @@ TEST_F(GameGridTest, APlaceholderTitleWithAWordWiderThanItsTileShowsWhole) {
     QQuickItem* title = find(tiles_of(rows_of(grid).at(0)).at(1), "placeholderTitle");
     ASSERT_TRUE(title->isVisible());
     EXPECT_LE(title->property("contentWidth").toReal(), title->width());
+}
+
+
+// A person's steps on a long library, with the model's moves made at once and in order: Manage, Play
+// and back, a search of a few games cleared again (the rows reset, their pages not yet come), Play,
+// a jump to the end, and the last pages arriving. The row items the jump hands the last rows kept
+// their tiles' sizes from far up the list, and each tile without a cover draws its title's letters
+// in the window's picture once its row has come.
+TEST_F(GameGridTest, PlaceholderTitlesDrawInRowItemsReusedAtTheEndAfterAClearedSearch) {
+    const int games = 3000, columns = 5;
+    props.set_play_mode(false);
+    fill(games, columns);
+    props.set_view_game_count(games);
+    QQuickItem* grid = make_grid(QStringLiteral("tile_width: MainWindow.play_mode ? 150 : 984; cover_height: MainWindow.play_mode ? 225 : 1400;"
+                                                " row_height: MainWindow.play_mode ? 241 : 32; tile_spacing: 28"));
+    // The tiles in view, whole, that show a title in place of a cover, and those of them that the
+    // picture shows no letters for.
+    const auto untitled = [&](int& titled) {
+        const QImage picture = host->grabWindow();
+        std::vector<std::string> blank;
+        titled = 0;
+        for (const auto& [index, row] : rows_of(grid))
+            for (QQuickItem* tile : tiles_of(row)) {
+                QQuickItem* title = find(tile, "placeholderTitle");
+                const QRectF area = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+                if (!title->isVisible() || title->property("text").toString().isEmpty() ||
+                    !QRectF(picture.rect()).contains(area))
+                    continue;
+                ++titled;
+                if (::velto::testing::ink_in(picture, area, host->devicePixelRatio()) < 40)
+                    blank.push_back(title->property("text").toString().toStdString());
+            }
+        return blank;
+    };
+    int titled = 0;
+    props.set_play_mode(true);
+    layout(grid);
+    EXPECT_EQ(untitled(titled), std::vector<std::string>{}) << "the first Play view";
+    EXPECT_GT(titled, 0);
+    props.set_play_mode(false);
+    layout(grid);
+    grid_model_set_ids(model, std::make_shared<std::vector<std::int64_t>>(std::vector<std::int64_t>{7, 8, 9}), 3, 2, 1);
+    layout(grid);
+    auto all = std::make_shared<std::vector<std::int64_t>>(static_cast<std::size_t>(games));
+    std::iota(all->begin(), all->end(), 1);
+    grid_model_set_ids(model, all, games, 3, 1);
+    layout(grid);
+    // Play at the top, its rows drawn before they come; then End.
+    props.set_play_mode(true);
+    grid_model_set_columns(model, columns);
+    layout(grid);
+    props.set_grid_viewport_y(-(games / columns) * 241.0 + 1000);
+    layout(grid);
+    const std::uint64_t pages = (games + PAGE - 1) / PAGE;
+    for (std::uint64_t page = pages - 3; page < pages; ++page) {
+        std::vector<GameRow> rows;
+        for (std::uint64_t i = page * PAGE; i < std::min<std::uint64_t>(games, (page + 1) * PAGE); ++i)
+            rows.push_back(game_row((*all)[i], "Game " + std::to_string(i)));
+        grid_model_apply_page(model, page, std::move(rows), {pages - 3, pages});
+    }
+    layout(grid);
+    EXPECT_EQ(untitled(titled), std::vector<std::string>{}) << "the last rows";
+    EXPECT_GT(titled, 0);
 }
 
 TEST_F(GameGridTest, APlaceholderTitleLongerThanItsTileStaysInsideIt) {

@@ -142,21 +142,6 @@ TEST(GridSwitch, ThePlayGridShowsTheSelectedGameFromItsFirstFrameAfterAClearedSe
     }
 }
 
-/// How many device pixels of `area` (in the window's coordinates) in the window's picture stand out
-/// from the colour of its top left corner: the ink drawn over a plain fill.
-int ink_in(const QImage& picture, const QRectF& area, qreal ratio) {
-    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().intersected(picture.rect());
-    if (pixels.isEmpty()) return 0;
-    const QColor fill = picture.pixelColor(pixels.topLeft());
-    int ink = 0;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 60) ++ink;
-        }
-    return ink;
-}
-
 /// Fewer pixels than one short word's letters at the placeholder's size.
 constexpr int MIN_TITLE_INK = 40;
 
@@ -259,9 +244,39 @@ TEST(GridSwitch, TilesWithoutACoverShowTheirTitlesAfterAClearedSearch) {
     }
 }
 
-// Either way, at the sizes people use most: right after the switch, before another event or frame, the
-// grid's metrics are those of the size the layout gives the grid, so the first frame lays out the rows
-// for the view it shows.
+/// What a person sees laid out, in words, one line each: every value of the window's state (the
+/// grid's metrics, its column count, the bands), and the places of the grid, the hero and the
+/// selected game's tile or row.
+std::vector<std::string> laid_out(PictureSession& s) {
+    std::vector<std::string> lines;
+    const QMetaObject* meta = s.state().metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QVariant value = meta->property(i).read(&s.state());
+        if (value.canConvert<QString>() || value.typeId() == QMetaType::QVariantList)
+            lines.push_back(fmt::format("{} = {}", meta->property(i).name(),
+                                        value.typeId() == QMetaType::QVariantList ? QVariant(value.toStringList().join(u',')).toString().toStdString()
+                                                                                  : value.toString().toStdString()));
+    }
+    lines.push_back(fmt::format("columns = {}", ui_state().columns));
+    const auto place = [](QQuickItem* item) {
+        if (item == nullptr || !item->isVisible()) return std::string("none");
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return fmt::format("{},{} {}x{}", r.x(), r.y(), r.width(), r.height());
+    };
+    lines.push_back("grid at " + place(s.window().find_item("gameGridList")));
+    lines.push_back("hero at " + place(s.window().find_item("PlayHeroInfo")));
+    QQuickItem* selected = nullptr;
+    walk_items(s.window().quick_window().contentItem(), [&](QQuickItem* item) {
+        if (selected == nullptr && item->property("ring").isValid() && item->property("selected").toBool()) selected = item;
+    });
+    lines.push_back("selected tile at " + place(selected));
+    return lines;
+}
+
+// Either way, at the sizes people use most and at a low and a wide one: right after the switch,
+// before another event or frame, the grid's metrics are those of the size the layout gives the grid,
+// so the first frame lays out the rows for the view it shows; and another layout moves nothing a
+// person sees: no metric, column count, band, nor the places of the grid, hero and selected tile.
 TEST(GridSwitch, TheGridsMetricsFollowItsNewSizeAtOnce) {
     auto started = PictureSession::start({.games = 300, .covers = false});
     ASSERT_TRUE(started.has_value()) << started.error();
@@ -270,16 +285,27 @@ TEST(GridSwitch, TheGridsMetricsFollowItsNewSizeAtOnce) {
     QQuickItem* body = s.window().find_item("bodyColumn");
     QQuickItem* list = s.window().find_item("gameGridList");
     ASSERT_TRUE(body != nullptr && list != nullptr);
-    for (const QSize size : {QSize(640, 420), QSize(1280, 720), QSize(1920, 1080)})
+    for (const QSize size : {QSize(640, 420), QSize(800, 480), QSize(1280, 720), QSize(1920, 1080), QSize(2560, 1080)})
         for (const bool play : {true, false}) {
             SCOPED_TRACE(fmt::format("to {} at {}x{}", play ? "Play" : "Manage", size.width(), size.height()));
             ui::with_ui_state([&](ui::UiState& state) { screens::set_play_mode(state, !play); });
             s.resize(size);
-            ui::with_ui_state([&](ui::UiState& state) { screens::set_play_mode(state, play); });
+            ui::with_ui_state([&](ui::UiState& state) {
+                state.selection = 137;
+                screens::set_play_mode(state, play);
+            });
+            const std::vector<std::string> first = laid_out(s);
             // What the next frame's layout gives the grid.
             body->ensurePolished();
             const auto text = [](qreal width, qreal height) { return fmt::format("{} x {}", width, height); };
             EXPECT_EQ(text(s.state().grid_viewport_width(), s.state().grid_viewport_height()), text(list->width(), list->height()));
+            s.state().set_grid_view_size(list->width(), list->height());
+            body->ensurePolished();
+            std::vector<std::string> moved;
+            const std::vector<std::string> again = laid_out(s);
+            for (std::size_t i = 0; i < std::min(first.size(), again.size()); ++i)
+                if (first[i] != again[i]) moved.push_back(first[i] + "  then  " + again[i]);
+            EXPECT_EQ(moved, std::vector<std::string>{}) << "another layout moved these";
         }
 }
 

@@ -364,10 +364,10 @@ double frame_share(QColor pixel, QColor cover, QColor frame) {
 // people use most, the 4 × 4 pixels on each corner of a cover in view hold the cartridge's colour over
 // more than a square corner would leave them, as its two edges are drawn (a 3 px arc cuts about
 // 1.9 px², of which a renderer that puts the edges on whole pixels shows a little less). At a scale
-// factor (its own process) the pixels are logical ones, each of several of the window's; the arc then
-// cuts more of the window's pixels, but a corner whose edges fall inside a window pixel loses a strip
-// along each edge to that renderer, so the least it must show grows with the scale, not its square.
-// Pictures of each go to the picture folder.
+// factor (its own process) the pixels are logical ones, each of several of the window's, and the arc
+// cuts as much of them: the least it must show grows with the square of the scale. A cover whose
+// edges end inside a window pixel is drawn on whole pixels, and its corners keep their arcs only
+// where the arcs move with the edges. Pictures of each go to the picture folder.
 TEST_F(PlayFit, CartridgeCoversAreCutToTheirRoundedCorners) {
     ui::with_ui_state([&](ui::UiState& s) {
         s.app_settings.grid_art = 5;
@@ -413,7 +413,7 @@ TEST_F(PlayFit, CartridgeCoversAreCutToTheirRoundedCorners) {
                 }
                 const double square = side * side - inside_x * inside_y;
                 ++corners;
-                EXPECT_GT(framed - square, 0.6 * scale) << "the corner of a cover at " << text(box) << " at " << corner.x() << ","
+                EXPECT_GT(framed - square, 0.6 * scale * scale) << "the corner of a cover at " << text(box) << " at " << corner.x() << ","
                                                 << corner.y() << ": " << framed << " px² of the cartridge's colour, a square corner " << square
                                                 << " (" << inside_x << " × " << inside_y << " of the cover)";
             }

@@ -290,4 +290,17 @@ bool rows_in_view_filled(bool covers) {
     return done;
 }
 
+int ink_in(const QImage& picture, const QRectF& area, qreal ratio) {
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().intersected(picture.rect());
+    if (pixels.isEmpty()) return 0;
+    const QColor fill = picture.pixelColor(pixels.topLeft());
+    int ink = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 60) ++ink;
+        }
+    return ink;
+}
+
 }  // namespace velto::testing

@@ -129,4 +129,8 @@ private:
 /// the cover of each game in view that has a thumbnail.
 bool rows_in_view_filled(bool covers);
 
+/// How many device pixels of `area` (in the window's coordinates) in the window's picture stand out
+/// from the colour of its top left corner: the ink drawn over a plain fill.
+int ink_in(const QImage& picture, const QRectF& area, qreal ratio);
+
 }  // namespace velto::testing
