@@ -52,6 +52,7 @@ UiState::~UiState() {
     trailer_generation.reset();
     home_dir.clear();
     friends_timer.reset();
+    editor_rest_timer.reset();
     launch_action.reset();
     watch_folder.reset();
     details = {};

@@ -213,6 +213,8 @@ struct UiState {
     bool hero_filled = false;  ///< the hero's game's details have arrived since it became the hero's
     bool editor_has_game = false;
     std::int64_t editor_game_id = 0;
+    /// Runs out once a held key's repeat has rested, to read the details of the game it stopped on.
+    std::unique_ptr<UiTimer> editor_rest_timer = std::make_unique<UiTimer>();
     TextEntryPurpose text_entry;  ///< what the text entry types: the search, else `entry_text`
     std::string entry_text;
     std::uint64_t keyboard_focus = 0;  ///< the on-screen key that has the focus

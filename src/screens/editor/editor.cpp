@@ -19,6 +19,10 @@ namespace {
 
 using storage::PERSONAL_FIELDS;
 
+// How long the selection rests after a held key's repeat before the editor reads the game it
+// stopped on: longer than the gap between two repeats of a keyboard (25 to 50 a second, mostly).
+constexpr auto REPEAT_REST = std::chrono::milliseconds(150);
+
 // How long shut-down waits for a save under way; a save's own connection waits at most five
 // seconds for the write lock.
 constexpr auto EXIT_SAVE_WAIT = std::chrono::seconds(30);
@@ -239,6 +243,26 @@ void editor_game_bound(UiState& state) {
     window->state().set_editor_form_loaded(false);
 }
 
+namespace {
+
+// The game the editor is bound to is read now.
+void read_bound_game(UiState& state) {
+    if (state.editor_rest_timer) state.editor_rest_timer->stop();
+    if (state.editor_has_game && state.db) backend::db_request_details(*state.db, state.editor_game_id);
+}
+
+// A read that waits for the repeat to rest is made now: the person acts on the editor's game.
+void read_waiting_game(UiState& state) {
+    if (state.editor_rest_timer && state.editor_rest_timer->active()) read_bound_game(state);
+}
+
+}  // namespace
+
+void read_editor_game(UiState& state) {
+    if (!state.input_repeated || !state.editor_rest_timer) return read_bound_game(state);
+    state.editor_rest_timer->start(false, REPEAT_REST, [] { ui::with_ui_state(read_bound_game); });
+}
+
 void editor_details_arrived(UiState& state, const backend::db_result::Details& details) {
     if (!state.editor_has_game || details.game_id != state.editor_game_id) return;
     const EditorState& editor = editor_state(state);
@@ -362,6 +386,7 @@ void revert_details_form(UiState& state) {
 }
 
 void focus_editor_title(UiState& state) {
+    read_waiting_game(state);
     if (ui::MainWindow* window = state.window.upgrade())
         QMetaObject::invokeMethod(&window->quick_window(), "focus_editor_title");
 }

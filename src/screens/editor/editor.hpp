@@ -94,6 +94,11 @@ EditorForm read_editor_form(const ui::MainWindowState& window);
 /// stays off.
 void editor_game_bound(UiState& state);
 
+/// Asks for the details of the game the editor is bound to. While a held key's repeat moves the
+/// selection on, the form waits until the repeat rests and reads only the game it stopped on: the
+/// game of each repeat would be read and filled in for a frame or two, for nobody to see.
+void read_editor_game(UiState& state);
+
 /// A game's details have arrived from the database thread: when they are the picked game's and the
 /// form does not hold that game yet, they fill it; a later arrival for the same game leaves the edits
 /// alone (a fresh read, below, brings changes in).

@@ -75,7 +75,7 @@ void follow_selection_in_editor(UiState& state) {
     state.editor_has_game = has;
     state.editor_game_id = id;
     editor_game_bound(state);
-    if (has && state.db) backend::db_request_details(*state.db, id);
+    if (has) read_editor_game(state);
 }
 
 }  // namespace

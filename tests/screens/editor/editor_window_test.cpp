@@ -1,6 +1,7 @@
 // The Manage editor and table in the running program's window, driven by real clicks and keys: a
 // click on a table row or on an entry of the filter list (the chosen one too) takes the keyboard from
-// the editor, so does a save that moves the game out of the view, a refused edit holds the table's
+// the editor, so does a save that moves the game out of the view, a held key has the editor read only
+// the game it stops on, a refused edit holds the table's
 // selection on its game until Revert, the table's rows show and read out the games of a new result
 // however few, and what was typed and not saved is in the library file after the window closes or the
 // program is asked to stop.
@@ -9,6 +10,7 @@
 
 #include "platform/desktop_session.hpp"
 #include "storage/library.hpp"
+#include "backend/db_thread.hpp"
 #include "ui/grid_model.hpp"
 #include "ui/ui_state.hpp"
 
@@ -168,6 +170,51 @@ TEST_F(EditorWindowTest, AClickOnATableRowTakesTheKeyboardFromTheEditor) {
     EXPECT_TRUE(session->settle_until([&] { return state().details_open(); }));
     EXPECT_EQ(state().editor_title_text(), third);
     EXPECT_NE(third, first);
+}
+
+// The games whose details reached the editor's screen code, in the order they came.
+std::vector<std::int64_t>& details_read() {
+    static std::vector<std::int64_t> read;
+    return read;
+}
+void (*app_details_arrived)(ui::UiState&, const backend::db_result::Details&) = nullptr;
+void count_details(ui::UiState& state, const backend::db_result::Details& details) {
+    details_read().push_back(details.game_id);
+    app_details_arrived(state, details);
+}
+
+// A held Down moves the selection with every repeat of the key: the editor reads the game of the
+// press, then only the game that the repeat stops on, which it shows once the selection rests; Enter
+// goes into the form of that game.
+TEST_F(EditorWindowTest, AHeldKeyReadsOnlyTheGameItStopsOn) {
+    details_read().clear();
+    std::vector<std::int64_t> ids;
+    ui::with_ui_state([&](ui::UiState& s) {
+        app_details_arrived = s.details_arrived;
+        s.details_arrived = count_details;
+        for (std::uint64_t i = 0; i < 8; ++i) ids.push_back((*s.grid_model->ids)[i]);
+    });
+    ASSERT_TRUE(focus_in("gameGridList"));
+    const auto down = [&](bool repeat) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&quick(), &press);
+    };
+    down(false);
+    for (int repeat = 0; repeat < 5; ++repeat) down(true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&quick(), &release);
+    ASSERT_TRUE(loaded_on(6));
+    EXPECT_EQ(details_read(), (std::vector<std::int64_t>{ids[1], ids[6]}));
+    EXPECT_EQ(selected_id(), ids[6]);
+    // A repeat and Enter before the rest: the form reads the game the repeat reached at once, not
+    // when the rest is over (here never).
+    down(true);
+    QTest::keyClick(&quick(), Qt::Key_Return);
+    ui::with_ui_state([](ui::UiState& s) { s.editor_rest_timer->stop(); });
+    ASSERT_TRUE(loaded_on(7));
+    EXPECT_TRUE(focus_in("editorTitleField"));
+    EXPECT_EQ(details_read().back(), ids[7]);
+    ui::with_ui_state([&](ui::UiState& s) { s.details_arrived = app_details_arrived; });
 }
 
 TEST_F(EditorWindowTest, ARefusedEditHoldsTheSelectionUntilRevert) {
