@@ -77,12 +77,13 @@ Item {
                 clip: true
                 Accessible.ignored: true
             }
+            // The picture crops itself to the card: no clip node per card, which would keep each
+            // card's drawing in batches of its own.
             Item {
                 objectName: "homeCardCover"
                 width: 100
                 height: 150
                 visible: card.tile.has_cover
-                clip: true
 
                 ImageView {
                     objectName: "homeCardImage"

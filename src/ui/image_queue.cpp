@@ -18,11 +18,14 @@ ImageWorkers::~ImageWorkers() {
 }
 
 void image_queue_set_requests(ImageQueue& queue, std::vector<ImageRequest> requests) {
+    const bool work = !requests.empty();
     {
         std::lock_guard guard(queue.lock);
         queue.requests.assign(std::make_move_iterator(requests.begin()), std::make_move_iterator(requests.end()));
     }
-    queue.wake.notify_all();
+    // The workers wait only for requests (or room for results): an empty list, as a scroll over covers
+    // already in the cache gives on every row, has nothing to wake them for.
+    if (work) queue.wake.notify_all();
 }
 
 namespace {

@@ -49,6 +49,7 @@ UiState::~UiState() {
     screensaver_timer.reset();
     screensaver_pictures.clear();
     trailer_timer.reset();
+    hero_timer.reset();
     trailer_generation.reset();
     home_dir.clear();
     friends_timer.reset();

@@ -211,6 +211,10 @@ struct UiState {
     bool hero_has_game = false;
     std::int64_t hero_game_id = 0;
     bool hero_filled = false;  ///< the hero's game's details have arrived since it became the hero's
+    /// When the hero last changed game, and the wait for the selection to rest before its details are
+    /// asked for while the changes come faster than that.
+    Instant hero_moved_at{};
+    std::unique_ptr<UiTimer> hero_timer = std::make_unique<UiTimer>();
     bool editor_has_game = false;
     std::int64_t editor_game_id = 0;
     /// Runs out once a held key's repeat has rested, to read the details of the game it stopped on.

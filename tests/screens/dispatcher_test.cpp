@@ -7,6 +7,8 @@
 #include "screens/library/library_view.hpp"
 #include "screens/screen_entries.hpp"
 
+#include <QTest>
+
 namespace velto::screens {
 namespace {
 
@@ -350,6 +352,33 @@ TEST_F(DispatcherTest, TheHeroFollowsTheSelectionInPlayOnly) {
     EXPECT_EQ(s.trailer_generation->load(), generation + 1);
     refresh_library_view(s);  // cleared once only
     EXPECT_EQ(s.trailer_generation->load(), generation + 1);
+}
+
+TEST_F(DispatcherTest, AHeldKeyAsksForTheHeroDetailsOfTheGameItStopsOn) {
+    ui::UiState& s = ui_state();
+    s.play_mode = true;
+    hold_database_requests(std::filesystem::temp_directory_path());
+    const auto asked = [&]() -> std::optional<std::int64_t> {
+        backend::DbQueue& queue = *s.db->queue;
+        std::lock_guard lock(queue.lock);
+        std::optional<std::int64_t> game;
+        if (queue.details_request) game = queue.details_request->game_id;
+        queue.details_request.reset();
+        return game;
+    };
+    // The first move after a rest asks at once.
+    dispatch(Action::Right);  // to game 7
+    EXPECT_EQ(asked(), 7);
+    // Moves that follow it as a key's repeats do ask for nothing on the way...
+    dispatch(Action::Left);
+    dispatch(Action::Right);
+    dispatch(Action::Right);  // to game 8, the row's last
+    EXPECT_EQ(s.hero_game_id, 8);
+    EXPECT_EQ(asked(), std::nullopt);
+    // ... and once the selection rests, the game it stopped on is asked for.
+    std::optional<std::int64_t> last;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (last = asked()).has_value(); }, 5000));
+    EXPECT_EQ(last, 8);
 }
 
 TEST_F(DispatcherTest, TheHeroCatchesUpWhenAnOverlayCloses) {

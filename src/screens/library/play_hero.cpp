@@ -29,6 +29,44 @@ void hero_details_arrived(UiState& state, const backend::db_result::Details& det
         schedule_trailer(state, details.game_id, details.details.launch_targets);
 }
 
+namespace {
+
+/// How long the hero's game must stay the same before its details are asked for, when it changed
+/// less than this long before: longer than a held key's repeat, so that a held key asks for the
+/// details (and lays out their texts, badges and pictures) of the game it stops on, not of every game
+/// it passes.
+constexpr std::chrono::milliseconds HERO_REST{150};
+
+void ask_once_rested(UiState& state);
+
+/// Asks for the details of the hero's game at once after a rest, else once the selection rests.
+void ask_hero_details(UiState& state) {
+    if (!state.db) return;
+    const ui::Instant now = std::chrono::steady_clock::now();
+    const bool resting = now - state.hero_moved_at >= HERO_REST && !(state.hero_timer && state.hero_timer->active());
+    state.hero_moved_at = now;
+    if (resting || !state.hero_timer) {
+        backend::db_request_details_with_art(*state.db, state.hero_game_id);
+        return;
+    }
+    ask_once_rested(state);
+}
+
+/// The deferred ask. The database keeps one details request at a time, so while the hero is not what
+/// the window shows (an overlay such as the details screen, or Manage mode's editor, may be waiting
+/// for details of its own) it waits on, and asks once the hero shows again.
+void ask_once_rested(UiState& state) {
+    state.hero_timer->start(false, HERO_REST, [] {
+        ui::with_ui_state([](UiState& s) {
+            if (!s.db || !s.hero_has_game || s.hero_filled || !s.hero_timer) return;
+            if (!s.play_mode || s.overlay.tag != ui::OverlayKind::None) return ask_once_rested(s);
+            backend::db_request_details_with_art(*s.db, s.hero_game_id);
+        });
+    });
+}
+
+}  // namespace
+
 void refresh_play_hero(UiState& state) {
     if (!state.play_mode || state.overlay.tag != ui::OverlayKind::None) return;
     bool has = false;
@@ -56,9 +94,10 @@ void refresh_play_hero(UiState& state) {
     ui::MainWindowState& props = window->state();
     if (has) {
         if (row) props.set_hero_title(QString::fromStdString(row->title));
-        if (state.db) backend::db_request_details_with_art(*state.db, id);
+        ask_hero_details(state);
         return;
     }
+    if (state.hero_timer) state.hero_timer->stop();
     props.set_hero_title({});
     props.set_hero_meta({});
     props.set_hero_extra_text({});
