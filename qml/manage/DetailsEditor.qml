@@ -216,9 +216,15 @@ Item {
                     model: ["Not set", "Unplayed", "Playing", "Beaten", "Gave up"]
                     currentIndex: MainWindow.editor_status_index
                     onActivated: (index) => { MainWindow.editor_status_index = index }
+                    // A screen reader hears the list open and shut.
+                    Connections {
+                        target: status_box.popup
+                        function onVisibleChanged() { AccessibleFocus.expanded_changed(status_box) }
+                    }
                 }
                 EditorCaption { width: editor.inner_width; text: "Your stars" }
                 ComboBox {
+                    id: stars_box
                     objectName: "editorStarsBox"
                     Accessible.name: "Your stars"
                     property bool velto_choice_box: true
@@ -227,6 +233,10 @@ Item {
                     model: ["None", "★", "★★", "★★★", "★★★★", "★★★★★"]
                     currentIndex: MainWindow.editor_stars_index
                     onActivated: (index) => { MainWindow.editor_stars_index = index }
+                    Connections {
+                        target: stars_box.popup
+                        function onVisibleChanged() { AccessibleFocus.expanded_changed(stars_box) }
+                    }
                 }
                 EditorCaption { width: editor.inner_width; text: "Hours to beat" }
                 EditorField {

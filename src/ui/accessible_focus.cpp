@@ -33,4 +33,14 @@ void AccessibleFocus::renamed(QQuickItem* item) {
     if (item->hasActiveFocus()) moved_to(item);
 }
 
+void AccessibleFocus::expanded_changed(QQuickItem* item) {
+    if (item == nullptr) return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+    Q_EMIT expanded_told(item);
+}
+
 }  // namespace velto::ui

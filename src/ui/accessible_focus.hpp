@@ -26,10 +26,16 @@ public:
     /// names the new element.
     Q_INVOKABLE void renamed(QQuickItem* item);
 
+    /// Tells assistive technology that `item`'s list opened or shut, so that a screen reader hears a
+    /// choice box expand and collapse, as its state then says.
+    Q_INVOKABLE void expanded_changed(QQuickItem* item);
+
 Q_SIGNALS:
     /// The item that the focus event names, on every move, also while no assistive technology
     /// listens and the event goes nowhere (offscreen, for one).
     void focus_moved(QQuickItem* item);
+    /// The item whose expanded state was told, likewise on every change.
+    void expanded_told(QQuickItem* item);
 };
 
 }  // namespace velto::ui

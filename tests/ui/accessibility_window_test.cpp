@@ -342,6 +342,12 @@ TEST_F(AccessibilityTest, TheEditorsChoiceBoxesExpand) {
         const char* box;
         const char* name;
     } boxes[] = {{"editorStatusBox", "Status"}, {"editorStarsBox", "Your stars"}};
+    std::vector<QQuickItem*> expanded_told;
+    auto* announcer = qmlEngine(quick().contentItem())
+                          ->singletonInstance<ui::AccessibleFocus*>(qmlTypeId("Velto", 1, 0, "AccessibleFocus"));
+    ASSERT_NE(announcer, nullptr);
+    const QMetaObject::Connection told = QObject::connect(announcer, &ui::AccessibleFocus::expanded_told, announcer,
+                                                          [&](QQuickItem* told_item) { expanded_told.push_back(told_item); });
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.box);
         QAccessibleInterface* box = accessible(b.box);
@@ -358,10 +364,15 @@ TEST_F(AccessibilityTest, TheEditorsChoiceBoxesExpand) {
         ASSERT_TRUE(session->settle_until([&] { return list->property("opened").toBool(); }));
         EXPECT_TRUE(box->state().expanded);
         EXPECT_TRUE(item(b.box)->hasActiveFocus()) << "the keys pick from the list, as after a click";
+        // A screen reader hears the box expand, and collapse again.
+        EXPECT_EQ(expanded_told, std::vector<QQuickItem*>{item(b.box)});
         QMetaObject::invokeMethod(list, "close");
         ASSERT_TRUE(session->settle_until([&] { return !list->property("visible").toBool(); }));
         EXPECT_FALSE(box->state().expanded);
+        EXPECT_EQ(expanded_told, (std::vector<QQuickItem*>{item(b.box), item(b.box)}));
+        expanded_told.clear();
     }
+    QObject::disconnect(told);
     // Opened so, the list takes its entry from the keys: the Status box's second is "Unplayed".
     accessible("editorStatusBox")->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     auto* list = item("editorStatusBox")->property("popup").value<QObject*>();
