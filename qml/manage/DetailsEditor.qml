@@ -206,37 +206,23 @@ Item {
                     }
                 }
                 EditorCaption { width: editor.inner_width; text: "Status" }
-                ComboBox {
+                EditorChoiceBox {
                     id: status_box
                     objectName: "editorStatusBox"
                     Accessible.name: "Status"
-                    property bool velto_choice_box: true
                     width: editor.field_width
-                    height: Math.max(implicitHeight, 32)
                     model: ["Not set", "Unplayed", "Playing", "Beaten", "Gave up"]
                     currentIndex: MainWindow.editor_status_index
                     onActivated: (index) => { MainWindow.editor_status_index = index }
-                    // A screen reader hears the list open and shut.
-                    Connections {
-                        target: status_box.popup
-                        function onVisibleChanged() { AccessibleFocus.expanded_changed(status_box) }
-                    }
                 }
                 EditorCaption { width: editor.inner_width; text: "Your stars" }
-                ComboBox {
-                    id: stars_box
+                EditorChoiceBox {
                     objectName: "editorStarsBox"
                     Accessible.name: "Your stars"
-                    property bool velto_choice_box: true
                     width: editor.field_width
-                    height: Math.max(implicitHeight, 32)
                     model: ["None", "★", "★★", "★★★", "★★★★", "★★★★★"]
                     currentIndex: MainWindow.editor_stars_index
                     onActivated: (index) => { MainWindow.editor_stars_index = index }
-                    Connections {
-                        target: stars_box.popup
-                        function onVisibleChanged() { AccessibleFocus.expanded_changed(stars_box) }
-                    }
                 }
                 EditorCaption { width: editor.inner_width; text: "Hours to beat" }
                 EditorField {
