@@ -25,8 +25,10 @@ Item {
     height: grid.row_height
 
     // The row of the selected game is drawn over the others: its tile's ring reaches a few pixels into
-    // the rows above and below, where the Shelf's plank stands.
-    z: grid.selected_row === grid_row ? 1 : 0
+    // the rows above and below, where the Shelf's plank stands. A table row draws within its own
+    // bounds, so the table keeps its rows' order: a change of it has the renderer take in every row
+    // again, on every move of the selection.
+    z: !grid.table_mode && grid.selected_row === grid_row ? 1 : 0
 
     Loader {
         objectName: "tableRow"

@@ -819,7 +819,7 @@ void TableCellTexts::update_background() {
     if (selected_) {
         background = selected_color_;
     } else if (game_index_ % 2 != 0) {
-        const bool opaque_under = painted_ && software_ && backdrop_.isValid() && backdrop_.alpha() == 255;
+        const bool opaque_under = backdrop_.isValid() && backdrop_.alpha() == 255;
         background = opaque_under ? blended(tint_color_, backdrop_) : tint_color_;
     }
     if (background == background_) return;

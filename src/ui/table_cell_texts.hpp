@@ -54,10 +54,12 @@ class TableCellTexts : public QQuickItem {
     Q_PROPERTY(QColor tint_color MEMBER tint_color_ WRITE set_tint_color NOTIFY background_changed FINAL)
     /// The opaque colour the table is drawn over, when its host knows it; transparent when it does not.
     Q_PROPERTY(QColor backdrop MEMBER backdrop_ WRITE set_backdrop NOTIFY background_changed FINAL)
-    /// The row's background: the selected colour, the tint on odd rows, else transparent. Drawn by the
-    /// software renderer over a known backdrop, the tint is given as the opaque colour that it blends
-    /// to there, pixel for pixel: the renderer then fills the row once instead of clearing the window
-    /// under it and blending the tint over that.
+    /// The row's background: the selected colour, the tint on odd rows, else transparent. Over a known
+    /// backdrop the tint is given as the opaque colour that it blends to there, pixel for pixel: the
+    /// software renderer then fills the row once instead of clearing the window under it and blending
+    /// the tint over that, and with a graphics card the rows' backgrounds are drawn with the opaque
+    /// things, first, so that nothing translucent lies between one row's texts and the next row's and
+    /// the renderer draws the texts of all rows of one colour together.
     Q_PROPERTY(QColor background READ background NOTIFY background_changed FINAL)
     /// Whether the item draws the row's background itself, under its texts: painted by the software
     /// renderer, and unless the row is selected, whose background's border the row's own rectangle draws.

@@ -456,6 +456,9 @@ TEST_F(GameGridTest, TableRowsReusedByAScrollShowAndFollowOnlyTheirNewRowsGames)
             ASSERT_NE(item, nullptr);
             EXPECT_TRUE(item->text(QAccessible::Name).startsWith(QStringLiteral("%1 %2, PC").arg(QLatin1String(title_prefix)).arg(index)));
             EXPECT_EQ(cells->parentItem()->property("selected").toBool(), index == 10);
+            // A table keeps its rows' stacking as the selection moves: a change of it has the
+            // renderer take in every row again.
+            EXPECT_EQ(row->z(), 0);
         }
     };
     // The second jump is the first to hand row items to other rows; the last hands the top rows,
@@ -1037,7 +1040,9 @@ TEST_F(GameGridTest, OddRowsOverAKnownBackdropDrawExactlyTheTintOverIt) {
         EXPECT_EQ(draw(4, backdrop), even_unknown) << "an even row";
     }
 
-    // The other rows, and the rows that cannot know what is under them, keep their colours.
+    // The other rows, and the rows that cannot know what is under them, keep their colours; an odd
+    // row over a known backdrop is opaque however its texts are drawn (with a graphics card too, where
+    // an opaque row lets the texts of all rows be drawn together).
     struct Case {
         const char* name;
         std::uint64_t index;
@@ -1051,7 +1056,7 @@ TEST_F(GameGridTest, OddRowsOverAKnownBackdropDrawExactlyTheTintOverIt) {
         {"even row", 4, false, window, true, QColor(0, 0, 0, 0)},
         {"selected odd row", 5, true, window, true, QColor(0x23, 0x27, 0x33)},
         {"a backdrop that is not opaque", 5, false, QColor(15, 17, 23, 128), true, tint},
-        {"drawn by a graphics card", 5, false, window, false, tint},
+        {"texts drawn as text elements", 5, false, window, false, TableCellTexts::blended(tint, window)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
