@@ -42,9 +42,11 @@ void main_view_lay_out_now(MainWindow& window) {
 }
 
 bool main_view_editor_has_focus(MainWindow& window) {
-    QQuickItem* editor = window.find_item("detailsEditor");
-    QQuickItem* focused = window.quick_window().activeFocusItem();
-    return editor != nullptr && focused != nullptr && (focused == editor || editor->isAncestorOf(focused));
+    // Up from the focused item rather than down the whole window for the editor: this is asked on
+    // every move of the selection.
+    for (QQuickItem* item = window.quick_window().activeFocusItem(); item != nullptr; item = item->parentItem())
+        if (item->objectName() == QLatin1String("detailsEditor")) return true;
+    return false;
 }
 
 double scrolled_offset(double offset, double amount, double area, double content) {
