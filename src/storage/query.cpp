@@ -670,10 +670,6 @@ std::vector<IndexStatement> query_index_statements() {
     return statements;
 }
 
-}  // namespace
-
-namespace {
-
 // What the index build asks SQLite, every so many steps of a statement, whether to stop.
 struct BuildWatch {
     const std::function<bool()>* cancelled;

@@ -23,11 +23,9 @@
 namespace velto::ui {
 
 namespace {
+
 /// The transparent pixels a rounded picture holds around the item's rectangle, on each side.
 constexpr int ROUNDED_MARGIN = 1;
-}  // namespace
-
-namespace {
 
 /// What a view's texture is made from: the pixels of its picture and, for a rounded picture, what it
 /// was rounded for; in one window, whose renderer alone may draw the texture.

@@ -117,6 +117,11 @@ private:
 /// Everything the UI thread keeps between events. Fields are released in the order they are
 /// declared (the destructor says so explicitly): the window first, then the database thread
 /// (which writes the settings still queued and is joined), then the timers and the rest.
+/// How long the selection must rest before the details of its game are read (for the editor and the
+/// Play hero): longer than the gap between two repeats of a held key (25 to 50 a second, mostly), so
+/// that a held key reads only the game it stops on.
+inline constexpr std::chrono::milliseconds SELECTION_REST{150};
+
 struct UiState {
     MainWindowWeak window;
     std::unique_ptr<grid_model::GridModel> grid_model;
@@ -211,10 +216,10 @@ struct UiState {
     bool hero_has_game = false;
     std::int64_t hero_game_id = 0;
     bool hero_filled = false;  ///< the hero's game's details have arrived since it became the hero's
-    /// When the hero last changed game, and the wait for the selection to rest before its details are
-    /// asked for while the changes come faster than that.
-    Instant hero_moved_at{};
+    /// Runs for `SELECTION_REST` from each change of the hero's game; `hero_ask_waiting` while the
+    /// details of a game reached during a run wait for it to run out.
     std::unique_ptr<UiTimer> hero_timer = std::make_unique<UiTimer>();
+    bool hero_ask_waiting = false;
     bool editor_has_game = false;
     std::int64_t editor_game_id = 0;
     /// Runs out once a held key's repeat has rested, to read the details of the game it stopped on.

@@ -19,10 +19,6 @@ namespace {
 
 using storage::PERSONAL_FIELDS;
 
-// How long the selection rests after a held key's repeat before the editor reads the game it
-// stopped on: longer than the gap between two repeats of a keyboard (25 to 50 a second, mostly).
-constexpr auto REPEAT_REST = std::chrono::milliseconds(150);
-
 // How long shut-down waits for a save under way; a save's own connection waits at most five
 // seconds for the write lock.
 constexpr auto EXIT_SAVE_WAIT = std::chrono::seconds(30);
@@ -260,7 +256,7 @@ void read_waiting_game(UiState& state) {
 
 void read_editor_game(UiState& state) {
     if (!state.input_repeated || !state.editor_rest_timer) return read_bound_game(state);
-    state.editor_rest_timer->start(false, REPEAT_REST, [] { ui::with_ui_state(read_bound_game); });
+    state.editor_rest_timer->start(false, ui::SELECTION_REST, [] { ui::with_ui_state(read_bound_game); });
 }
 
 void editor_details_arrived(UiState& state, const backend::db_result::Details& details) {

@@ -31,35 +31,34 @@ void hero_details_arrived(UiState& state, const backend::db_result::Details& det
 
 namespace {
 
-/// How long the hero's game must stay the same before its details are asked for, when it changed
-/// less than this long before: longer than a held key's repeat, so that a held key asks for the
-/// details (and lays out their texts, badges and pictures) of the game it stops on, not of every game
-/// it passes.
-constexpr std::chrono::milliseconds HERO_REST{150};
+void wait_for_rest(UiState& state);
 
-void ask_once_rested(UiState& state);
-
-/// Asks for the details of the hero's game at once after a rest, else once the selection rests.
+/// Asks for the details of the hero's game at once when the selection was resting, else once it
+/// rests: a held key asks for the details (and lays out their texts, badges and pictures) of the game
+/// it stops on, not of every game it passes. The hero's timer runs from every move; while it runs the
+/// selection is moving.
 void ask_hero_details(UiState& state) {
     if (!state.db) return;
-    const ui::Instant now = std::chrono::steady_clock::now();
-    const bool resting = now - state.hero_moved_at >= HERO_REST && !(state.hero_timer && state.hero_timer->active());
-    state.hero_moved_at = now;
-    if (resting || !state.hero_timer) {
-        backend::db_request_details_with_art(*state.db, state.hero_game_id);
-        return;
-    }
-    ask_once_rested(state);
+    const bool resting = !state.hero_timer || !state.hero_timer->active();
+    state.hero_ask_waiting = !resting;
+    if (resting) backend::db_request_details_with_art(*state.db, state.hero_game_id);
+    if (state.hero_timer) wait_for_rest(state);
 }
 
-/// The deferred ask. The database keeps one details request at a time, so while the hero is not what
-/// the window shows (an overlay such as the details screen, or Manage mode's editor, may be waiting
-/// for details of its own) it waits on, and asks once the hero shows again.
-void ask_once_rested(UiState& state) {
-    state.hero_timer->start(false, HERO_REST, [] {
+/// The rest after a move, and the ask that waits for it. The database keeps one details request at a
+/// time, so while the hero is not what the window shows (an overlay such as the details screen, or
+/// Manage mode's editor, may be waiting for details of its own) it waits on, and asks once the hero
+/// shows again.
+void wait_for_rest(UiState& state) {
+    state.hero_timer->start(false, ui::SELECTION_REST, [] {
         ui::with_ui_state([](UiState& s) {
-            if (!s.db || !s.hero_has_game || s.hero_filled || !s.hero_timer) return;
-            if (!s.play_mode || s.overlay.tag != ui::OverlayKind::None) return ask_once_rested(s);
+            if (!s.hero_ask_waiting) return;
+            if (!s.db || !s.hero_has_game || s.hero_filled) {
+                s.hero_ask_waiting = false;
+                return;
+            }
+            if (!s.play_mode || s.overlay.tag != ui::OverlayKind::None) return wait_for_rest(s);
+            s.hero_ask_waiting = false;
             backend::db_request_details_with_art(*s.db, s.hero_game_id);
         });
     });
@@ -98,6 +97,7 @@ void refresh_play_hero(UiState& state) {
         return;
     }
     if (state.hero_timer) state.hero_timer->stop();
+    state.hero_ask_waiting = false;
     props.set_hero_title({});
     props.set_hero_meta({});
     props.set_hero_extra_text({});
