@@ -39,6 +39,14 @@ ApplicationWindow {
     color: ViewPalette.window
     font.pixelSize: 14
 
+    // With a graphics card the whole window is drawn again for every frame, and each letter on it costs
+    // the processor something there when the card is the software one (Mesa's). The panels that stay as
+    // they are while the table scrolls (the top bar, the filter list, the table's header, the editor)
+    // are drawn into a picture of their own when they change, and from it in every frame. Nothing of
+    // theirs reaches past their bounds, which the picture would cut: the choice boxes' lists open in
+    // the window's overlay. The software renderer draws only what changed, and draws them directly.
+    readonly property bool still_parts_kept: GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
+
     Item {
         id: mainView
         objectName: "mainView"
@@ -74,6 +82,7 @@ ApplicationWindow {
             TopBar {
                 id: topBar
                 objectName: "topBar"
+                layer.enabled: window.still_parts_kept
                 Layout.fillWidth: true
                 Layout.minimumHeight: implicitHeight
                 Layout.maximumHeight: implicitHeight
@@ -112,6 +121,7 @@ ApplicationWindow {
                 Item {
                     id: filterListSwitch
                     objectName: "filterListSwitch"
+                    layer.enabled: window.still_parts_kept
                     width: MainWindow.play_mode ? 0 : mainView.filter_list_width
                     height: bodyRow.height
                     visible: !MainWindow.play_mode
@@ -137,6 +147,7 @@ ApplicationWindow {
                     // with the table.
                     Loader {
                         objectName: "GameTableHeader"
+                        layer.enabled: window.still_parts_kept
                         x: -gameGrid.list.contentX
                         width: gridArea.width
                         height: 30
@@ -182,6 +193,7 @@ ApplicationWindow {
                     DetailsEditor {
                         id: detailsEditor
                         objectName: "detailsEditor"
+                        layer.enabled: window.still_parts_kept
                         width: MainWindow.play_mode ? 0 : mainView.editor_width
                         height: parent.height
                         visible: !MainWindow.play_mode
