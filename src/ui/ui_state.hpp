@@ -114,14 +114,14 @@ private:
     std::unique_ptr<QTimer> timer_;
 };
 
-/// Everything the UI thread keeps between events. Fields are released in the order they are
-/// declared (the destructor says so explicitly): the window first, then the database thread
-/// (which writes the settings still queued and is joined), then the timers and the rest.
 /// How long the selection must rest before the details of its game are read (for the editor and the
 /// Play hero): longer than the gap between two repeats of a held key (25 to 50 a second, mostly), so
 /// that a held key reads only the game it stops on.
 inline constexpr std::chrono::milliseconds SELECTION_REST{150};
 
+/// Everything the UI thread keeps between events. Fields are released in the order they are
+/// declared (the destructor says so explicitly): the window first, then the database thread
+/// (which writes the settings still queued and is joined), then the timers and the rest.
 struct UiState {
     MainWindowWeak window;
     std::unique_ptr<grid_model::GridModel> grid_model;
